@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what building, testing and running Zelvan needs, where missing.
+# Sourced by demo.sh and test.sh.
+zelvan_packages=(
+  g++ cmake ninja-build pkg-config
+  libgtest-dev libgmock-dev
+  clang libclang-rt-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  fonts-arphic-uming
+  xvfb xauth
+)
+
+zelvan_install_deps() {
+  local missing=()
+  for p in "${zelvan_packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}

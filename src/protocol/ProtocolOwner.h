@@ -1,0 +1,47 @@
+// What the frame codec and the transaction need from the console that owns
+// them. The console implements it; tests use a double.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "protocol/CommStats.h"
+#include "protocol/DeviceRecords.h"
+
+namespace zelvan {
+
+class RxRingBuffer;
+
+class ProtocolOwner {
+ public:
+  virtual ~ProtocolOwner() = default;
+
+  // --- used by BuildRequest ---
+  virtual int ReadAddress() = 0;                 // address box as a number
+  virtual int PrepareInfo(uint8_t cid2) = 0;     // fills CommandInfo
+  virtual CommandInfo CommandBytes() = 0;        // the INFO to send
+  virtual int WritePort(const uint8_t* chars, int n) = 0;
+  virtual void LogTx(const uint8_t* bytes, int n) = 0;
+
+  // --- used by ParseResponse ---
+  virtual RxRingBuffer& RxBuffer() = 0;
+  virtual void LogRx(const uint8_t* chars, int n) = 0;
+  virtual void InsertReceiveNote(const std::string& note) = 0;  // no line end
+  virtual void SetProtocolVersion(const std::string& text) = 0;
+  virtual void StoreReceived(const ReceivedInfo& info) = 0;
+  virtual void ShowStatus(const std::string& text) = 0;          // "OK"/"FALSE"
+  virtual void DecodeResponse(uint8_t cid2) = 0;
+
+  // --- used by the transaction and its statistics ---
+  virtual CommStats& Stats() = 0;  // CommProtocol guards it with its own lock
+  virtual void ShowSentCount(uint32_t n) = 0;
+  virtual void ShowAnsweredCount(uint32_t n) = 0;
+  virtual void ShowFailureCount(uint32_t n) = 0;
+  virtual void ShowFailureRate(const std::string& text) = 0;
+  virtual void EnableSendButton() = 0;
+  virtual void LogFail(int32_t failures) = 0;
+  virtual int BaudRate() = 0;
+  virtual void Wait(int ms) = 0;  // the transaction's wait for the answer
+};
+
+}  // namespace zelvan

@@ -1,0 +1,72 @@
+// The serial port to the device and its receive thread, which moves every
+// arriving byte into the ring buffer. POSIX termios; 8N1, raw, no flow
+// control; opens are exclusive (TIOCEXCL and flock).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "serial/RxRingBuffer.h"
+
+namespace zelvan {
+
+enum class OpenError {
+  kNone,
+  kAlreadyOpen,
+  kNoSuchPort,
+  kBusy,              // held by another program
+  kPermissionDenied,  // usually: not in the port's group (dialout)
+  kBadRate,           // not positive, or refused by the driver
+  kNotATerminal,
+  kOther,
+};
+
+class SerialLink {
+ public:
+  explicit SerialLink(RxRingBuffer& rx);
+  ~SerialLink();
+  SerialLink(const SerialLink&) = delete;
+  SerialLink& operator=(const SerialLink&) = delete;
+
+  // "COMn" -> /dev/ttyS<n-1>; a name without "/" -> /dev/NAME; a path as is.
+  static std::string DevicePath(const std::string& portName);
+
+  // 1 opened, 0 not (see LastOpenError). portName and baudRate are kept even
+  // when the open fails, as the console shows and uses them.
+  int OpenPort(const std::string& portName, int baudRate);
+  void ClosePort();  // wakes and joins the receive thread; no-op when closed
+  bool IsOpen() const { return portOpen_.load(); }
+
+  // Waits for completion within 50 ms per byte + 2000 ms. Returns the bytes
+  // written, 0 when closed or failed.
+  int WritePort(const uint8_t* bytes, int n);
+
+  int BaudRate() const { return baudRate_.load(); }
+  std::string PortName() const;
+  OpenError LastOpenError() const { return lastError_; }
+  // The OS's words for the last failed open (strerror and the path).
+  const std::string& LastOpenReason() const { return lastReason_; }
+  // True once the receive thread has ended by itself (device vanished).
+  bool ReceiverEnded() const { return receiverEnded_.load(); }
+
+ private:
+  void ReceiveLoop();
+  void Fail(OpenError error, const std::string& reason);
+
+  RxRingBuffer& rx_;
+  std::atomic<bool> portOpen_{false};
+  std::atomic<bool> receiverEnded_{false};
+  std::atomic<int> baudRate_{9600};
+  mutable std::mutex nameMutex_;
+  std::string portName_ = "COM1";
+  int fd_ = -1;
+  int wakeFd_ = -1;  // eventfd that ClosePort signals
+  std::thread receiveThread_;
+  OpenError lastError_ = OpenError::kNone;
+  std::string lastReason_;
+};
+
+}  // namespace zelvan

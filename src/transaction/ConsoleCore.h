@@ -1,0 +1,95 @@
+// Everything a connection to the device needs, without windows: the
+// records, the ring buffer, the serial link, the protocol engine, the
+// statistics, the traffic log, the transaction gate and the poll thread.
+// The window and the command-line console each own one and drive it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "protocol/CommProtocol.h"
+#include "protocol/DeviceRecords.h"
+#include "protocol/ProtocolOwner.h"
+#include "serial/RxRingBuffer.h"
+#include "serial/SerialLink.h"
+#include "transaction/ConsoleView.h"
+#include "transaction/PollThread.h"
+#include "transaction/TrafficLog.h"
+#include "transaction/TransactionGate.h"
+#include "util/UtcClock.h"
+
+namespace zelvan {
+
+class ConsoleCore final : public ProtocolOwner {
+ public:
+  ConsoleCore(ConsoleView& view, const UtcClock& clock);
+  ~ConsoleCore() override;  // stops polling at a boundary, closes the port
+
+  // --- port ---
+  int OpenPort();   // reads the port and baud boxes; 1 opened, 0 not
+  void ClosePort();
+  bool PortOpen() const { return link_.IsOpen(); }
+  SerialLink& Link() { return link_; }
+
+  // --- transactions (at most one at a time, from any thread) ---
+  int RunTransaction(uint8_t cid2);  // 0 answered, 1 failed
+  const UtcClock& Clock() const { return clock_; }
+  // The send button: the command of list index `index`; -1 when no item is
+  // selected (nothing is sent).
+  int SendListItem(int index);
+  // 0x4D, 0x4F, 0x50, 0x51, stopping at the first failure: 0 all read.
+  int ReadParametersAndVersion();
+  void ClearStats();
+
+  // --- polling ---
+  void StartPolling();  // creates the poll thread on first use, else resumes
+  void PausePolling();
+  bool PollThreadCreated() const { return poll_ != nullptr; }
+  bool PollingActive() const;
+
+  // --- records: copies for readers, edits for the windows' writers ---
+  DeviceRecords Snapshot() const;
+  void EditRecords(const std::function<void(DeviceRecords&)>& edit);
+  CommStats StatsSnapshot();
+
+  // --- ProtocolOwner ---
+  int ReadAddress() override;
+  int PrepareInfo(uint8_t cid2) override;
+  CommandInfo CommandBytes() override;
+  int WritePort(const uint8_t* chars, int n) override;
+  void LogTx(const uint8_t* bytes, int n) override;
+  RxRingBuffer& RxBuffer() override { return rx_; }
+  void LogRx(const uint8_t* chars, int n) override;
+  void InsertReceiveNote(const std::string& note) override;
+  void SetProtocolVersion(const std::string& text) override;
+  void StoreReceived(const ReceivedInfo& info) override;
+  void ShowStatus(const std::string& text) override;
+  void DecodeResponse(uint8_t cid2) override;
+  CommStats& Stats() override { return stats_; }
+  void ShowSentCount(uint32_t n) override;
+  void ShowAnsweredCount(uint32_t n) override;
+  void ShowFailureCount(uint32_t n) override;
+  void ShowFailureRate(const std::string& text) override;
+  void EnableSendButton() override;
+  void LogFail(int32_t failures) override;
+  int BaudRate() override;
+  void Wait(int ms) override;
+
+ private:
+  ConsoleView& view_;
+  const UtcClock& clock_;
+  mutable std::mutex recordsMutex_;  // never held across a view call
+  DeviceRecords records_;
+  CommStats stats_;
+  RxRingBuffer rx_;
+  SerialLink link_;
+  TrafficLog log_;
+  CommProtocol protocol_;
+  TransactionGate gate_;
+  std::unique_ptr<PollThread> poll_;
+};
+
+}  // namespace zelvan

@@ -1,0 +1,44 @@
+// The console's controls as the core sees them. The window implements it
+// (carrying calls from other threads over to its own thread and waiting
+// for them), and so do the command-line console and the test doubles.
+// Every call may come from the poll thread while a transaction runs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "transaction/LogView.h"
+
+namespace zelvan {
+
+class ConsoleView {
+ public:
+  virtual ~ConsoleView() = default;
+
+  virtual std::string ReadAddressText() = 0;  // address box
+  virtual std::string ReadPortName() = 0;     // port box
+  virtual std::string ReadBaudText() = 0;     // baud box
+
+  virtual void ShowStatus(const std::string& text) = 0;
+  virtual void ShowSentCount(uint32_t n) = 0;
+  virtual void ShowAnsweredCount(uint32_t n) = 0;
+  virtual void ShowFailureCount(uint32_t n) = 0;
+  virtual void ShowFailureRate(const std::string& text) = 0;
+  virtual void EnableSendButton() = 0;
+
+  virtual LogView& SendLog() = 0;
+  virtual LogView& ReceiveLog() = 0;
+  virtual LogView& FailRecord() = 0;
+
+  // After a decoded answer; only open windows are refreshed.
+  virtual void RefreshAlarmWindow() = 0;
+  virtual void RefreshDataWindow() = 0;
+
+  // The transaction's wait for its answer, on whichever thread runs it.
+  virtual void Wait(int ms) = 0;
+  // Called over and over by a thread that waits for the transaction gate
+  // or for the poll thread: the window runs the calls queued for it here.
+  virtual void ServePending() {}
+};
+
+}  // namespace zelvan

@@ -1,0 +1,44 @@
+// At most one transaction at a time, from any thread. A waiter can be
+// given work to do while it waits (the user-interface thread serves the
+// running transaction's display calls), so neither thread waits for the
+// other.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+namespace zelvan {
+
+class TransactionGate {
+ public:
+  // Blocks until no transaction runs, then marks one running. While
+  // blocked, runs `serve` (if given) after every Wake().
+  void Acquire(const std::function<void()>& serve = {});
+  void Release();
+  // Tells a blocked Acquire to run its `serve` once more.
+  void Wake();
+  bool Busy() const;
+
+  class Hold {
+   public:
+    Hold(TransactionGate& gate, const std::function<void()>& serve = {}) : gate_(gate) {
+      gate_.Acquire(serve);
+    }
+    ~Hold() { gate_.Release(); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    TransactionGate& gate_;
+  };
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable cv_;
+  bool busy_ = false;
+  uint64_t wakeups_ = 0;
+};
+
+}  // namespace zelvan
