@@ -43,6 +43,10 @@ class ConsoleCore final : public ProtocolOwner {
   // 0x4D, 0x4F, 0x50, 0x51, stopping at the first failure: 0 all read.
   int ReadParametersAndVersion();
   void ClearStats();
+  // The window calls this after queueing a call for its own thread, so a
+  // user-interface thread blocked on the gate or on the poll thread wakes
+  // and serves it (waits also look again every few milliseconds).
+  void WakeWaiters();
 
   // --- polling ---
   void StartPolling();  // creates the poll thread on first use, else resumes
