@@ -28,7 +28,8 @@ class ProtocolOwner {
   virtual void LogRx(const uint8_t* chars, int n) = 0;
   virtual void InsertReceiveNote(const std::string& note) = 0;  // no line end
   virtual void SetProtocolVersion(const std::string& text) = 0;
-  virtual void StoreReceived(const ReceivedInfo& info) = 0;
+  // Overwrites ReceivedInfo bytes 0..n-1 (n <= 100); older bytes past them stay.
+  virtual void StoreReceived(const uint8_t* bytes, int n) = 0;
   virtual void ShowStatus(const std::string& text) = 0;          // "OK"/"FALSE"
   virtual void DecodeResponse(uint8_t cid2) = 0;
 

@@ -69,7 +69,7 @@ class ConsoleCore final : public ProtocolOwner {
   void LogRx(const uint8_t* chars, int n) override;
   void InsertReceiveNote(const std::string& note) override;
   void SetProtocolVersion(const std::string& text) override;
-  void StoreReceived(const ReceivedInfo& info) override;
+  void StoreReceived(const uint8_t* bytes, int n) override;
   void ShowStatus(const std::string& text) override;
   void DecodeResponse(uint8_t cid2) override;
   CommStats& Stats() override { return stats_; }
