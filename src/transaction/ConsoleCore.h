@@ -53,6 +53,14 @@ class ConsoleCore final : public ProtocolOwner {
   void PausePolling();
   bool PollThreadCreated() const { return poll_ != nullptr; }
   bool PollingActive() const;
+  // A poll thread that ends by itself after `cycles` whole cycles (the
+  // command-line console); like StartPolling when one is already running.
+  void StartPollingFor(int cycles);
+  // Ends polling at the next transaction boundary and joins the thread,
+  // serving the view meanwhile; a later start makes a fresh thread.
+  void StopPolling();
+  // Blocks, serving the view, until a cycle-limited poll thread has ended.
+  void WaitPollingFinished();
 
   // --- records: copies for readers, edits for the windows' writers ---
   DeviceRecords Snapshot() const;
@@ -83,6 +91,12 @@ class ConsoleCore final : public ProtocolOwner {
   void Wait(int ms) override;
 
  private:
+  // serve: run the view's queued calls while waiting for the gate; only a
+  // thread the view serves from (not the poll thread) asks for it.
+  int TransactGated(uint8_t cid2, bool serve);
+  std::function<void()> ServeView();
+  PollThread* CurrentPoll() const;
+
   ConsoleView& view_;
   const UtcClock& clock_;
   mutable std::mutex recordsMutex_;  // never held across a view call
@@ -93,6 +107,7 @@ class ConsoleCore final : public ProtocolOwner {
   TrafficLog log_;
   CommProtocol protocol_;
   TransactionGate gate_;
+  mutable std::mutex pollMutex_;  // guards poll_ for the poll thread's WakeWaiters
   std::unique_ptr<PollThread> poll_;
 };
 

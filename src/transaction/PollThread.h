@@ -29,9 +29,18 @@ class PollThread {
   // Blocks until the thread ended by itself (cycle limit) or was stopped.
   void WaitFinished(const std::function<void()>& serve = {});
   int CompletedCycles() const;
+  // Tells a Stop or WaitFinished under way to run its `serve` once more.
+  void Wake();
+  // True while a pause holds the thread at a boundary.
+  bool Parked() const;
+  // True once the thread has ended (cycle limit or Stop).
+  bool Finished() const;
 
  private:
   void Run();
+  bool NextCode(uint8_t& code);
+  bool Advance();
+  void WaitUntilFinished(const std::function<void()>& serve);
 
   Transact transact_;
   int cycleLimit_;
@@ -42,6 +51,8 @@ class PollThread {
   bool finished_ = false;
   int completedCycles_ = 0;
   int next_ = 0;  // index into the poll cycle
+  bool parked_ = false;
+  uint64_t wakeups_ = 0;
   std::thread thread_;
 };
 

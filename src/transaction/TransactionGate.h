@@ -39,6 +39,10 @@ class TransactionGate {
   std::condition_variable cv_;
   bool busy_ = false;
   uint64_t wakeups_ = 0;
+  // Tickets hand the gate over in arrival order, so a thread that releases
+  // and at once acquires again (the poll thread) cannot starve a waiter.
+  uint64_t nextTicket_ = 0;
+  uint64_t serving_ = 0;
 };
 
 }  // namespace zelvan
