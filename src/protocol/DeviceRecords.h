@@ -14,6 +14,7 @@ namespace zelvan {
 // entry 0 and 25..79 are never written.
 struct AlarmFlags {
   std::array<uint8_t, 80> entry{};
+  friend bool operator==(const AlarmFlags&, const AlarmFlags&) = default;
 };
 
 // Decoded values; quantities are tenths of their unit.
@@ -45,6 +46,7 @@ struct DeviceData {
   int32_t clockHour = 0;
   int32_t clockMinute = 0;
   int32_t clockSecond = 0;
+  friend bool operator==(const DeviceData&, const DeviceData&) = default;
 };
 
 // Texts as the device sent them: GBK bytes, NULs included. Shown up to the
@@ -56,6 +58,7 @@ struct DeviceInfo {
   std::string protocolVersion;
   std::string deviceAddress;
   std::string versionNote;
+  friend bool operator==(const DeviceInfo&, const DeviceInfo&) = default;
 };
 
 // Values about to be written; set-points in whole units.
