@@ -1,0 +1,50 @@
+// The command line of zelvan-cli: the console's boxes as options, then one
+// command with its arguments.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zelvan::cli {
+
+enum class CliCommand { kNone, kSend, kReadInfo, kPoll, kSetParam, kSetClock, kPower };
+
+enum class ParseStatus {
+  kOk,
+  kHelp,   // --help: print the usage text and stop
+  kUsage,  // malformed: print the error and the usage text, exit 2
+};
+
+class CliOptions {
+ public:
+  // `args` excludes the program name. On kUsage, `error` says what is wrong.
+  static ParseStatus Parse(const std::vector<std::string>& args, CliOptions& out,
+                           std::string& error);
+  static const char* UsageText();
+
+  // The console's defaults for its port, baud and address boxes.
+  std::string port = "COM1";
+  std::string baud = "9600";
+  std::string address = "01";
+  bool json = false;
+
+  CliCommand command = CliCommand::kNone;
+  uint8_t code = 0;          // send
+  int cycles = -1;           // poll; -1 until a signal
+  std::string paramName;     // set-param
+  std::string paramValue;    // set-param, read later as the box would be
+  std::vector<std::string> clockFields;  // set-clock: none or six
+  bool powerOn = true;       // power
+
+ private:
+  bool TakeGlobalOption(const std::vector<std::string>& args, size_t& i, std::string& error);
+  bool TakeCommand(const std::vector<std::string>& words, std::string& error);
+  bool TakePoll(const std::vector<std::string>& words, std::string& error);
+};
+
+// Two hex digits, either case, optional 0x, naming one of the twelve
+// commands. False for anything else.
+bool ParseCommandCode(const std::string& text, uint8_t& code);
+
+}  // namespace zelvan::cli

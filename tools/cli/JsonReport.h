@@ -1,0 +1,31 @@
+// The --json document: result, statistics, decoded values, alarms and the
+// device texts, as one line of valid UTF-8 JSON.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "protocol/CommStats.h"
+#include "protocol/DeviceRecords.h"
+
+namespace zelvan::cli {
+
+class JsonReport {
+ public:
+  // `failureRate` is the text of the failure-rate box, empty before the
+  // first statistics update.
+  static std::string Build(int result, const CommStats& stats, const std::string& failureRate,
+                           const DeviceRecords& records);
+  // A JSON string literal, quotes included. `utf8` must be valid UTF-8.
+  static std::string Quote(std::string_view utf8);
+  // A device text: cut at its first NUL, GBK decoded, then quoted.
+  static std::string DeviceText(const std::string& gbk);
+
+ private:
+  static std::string Stats(const CommStats& stats, const std::string& failureRate);
+  static std::string Data(const DeviceData& d);
+  static std::string Alarms(const AlarmFlags& alarms);
+  static std::string Info(const DeviceInfo& info);
+};
+
+}  // namespace zelvan::cli
