@@ -1,1 +1,342 @@
-// placeholder
+#include "serial/SerialLink.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <system_error>
+
+#include "serial/ArbitraryRate.h"
+
+namespace zelvan {
+
+namespace {
+
+constexpr int kChunk = 50;  // the most one read hands to the ring buffer
+constexpr int kWriteMsPerByte = 50;
+constexpr int kWriteMsConstant = 2000;
+// A UART link still works with a few percent between the two ends' rates;
+// a driver that took a rate further off than this did not take it.
+constexpr int64_t kRateTolerancePercent = 3;
+
+int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string ErrnoText(int err) {
+  char buf[256];
+  return strerror_r(err, buf, sizeof buf);  // the GNU form returns the text
+}
+
+OpenError ErrorOfErrno(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+    case ENOTDIR:
+      return OpenError::kNoSuchPort;
+    case EACCES:
+    case EPERM:
+      return OpenError::kPermissionDenied;
+    case EBUSY:
+      return OpenError::kBusy;
+    default:
+      return OpenError::kOther;
+  }
+}
+
+// The termios constant of a standard rate; false for any other rate.
+bool StandardSpeed(int rate, speed_t& speed) {
+  static constexpr struct {
+    int rate;
+    speed_t speed;
+  } kTable[] = {{50, B50},         {75, B75},         {110, B110},       {134, B134},
+                {150, B150},       {200, B200},       {300, B300},       {600, B600},
+                {1200, B1200},     {1800, B1800},     {2400, B2400},     {4800, B4800},
+                {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
+                {115200, B115200}, {230400, B230400}, {460800, B460800}, {500000, B500000},
+                {576000, B576000}, {921600, B921600}, {1000000, B1000000}};
+  for (const auto& entry : kTable) {
+    if (entry.rate == rate) {
+      speed = entry.speed;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IsComName(const std::string& name) {
+  if (name.size() < 4 || name.size() > 5) return false;
+  for (int i = 0; i < 3; ++i) {
+    if (std::toupper(static_cast<unsigned char>(name[i])) != "COM"[i]) return false;
+  }
+  if (name[3] == '0') return false;
+  return std::all_of(name.begin() + 3, name.end(),
+                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+}  // namespace
+
+SerialLink::SerialLink(RxRingBuffer& rx) : rx_(rx) {}
+
+SerialLink::~SerialLink() { ClosePort(); }
+
+std::string SerialLink::DevicePath(const std::string& portName) {
+  if (portName.find('/') != std::string::npos) return portName;
+  if (IsComName(portName)) return "/dev/ttyS" + std::to_string(std::stoi(portName.substr(3)) - 1);
+  return "/dev/" + portName;
+}
+
+std::string SerialLink::PortName() const {
+  std::lock_guard<std::mutex> lock(nameMutex_);
+  return portName_;
+}
+
+void SerialLink::Fail(OpenError error, const std::string& reason) {
+  lastError_ = error;
+  lastReason_ = reason;
+}
+
+int SerialLink::OpenPort(const std::string& portName, int baudRate) {
+  if (portOpen_.load()) {
+    Fail(OpenError::kAlreadyOpen, "the port is already open");
+    return 0;
+  }
+  {
+    std::lock_guard<std::mutex> lock(nameMutex_);
+    portName_ = portName;
+  }
+  baudRate_.store(baudRate);
+  if (portName.empty()) {
+    Fail(OpenError::kNoSuchPort, "no port name given");
+    return 0;
+  }
+  const std::string path = DevicePath(portName);
+  const int fd = OpenExclusive(path);
+  if (fd < 0) return 0;
+  if (!ApplyPortSettings(fd, path, baudRate)) {
+    ::close(fd);
+    return 0;
+  }
+  const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wake < 0) {
+    Fail(OpenError::kOther, path + ": " + ErrnoText(errno));
+    ::close(fd);
+    return 0;
+  }
+  {
+    std::lock_guard<std::mutex> lock(ioMutex_);
+    fd_ = fd;
+    wakeFd_ = wake;
+  }
+  receiverEnded_.store(false);
+  // Set before the thread first runs, so its first pass finds the port open.
+  portOpen_.store(true);
+  try {
+    receiveThread_ = std::thread([this] { ReceiveLoop(); });
+  } catch (const std::system_error& e) {
+    portOpen_.store(false);
+    std::lock_guard<std::mutex> lock(ioMutex_);
+    ::close(fd_);
+    ::close(wakeFd_);
+    fd_ = wakeFd_ = -1;
+    Fail(OpenError::kOther, std::string("cannot start the receive thread: ") + e.what());
+    return 0;
+  }
+  Fail(OpenError::kNone, "");
+  return 1;
+}
+
+int SerialLink::OpenExclusive(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    Fail(ErrorOfErrno(err), path + ": " + ErrnoText(err));
+    return -1;
+  }
+  if (!::isatty(fd)) {
+    ::close(fd);
+    Fail(OpenError::kNotATerminal, path + ": not a serial port");
+    return -1;
+  }
+  // flock also keeps out root, whom TIOCEXCL lets through.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    ::close(fd);
+    if (err == EWOULDBLOCK) {
+      Fail(OpenError::kBusy, path + ": in use by another program");
+    } else {
+      Fail(OpenError::kOther, path + ": " + ErrnoText(err));
+    }
+    return -1;
+  }
+  if (::ioctl(fd, TIOCEXCL) != 0) {
+    const int err = errno;
+    ::close(fd);
+    Fail(OpenError::kOther, path + ": " + ErrnoText(err));
+    return -1;
+  }
+  return fd;
+}
+
+bool SerialLink::ApplyPortSettings(int fd, const std::string& path, int baudRate) {
+  if (baudRate <= 0) {
+    Fail(OpenError::kBadRate, path + ": baud rate " + std::to_string(baudRate) + " refused");
+    return false;
+  }
+  termios tio{};
+  if (::tcgetattr(fd, &tio) != 0) {
+    Fail(OpenError::kOther, path + ": " + ErrnoText(errno));
+    return false;
+  }
+  // Raw: without it a terminal turns the end byte 0x0D into 0x0A and echoes.
+  ::cfmakeraw(&tio);
+  tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
+  tio.c_cflag |= CS8 | CLOCAL | CREAD;
+  tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+  // With O_NONBLOCK, VMIN=1 makes "nothing yet" EAGAIN and 0 a hang-up.
+  tio.c_cc[VMIN] = 1;
+  tio.c_cc[VTIME] = 0;
+  speed_t speed = B0;
+  const bool standard = StandardSpeed(baudRate, speed);
+  if (standard) {
+    ::cfsetispeed(&tio, speed);
+    ::cfsetospeed(&tio, speed);
+  }
+  if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
+    const int err = errno;
+    Fail(err == EINVAL ? OpenError::kBadRate : OpenError::kOther, path + ": " + ErrnoText(err));
+    return false;
+  }
+  return ApplyRate(fd, path, baudRate);
+}
+
+// Checks a standard rate took, or sets any other through termios2.
+bool SerialLink::ApplyRate(int fd, const std::string& path, int baudRate) {
+  speed_t speed = B0;
+  int64_t taken = -1;
+  if (StandardSpeed(baudRate, speed)) {
+    termios check{};
+    if (::tcgetattr(fd, &check) == 0 && ::cfgetospeed(&check) == speed) taken = baudRate;
+  } else {
+    taken = SetArbitraryRate(fd, baudRate);
+  }
+  const int64_t off = taken > baudRate ? taken - baudRate : baudRate - taken;
+  if (taken <= 0 || off * 100 > static_cast<int64_t>(baudRate) * kRateTolerancePercent) {
+    Fail(OpenError::kBadRate, path + ": baud rate " + std::to_string(baudRate) + " refused");
+    return false;
+  }
+  return true;
+}
+
+void SerialLink::ClosePort() {
+  if (!portOpen_.exchange(false)) return;
+  const uint64_t one = 1;
+  // Wakes the receive thread from poll() and any write waiting its turn.
+  [[maybe_unused]] const ssize_t ignored = ::write(wakeFd_, &one, sizeof one);
+  if (receiveThread_.joinable()) receiveThread_.join();
+  std::lock_guard<std::mutex> lock(ioMutex_);
+  ::ioctl(fd_, TIOCNXCL);
+  ::close(fd_);
+  ::close(wakeFd_);
+  fd_ = wakeFd_ = -1;
+}
+
+void SerialLink::ReceiveLoop() {
+  pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+  bool vanished = false;
+  while (portOpen_.load()) {
+    const int ready = ::poll(fds, 2, -1);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      vanished = true;
+      break;
+    }
+    if (fds[1].revents != 0) break;
+    if (fds[0].revents == 0) continue;
+    // A hang-up is reported on every later poll; ending here is what keeps
+    // a vanished device from turning this loop into a busy one.
+    if (!DrainInput() || (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+      vanished = true;
+      break;
+    }
+  }
+  if (vanished) receiverEnded_.store(true);
+}
+
+bool SerialLink::DrainInput() {
+  uint8_t chunk[kChunk];
+  for (;;) {
+    const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+    if (n > 0) {
+      rx_.Write(chunk, static_cast<int32_t>(n));
+      continue;
+    }
+    if (n == 0) return false;
+    if (errno == EINTR) continue;
+    return errno == EAGAIN || errno == EWOULDBLOCK;  // EIO: the far end is gone
+  }
+}
+
+int SerialLink::WritePort(const uint8_t* bytes, int n) {
+  if (bytes == nullptr || n <= 0 || !portOpen_.load() || receiverEnded_.load()) return 0;
+  std::lock_guard<std::mutex> lock(ioMutex_);
+  if (!portOpen_.load() || fd_ < 0) return 0;
+  const int64_t deadline = NowMs() + static_cast<int64_t>(kWriteMsPerByte) * n + kWriteMsConstant;
+  int written = 0;
+  while (written < n) {
+    const ssize_t done = ::write(fd_, bytes + written, static_cast<size_t>(n - written));
+    if (done > 0) {
+      written += static_cast<int>(done);
+    } else if (done < 0 && errno == EINTR) {
+      continue;
+    } else if (done < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!WaitWritable(deadline)) return written;
+    } else {
+      return written;
+    }
+  }
+  WaitDrained(deadline);
+  return written;
+}
+
+// Waits for room in the output queue; false on time-out, close or error.
+bool SerialLink::WaitWritable(int64_t deadlineMs) {
+  for (;;) {
+    const int64_t left = deadlineMs - NowMs();
+    if (left <= 0) return false;
+    pollfd fds[2] = {{fd_, POLLOUT, 0}, {wakeFd_, POLLIN, 0}};
+    const int ready = ::poll(fds, 2, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || fds[1].revents != 0) return false;
+    return (fds[0].revents & POLLOUT) != 0;
+  }
+}
+
+// tcdrain() with a time limit: a stuck line cannot hold the transaction (or
+// a close waiting for the descriptor) past the write's own deadline.
+void SerialLink::WaitDrained(int64_t deadlineMs) {
+  const int rate = std::max(baudRate_.load(), 1);
+  for (;;) {
+    int queued = 0;
+    if (::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued <= 0) return;
+    const int64_t left = deadlineMs - NowMs();
+    if (left <= 0) return;
+    const int64_t needMs = static_cast<int64_t>(queued) * 10 * 1000 / rate;
+    const int step = static_cast<int>(std::clamp<int64_t>(needMs, 1, std::min<int64_t>(left, 20)));
+    pollfd wake{wakeFd_, POLLIN, 0};
+    if (::poll(&wake, 1, step) > 0) return;
+  }
+}
+
+}  // namespace zelvan

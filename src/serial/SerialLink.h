@@ -55,6 +55,12 @@ class SerialLink {
  private:
   void ReceiveLoop();
   void Fail(OpenError error, const std::string& reason);
+  int OpenExclusive(const std::string& path);  // fd, or -1 after Fail
+  bool ApplyPortSettings(int fd, const std::string& path, int baudRate);
+  bool ApplyRate(int fd, const std::string& path, int baudRate);
+  bool DrainInput();  // false when the far end has gone
+  bool WaitWritable(int64_t deadlineMs);
+  void WaitDrained(int64_t deadlineMs);
 
   RxRingBuffer& rx_;
   std::atomic<bool> portOpen_{false};
@@ -62,6 +68,9 @@ class SerialLink {
   std::atomic<int> baudRate_{9600};
   mutable std::mutex nameMutex_;
   std::string portName_ = "COM1";
+  // Held by WritePort and by ClosePort around closing the descriptor, so a
+  // write from a transaction never meets a closed (or reused) descriptor.
+  std::mutex ioMutex_;
   int fd_ = -1;
   int wakeFd_ = -1;  // eventfd that ClosePort signals
   std::thread receiveThread_;
