@@ -1,0 +1,82 @@
+#include "ui/AlarmCheckDlg.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "transaction/ConsoleCore.h"
+
+namespace {
+
+struct LampSpec {
+  int id;
+  const char* label;
+};
+
+// Entries 1..24 in reading order: four rows of six.
+constexpr LampSpec kLamps[24] = {
+    {1099, "高压"},     {1106, "低压"},       {1101, "高温"},       {1113, "低温"},
+    {1114, "高湿"},     {1100, "低湿"},       {1102, "电源故障"},   {1107, "短周期"},
+    {1104, "自定义1"},  {1115, "自定义2"},    {1116, "主风机维护"}, {1103, "加湿器维护"},
+    {1105, "过滤网维护"}, {1110, "通讯故障"}, {1109, "盘管冻结"},   {1117, "加湿器故障"},
+    {1118, "传感器板丢失"}, {1108, "排气温度"}, {1111, "电源丢失"}, {1120, "电源过欠压"},
+    {1119, "电源缺相"}, {1121, "电源频偏"},   {1122, "地板溢水"},   {1112, "节能卡故障"}};
+
+// Short cycling, communication fault and coil frozen: lamps not in use,
+// grey and disabled whatever the flags say.
+constexpr int kGreyEntries[] = {8, 14, 15};
+
+bool IsGrey(int entry) {
+  for (int grey : kGreyEntries)
+    if (grey == entry) return true;
+  return false;
+}
+
+}  // namespace
+
+AlarmCheckDlg::AlarmCheckDlg(zelvan::ConsoleCore& console, QWidget* parent)
+    : QDialog(parent), console_(console) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+  setWindowTitle(QStringLiteral("历史数据"));
+  setModal(false);
+  BuildLayout();
+  Refresh();
+  show();  // the window is on screen from the moment it exists
+}
+
+void AlarmCheckDlg::BuildLayout() {
+  auto* group = new QGroupBox(QStringLiteral("机组报警信息"), this);
+  auto* grid = new QGridLayout(group);
+  for (int i = 0; i < 24; ++i) {
+    auto* lamp = new LampWidget(this);
+    lamp->setObjectName(QString::number(kLamps[i].id));
+    lamp->setEnabled(!IsGrey(i + 1));
+    auto* label = new QLabel(QString::fromUtf8(kLamps[i].label), this);
+    label->setBuddy(lamp);
+    auto* cell = new QHBoxLayout;
+    cell->addWidget(lamp);
+    cell->addWidget(label, 1);
+    grid->addLayout(cell, i / 6, i % 6);
+    lamps_[static_cast<size_t>(i)] = lamp;
+  }
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(group);
+}
+
+LampWidget* AlarmCheckDlg::Lamp(int entry) const {
+  if (entry < 1 || entry > 24) return nullptr;
+  return lamps_[static_cast<size_t>(entry - 1)];
+}
+
+void AlarmCheckDlg::Refresh() {
+  const zelvan::AlarmFlags flags = console_.Snapshot().alarms;
+  for (int entry = 1; entry <= 24; ++entry) {
+    const bool set = flags.entry[static_cast<size_t>(entry)] != 0;  // masked bit, any value
+    Lamp(entry)->SetColor(set ? LampWidget::Color::kRed : LampWidget::Color::kGreen);
+  }
+  for (int entry : kGreyEntries) Lamp(entry)->SetColor(LampWidget::Color::kGrey);
+}

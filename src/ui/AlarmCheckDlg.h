@@ -1,0 +1,33 @@
+// The alarm window: the unit's 24 alarm flags as red (set), green (clear)
+// and grey (not in use) lamps. Modeless; it deletes itself when closed.
+// Every lamp carries its control id as object name.
+#pragma once
+
+#include <QDialog>
+#include <array>
+
+#include "ui/LampWidget.h"
+
+namespace zelvan {
+class ConsoleCore;
+}
+
+class AlarmCheckDlg final : public QDialog {
+  Q_OBJECT
+
+ public:
+  AlarmCheckDlg(zelvan::ConsoleCore& console, QWidget* parent);
+
+  // Sets every lamp from the console's current alarm flags. Runs on the
+  // user-interface thread only.
+  void Refresh();
+
+  // The lamp of alarm entry 1..24 (nullptr outside that range).
+  LampWidget* Lamp(int entry) const;
+
+ private:
+  void BuildLayout();
+
+  zelvan::ConsoleCore& console_;
+  std::array<LampWidget*, 24> lamps_{};  // by entry - 1
+};

@@ -1,0 +1,148 @@
+#include "ui/DataMonitDlg.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <string>
+
+#include "transaction/ConsoleCore.h"
+#include "util/NumberFormat.h"
+
+namespace {
+
+QString Text(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+DataMonitDlg::DataMonitDlg(zelvan::ConsoleCore& console, QWidget* parent)
+    : QDialog(parent), console_(console) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+  setWindowTitle(QStringLiteral("实时数据"));
+  setModal(false);
+  BuildLayout();
+  Refresh();
+  show();  // the window is on screen from the moment it exists
+}
+
+void DataMonitDlg::BuildLayout() {
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(MakeGroup("模拟量数据", {{{"室内温度：", 1019, "℃"},
+                                               {"室内湿度：", 1020, "%"},
+                                               {"室外温度：", 1021, "℃"}}}));
+  column->addWidget(MakeGroup("系统参数", {{{"开机温度：", 1023, "℃"},
+                                             {"温度设定点：", 1031, "℃"},
+                                             {"温度偏差：", 1022, "℃"},
+                                             {"自定义参数数量p：", 1025, nullptr}},
+                                            {{"关机湿度：", 1030, "%"},
+                                             {"湿度设定点：", 1032, "%"},
+                                             {"湿度偏差：", 1024, "%"}}}));
+  column->addWidget(MakeGroup("机组当前状态", {{{"机组状态：", 1026, nullptr},
+                                                 {"机组属性：", 1027, nullptr},
+                                                 {"高压锁定：", 1028, nullptr},
+                                                 {"低压锁定：", 1029, nullptr},
+                                                 {"排气锁定：", 1033, nullptr}}}));
+  column->addWidget(MakeGroup("机组运行状态", {{{"开/关机：", 1034, nullptr},
+                                                 {"风机状态：", 1035, nullptr},
+                                                 {"制冷状态：", 1036, nullptr},
+                                                 {"空调状态：", 1040, nullptr}},
+                                                {{"加热状态：", 1037, nullptr},
+                                                 {"加湿状态：", 1038, nullptr},
+                                                 {"除湿状态：", 1039, nullptr}}}));
+  column->addWidget(MakeGroup("监测模块时间", {{{"模块时间：", 1041, nullptr}}}));
+  column->addStretch(1);
+}
+
+QWidget* DataMonitDlg::MakeGroup(const char* title,
+                                 std::initializer_list<std::initializer_list<Field>> rows) {
+  auto* group = new QGroupBox(QString::fromUtf8(title), this);
+  auto* grid = new QGridLayout(group);
+  int row = 0;
+  for (const auto& fields : rows) {
+    int column = 0;
+    for (const Field& field : fields) AddField(grid, row, column++, field);
+    ++row;
+  }
+  // The lone clock box is the wide one: let it take the free room.
+  if (rows.size() == 1 && rows.begin()->size() == 1) grid->setColumnStretch(1, 1);
+  return group;
+}
+
+// Each field takes three grid columns: label, box, unit text.
+void DataMonitDlg::AddField(QGridLayout* grid, int row, int column, const Field& field) {
+  auto* box = new QLineEdit(this);
+  box->setObjectName(QString::number(field.id));
+  box->setReadOnly(true);
+  auto* label = new QLabel(QString::fromUtf8(field.label), this);
+  label->setBuddy(box);
+  grid->addWidget(label, row, 3 * column, Qt::AlignRight);
+  grid->addWidget(box, row, 3 * column + 1);
+  if (field.unit != nullptr) grid->addWidget(new QLabel(QString::fromUtf8(field.unit), this), row, 3 * column + 2);
+  boxes_.insert(field.id, box);
+}
+
+void DataMonitDlg::Refresh() {
+  const zelvan::DeviceData data = console_.Snapshot().data;
+  ShowTenths(1019, data.indoorTemp);
+  ShowTenths(1020, data.indoorHumidity);
+  ShowTenths(1021, data.outdoorTemp);
+  ShowTenths(1023, data.startTemp);
+  ShowTenths(1030, data.stopHumidity);
+  ShowTenths(1031, data.tempSetpoint);
+  ShowTenths(1022, data.tempDeviation);
+  ShowTenths(1032, data.humiditySetpoint);
+  ShowTenths(1024, data.humidityDeviation);
+
+  // A count of custom parameters, not tenths of anything.
+  std::string count;
+  zelvan::FormatInt(data.customParamCount, count);
+  boxes_[1025]->setText(Text(count));
+
+  ShowStatusAndRole(data);
+  ShowOnOff(1028, data.highPressureLock, "开启", "关闭");
+  ShowOnOff(1029, data.lowPressureLock, "开启", "关闭");
+  ShowOnOff(1033, data.dischargeLock, "开启", "关闭");
+  ShowOnOff(1035, data.fanState, "开启", "关闭");
+  ShowOnOff(1036, data.coolingState, "开启", "关闭");
+  ShowOnOff(1037, data.heatingState, "开启", "关闭");
+  ShowOnOff(1038, data.humidifyingState, "开启", "关闭");
+  ShowOnOff(1039, data.dehumidifyingState, "开启", "关闭");
+  ShowOnOff(1034, data.powerState, "开机", "关机");
+  ShowOnOff(1040, data.powerState, "开机", "关机");
+  ShowClock(data);
+}
+
+void DataMonitDlg::ShowTenths(int id, int16_t tenths) {
+  std::string text;
+  zelvan::FormatFixed(static_cast<float>(tenths / 10.0), text, 1);
+  boxes_[id]->setText(Text(text));
+}
+
+void DataMonitDlg::ShowOnOff(int id, int16_t flag, const char* on, const char* off) {
+  boxes_[id]->setText(QString::fromUtf8(flag != 0 ? on : off));
+}
+
+// Codes without a name leave the box showing the last named one.
+void DataMonitDlg::ShowStatusAndRole(const zelvan::DeviceData& data) {
+  static constexpr const char* kStatus[] = {"关机", "运行", "待机", "锁定"};
+  static constexpr const char* kRole[] = {"单机", "备机", "主机"};
+  if (data.unitStatus >= 0 && data.unitStatus < 4) boxes_[1026]->setText(QString::fromUtf8(kStatus[data.unitStatus]));
+  // An "off" status with the unit reported on by the on/off answer means it runs.
+  if (data.unitStatus == 0 && data.powerState == 1) boxes_[1026]->setText(QStringLiteral("运行"));
+  if (data.unitRole >= 0 && data.unitRole < 3) boxes_[1027]->setText(QString::fromUtf8(kRole[data.unitRole]));
+}
+
+void DataMonitDlg::ShowClock(const zelvan::DeviceData& data) {
+  const std::pair<int32_t, const char*> parts[] = {
+      {data.clockYear, "年"},   {data.clockMonth, "月"},  {data.clockDay, "日"},
+      {data.clockHour, "时"},   {data.clockMinute, "分"}, {data.clockSecond, "秒"}};
+  std::string text;
+  for (const auto& [value, unit] : parts) {
+    zelvan::FormatInt(value, text);
+    text += unit;
+  }
+  boxes_[1041]->setText(Text(text));
+}

@@ -1,0 +1,47 @@
+// The real-time data window: analog values, system parameters, unit state,
+// running state and the monitoring module's clock, as read-only texts.
+// Modeless; it deletes itself when closed. Every box carries its control id
+// as object name.
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+
+class QGridLayout;
+class QLineEdit;
+
+namespace zelvan {
+class ConsoleCore;
+struct DeviceData;
+}  // namespace zelvan
+
+class DataMonitDlg final : public QDialog {
+  Q_OBJECT
+
+ public:
+  DataMonitDlg(zelvan::ConsoleCore& console, QWidget* parent);
+
+  // Rewrites every box from the console's current device data. Runs on the
+  // user-interface thread only.
+  void Refresh();
+
+  QLineEdit* Box(int id) const { return boxes_.value(id); }
+
+ private:
+  struct Field {
+    const char* label;
+    int id;
+    const char* unit;  // nullptr: no unit text
+  };
+
+  void BuildLayout();
+  QWidget* MakeGroup(const char* title, std::initializer_list<std::initializer_list<Field>> rows);
+  void AddField(QGridLayout* grid, int row, int column, const Field& field);
+  void ShowTenths(int id, int16_t tenths);
+  void ShowOnOff(int id, int16_t flag, const char* on, const char* off);
+  void ShowStatusAndRole(const zelvan::DeviceData& data);
+  void ShowClock(const zelvan::DeviceData& data);
+
+  zelvan::ConsoleCore& console_;
+  QHash<int, QLineEdit*> boxes_;
+};

@@ -1,0 +1,118 @@
+#include "ui/OutPutControlDlg.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "protocol/CommandSet.h"
+#include "transaction/ConsoleCore.h"
+
+namespace {
+
+constexpr uint8_t kRemoteOnOff = 0x45;
+
+}  // namespace
+
+OutPutControlDlg::OutPutControlDlg(zelvan::ConsoleCore& console, QWidget* parent)
+    : QDialog(parent), console_(console) {
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
+  setWindowTitle(QStringLiteral("输出控制"));
+  setModal(true);
+  auto* column = new QVBoxLayout(this);
+  // The output panel is shown for reference only: nothing enables it and
+  // nothing reads it.
+  column->addWidget(MakePanel("数字输出",
+                              {{{1065, "内风机", 1142}, {1119, "加湿", 1143}, {1061, "压缩机1", 1098},
+                                {1087, "压缩机2", 1099}, {1063, "电加热1", 1100}, {1089, "电加热2", 1101}},
+                               {{1068, "内风机", 1153}, {1095, "热气旁通2", 1144}, {1097, "注水", 1146},
+                                {1115, "除湿", 1147}, {1117, "备用", 1148}, {1091, "公共报警", 1149}}},
+                              1150));
+  column->addWidget(MakePanel("模拟输出", {{{1066, "PWM1", 1151}, {1067, "PWM2", 1152}, {1069, "PWM3", 1154}}},
+                              1157));
+  column->addWidget(MakeRemoteSwitch());
+
+  lists_[1156]->setCurrentIndex(lists_[1156]->findText(QStringLiteral("关机")));
+  setTabOrder(buttons_[1155], lists_[1156]);
+  buttons_[1155]->setFocus();
+}
+
+QGroupBox* OutPutControlDlg::MakePanel(const char* title,
+                                       std::initializer_list<std::initializer_list<Output>> rows,
+                                       int buttonId) {
+  auto* group = new QGroupBox(QString::fromUtf8(title), this);
+  auto* grid = new QGridLayout(group);
+  int row = 0;
+  for (const auto& outputs : rows) {
+    int column = 0;
+    for (const Output& output : outputs) {
+      QComboBox* list = MakeList(output.listId, {"开", "关"});
+      auto* label = new QLabel(QString::fromUtf8(output.label), this);
+      label->setObjectName(QString::number(output.labelId));
+      label->setBuddy(list);
+      grid->addWidget(label, row, column++, Qt::AlignRight);
+      grid->addWidget(list, row, column++);
+    }
+    ++row;
+  }
+  grid->addWidget(MakeButton(buttonId), row, 0, 1, -1, Qt::AlignRight);
+  group->setEnabled(false);
+  return group;
+}
+
+QGroupBox* OutPutControlDlg::MakeRemoteSwitch() {
+  auto* group = new QGroupBox(QStringLiteral("遥控开关机"), this);
+  auto* line = new QHBoxLayout(group);
+  QComboBox* list = MakeList(1156, {"开机", "关机"});
+  auto* label = new QLabel(QStringLiteral("选择"), this);
+  label->setBuddy(list);
+  line->addWidget(label);
+  line->addWidget(list);
+  line->addWidget(MakeButton(1155));
+  line->addStretch(1);
+  connect(buttons_[1155], &QPushButton::clicked, this, &OutPutControlDlg::OnExecute);
+  return group;
+}
+
+QComboBox* OutPutControlDlg::MakeList(int id, std::initializer_list<const char*> items) {
+  auto* list = new QComboBox(this);
+  list->setObjectName(QString::number(id));
+  list->setEditable(true);
+  list->setInsertPolicy(QComboBox::NoInsert);
+  list->setCompleter(nullptr);
+  for (const char* item : items) list->addItem(QString::fromUtf8(item));
+  lists_.insert(id, list);
+  return list;
+}
+
+QPushButton* OutPutControlDlg::MakeButton(int id) {
+  auto* button = new QPushButton(QStringLiteral("执行"), this);
+  button->setObjectName(QString::number(id));
+  buttons_.insert(id, button);
+  return button;
+}
+
+// Only the exact text "开机" switches the unit on; anything else, typed or
+// picked, switches it off.
+void OutPutControlDlg::OnExecute() {
+  const bool on = lists_[1156]->currentText() == QStringLiteral("开机");
+  console_.EditRecords([on](zelvan::DeviceRecords& r) {
+    r.command[0] = on ? zelvan::kSwitchOn : zelvan::kSwitchOff;
+  });
+  console_.RunTransaction(kRemoteOnOff);
+}
+
+// Enter away from a button closes the window, as Escape does.
+void OutPutControlDlg::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && qobject_cast<QPushButton*>(focusWidget()) == nullptr) {
+    accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,87 @@
+#include "ui/VersionDlg.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "transaction/ConsoleCore.h"
+#include "util/GbkText.h"
+
+namespace {
+
+// Device texts are GBK bytes padded with NULs: show them up to the first.
+QString DeviceText(const std::string& bytes) {
+  return QString::fromStdString(zelvan::GbkToUtf8(zelvan::UntilNul(bytes)));
+}
+
+}  // namespace
+
+VersionDlg::VersionDlg(zelvan::ConsoleCore& console, QWidget* parent) : QDialog(parent) {
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
+  setWindowTitle(QStringLiteral("版本信息"));
+  setModal(true);
+  BuildLayout();
+  Fill(console);
+  for (int i = 1; i < 6; ++i) {
+    static constexpr int kOrder[] = {1129, 1140, 1130, 1131, 1132, 1133};
+    setTabOrder(boxes_[kOrder[i - 1]], boxes_[kOrder[i]]);
+  }
+  boxes_[1129]->setFocus();
+}
+
+void VersionDlg::BuildLayout() {
+  auto* grid = new QGridLayout;
+  const struct {
+    const char* label;
+    int id, row, side;
+  } pairs[] = {{"采集器名称", 1131, 0, 0}, {"厂家名称", 1132, 0, 1}, {"软件版本", 1129, 1, 0},
+               {"通讯协议版本", 1130, 1, 1}, {"设备地址", 1133, 2, 0}};
+  for (const auto& p : pairs) {
+    QLineEdit* box = MakeBox(p.id);
+    auto* label = new QLabel(QString::fromUtf8(p.label), this);
+    label->setBuddy(box);
+    grid->addWidget(label, p.row, 2 * p.side, Qt::AlignRight);
+    grid->addWidget(box, p.row, 2 * p.side + 1);
+  }
+  auto* note = new QGroupBox(QStringLiteral("版本说明"), this);
+  auto* noteLayout = new QVBoxLayout(note);
+  QLineEdit* noteBox = MakeBox(1140);
+  noteBox->setAccessibleName(note->title());
+  noteBox->setMinimumHeight(noteBox->sizeHint().height() * 2);  // taller, still one line
+  noteLayout->addWidget(noteBox);
+
+  auto* column = new QVBoxLayout(this);
+  column->addLayout(grid);
+  column->addWidget(note);
+}
+
+QLineEdit* VersionDlg::MakeBox(int id) {
+  auto* box = new QLineEdit(this);
+  box->setObjectName(QString::number(id));
+  box->setReadOnly(true);
+  boxes_.insert(id, box);
+  return box;
+}
+
+void VersionDlg::Fill(zelvan::ConsoleCore& console) {
+  const zelvan::DeviceInfo info = console.Snapshot().info;
+  boxes_[1129]->setText(DeviceText(info.softwareVersion));
+  boxes_[1130]->setText(DeviceText(info.protocolVersion));
+  boxes_[1131]->setText(DeviceText(info.collectorName));
+  boxes_[1132]->setText(DeviceText(info.manufacturerName));
+  boxes_[1133]->setText(DeviceText(info.deviceAddress));
+  boxes_[1140]->setText(DeviceText(info.versionNote));
+}
+
+// A dialog without buttons still closes on Enter, as on Escape.
+void VersionDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,149 @@
+#include "support/SubWindowHarness.h"
+
+
+namespace harness {
+
+namespace {
+
+void AppendHex(uint32_t value, int digits, std::string& out) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xF];
+}
+
+// SOI, the header for address 01 and RTN 00, LENGTH, INFO characters,
+// CHKSUM, EOI.
+std::string Frame(const std::string& infoChars) {
+  const uint32_t lenid = static_cast<uint32_t>(infoChars.size());
+  const uint32_t lchksum = (0x10 - ((lenid & 0xF) + ((lenid >> 4) & 0xF) + ((lenid >> 8) & 0xF)) % 16) % 16;
+  std::string body = "21016000";
+  AppendHex((lchksum << 12) | lenid, 4, body);
+  body += infoChars;
+  uint32_t sum = 0;
+  for (unsigned char c : body) sum += c;
+  std::string frame = "~" + body;
+  AppendHex((0x10000 - (sum & 0xFFFF)) & 0xFFFF, 4, frame);
+  return frame + "\r";
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string AnswerFrame(const std::vector<uint8_t>& info) {
+  std::string chars;
+  for (uint8_t b : info) AppendHex(b, 2, chars);
+  return Frame(chars);
+}
+
+std::string RawAnswerFrame(const std::string& chars) { return Frame(chars); }
+
+int RecordingLog::TextLength() {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(text_.size());
+}
+
+void RecordingLog::Insert(const std::string& text) {
+  std::lock_guard lock(mutex_);
+  text_ += text;
+  inserts_.push_back(text);
+}
+
+void RecordingLog::Clear() {
+  std::lock_guard lock(mutex_);
+  text_.clear();
+}
+
+std::vector<std::string> RecordingLog::Inserts() const {
+  std::lock_guard lock(mutex_);
+  return inserts_;
+}
+
+void FakeConsoleView::RefreshAlarmWindow() { harness_.RefreshAlarms(); }
+void FakeConsoleView::RefreshDataWindow() { harness_.RefreshData(); }
+void FakeConsoleView::Wait(int) { harness_.DeliverAnswer(); }
+void FakeConsoleView::ServePending() { harness_.queue_.ServePending(); }
+
+SubWindowHarness::SubWindowHarness()
+    : clock_(zelvan::UtcTime{2012, 7, 9, 3, 15, 42}), view_(*this), core_(view_, clock_) {
+  queue_.SetWakeHook([this] { core_.WakeWaiters(); });
+}
+
+// Calls still on their way to the windows are dropped before the poll
+// thread is stopped, so it cannot wait for a thread that no longer serves.
+SubWindowHarness::~SubWindowHarness() { queue_.Shutdown(); }
+
+void SubWindowHarness::QueueAnswer(const std::string& frame) {
+  std::lock_guard lock(answersMutex_);
+  answers_.push_back(frame);
+}
+
+void SubWindowHarness::AnswerEveryRequest(const std::string& frame) {
+  std::lock_guard lock(answersMutex_);
+  standingAnswer_ = frame;
+}
+
+int SubWindowHarness::Exchange(uint8_t cid2, const std::string& frame) {
+  QueueAnswer(frame);
+  return core_.RunTransaction(cid2);
+}
+
+// Runs in the transaction's wait, on whichever thread runs it.
+void SubWindowHarness::DeliverAnswer() {
+  std::string frame;
+  {
+    std::lock_guard lock(answersMutex_);
+    if (!answers_.empty()) {
+      frame = answers_.front();
+      answers_.pop_front();
+    } else {
+      frame = standingAnswer_;
+    }
+  }
+  core_.RxBuffer().Write(reinterpret_cast<const uint8_t*>(frame.data()), static_cast<int32_t>(frame.size()));
+}
+
+// The window pointers are read on the user-interface thread only.
+void SubWindowHarness::RefreshData() {
+  queue_.Run([this] {
+    if (dataWindow.isNull()) return;
+    dataWindow->Refresh();
+    ++dataRefreshes_;
+  });
+}
+
+void SubWindowHarness::RefreshAlarms() {
+  queue_.Run([this] {
+    if (alarmWindow.isNull()) return;
+    alarmWindow->Refresh();
+    ++alarmRefreshes_;
+  });
+}
+
+std::vector<std::vector<uint8_t>> SubWindowHarness::Requests() const {
+  std::vector<std::vector<uint8_t>> requests;
+  for (const std::string& line : view_.Sent().Inserts()) {
+    if (line.rfind("Tx:", 0) != 0) continue;
+    std::vector<uint8_t> bytes;
+    for (size_t i = 3; i + 1 < line.size() && line[i] != '('; i += 3) {
+      const int high = HexValue(line[i]), low = HexValue(line[i + 1]);
+      if (high < 0 || low < 0) break;
+      bytes.push_back(static_cast<uint8_t>(high * 16 + low));
+    }
+    requests.push_back(bytes);
+  }
+  return requests;
+}
+
+uint8_t Cid2Of(const std::vector<uint8_t>& request) { return request.size() > 4 ? request[4] : 0; }
+
+// SOI VER ADR CID1 CID2 LENGTH(2) INFO... CHKSUM(2) EOI
+std::vector<uint8_t> InfoOf(const std::vector<uint8_t>& request) {
+  if (request.size() < 10) return {};
+  return {request.begin() + 7, request.end() - 3};
+}
+
+}  // namespace harness

@@ -1,0 +1,126 @@
+// A console core for the sub-window tests: a fake console view that keeps
+// the traffic log in memory, a pinned clock, and a fake unit that answers
+// each request with the next frame queued (or one standing answer). The
+// wait for an answer does not sleep. Refreshes asked for from another
+// thread reach the windows on the user-interface thread, as the console
+// window delivers them.
+#pragma once
+
+#include <QPointer>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "transaction/ConsoleCore.h"
+#include "transaction/ConsoleView.h"
+#include "transaction/LogView.h"
+#include "ui/AlarmCheckDlg.h"
+#include "ui/DataMonitDlg.h"
+#include "ui/UiCallQueue.h"
+#include "util/UtcClock.h"
+
+namespace harness {
+
+// An answer frame from the unit at address 01, RTN 00, INFO as hex pairs.
+std::string AnswerFrame(const std::vector<uint8_t>& info);
+// The same with INFO characters carried as they are (the 0x51 answer).
+std::string RawAnswerFrame(const std::string& chars);
+
+// Appends every insert to a history that Clear() does not touch.
+class RecordingLog final : public zelvan::LogView {
+ public:
+  int TextLength() override;
+  void Insert(const std::string& text) override;
+  void Clear() override;
+  std::vector<std::string> Inserts() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::string text_;
+  std::vector<std::string> inserts_;
+};
+
+class SubWindowHarness;
+
+class FakeConsoleView final : public zelvan::ConsoleView {
+ public:
+  explicit FakeConsoleView(SubWindowHarness& harness) : harness_(harness) {}
+
+  std::string ReadAddressText() override { return "01"; }
+  std::string ReadPortName() override { return "COM1"; }
+  std::string ReadBaudText() override { return "9600"; }
+  void ShowStatus(const std::string&) override {}
+  void ShowSentCount(uint32_t) override {}
+  void ShowAnsweredCount(uint32_t) override {}
+  void ShowFailureCount(uint32_t) override {}
+  void ShowFailureRate(const std::string&) override {}
+  void EnableSendButton() override {}
+  zelvan::LogView& SendLog() override { return send_; }
+  zelvan::LogView& ReceiveLog() override { return receive_; }
+  zelvan::LogView& FailRecord() override { return fail_; }
+  void RefreshAlarmWindow() override;
+  void RefreshDataWindow() override;
+  void Wait(int ms) override;
+  void ServePending() override;
+
+  const RecordingLog& Sent() const { return send_; }
+
+ private:
+  SubWindowHarness& harness_;
+  RecordingLog send_;
+  RecordingLog receive_;
+  RecordingLog fail_;
+};
+
+class SubWindowHarness {
+ public:
+  // The console is created at 03:15:42 UTC on 2012-07-09.
+  SubWindowHarness();
+  ~SubWindowHarness();
+  SubWindowHarness(const SubWindowHarness&) = delete;
+  SubWindowHarness& operator=(const SubWindowHarness&) = delete;
+
+  zelvan::ConsoleCore& Console() { return core_; }
+  zelvan::FixedUtcClock& Clock() { return clock_; }
+
+  // The open windows the console refreshes after decoded answers.
+  QPointer<DataMonitDlg> dataWindow;
+  QPointer<AlarmCheckDlg> alarmWindow;
+
+  // The next request is answered with `frame`.
+  void QueueAnswer(const std::string& frame);
+  // Every request without a queued answer gets `frame` (empty: silence).
+  void AnswerEveryRequest(const std::string& frame);
+  // Queues `frame` and runs one transaction of `cid2`: 0 answered.
+  int Exchange(uint8_t cid2, const std::string& frame);
+
+  // Requests sent so far, as the bytes of their Tx lines.
+  std::vector<std::vector<uint8_t>> Requests() const;
+  int DataRefreshes() const { return dataRefreshes_.load(); }
+  int AlarmRefreshes() const { return alarmRefreshes_.load(); }
+
+ private:
+  friend class FakeConsoleView;
+  void DeliverAnswer();
+  void RefreshData();
+  void RefreshAlarms();
+
+  zelvan::UiCallQueue queue_;
+  zelvan::FixedUtcClock clock_;
+  FakeConsoleView view_;
+  zelvan::ConsoleCore core_;
+  mutable std::mutex answersMutex_;
+  std::deque<std::string> answers_;
+  std::string standingAnswer_;
+  std::atomic<int> dataRefreshes_{0};
+  std::atomic<int> alarmRefreshes_{0};
+};
+
+// Request helpers on the bytes of a Tx line.
+uint8_t Cid2Of(const std::vector<uint8_t>& request);
+std::vector<uint8_t> InfoOf(const std::vector<uint8_t>& request);
+
+}  // namespace harness
