@@ -1,0 +1,166 @@
+// The serial link over pseudo-terminals whose far end the test plays.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "link/PtyPair.h"
+#include "serial/RxRingBuffer.h"
+#include "serial/SerialLink.h"
+
+namespace zelvan {
+namespace {
+
+using test::PtyPair;
+using test::WaitUntil;
+
+std::string Take(RxRingBuffer& rx) {
+  uint8_t buf[RxRingBuffer::kStorage];
+  const int32_t n = rx.Read(buf, sizeof buf);
+  return std::string(reinterpret_cast<char*>(buf), static_cast<size_t>(n));
+}
+
+int Write(SerialLink& link, const std::string& s) {
+  return link.WritePort(reinterpret_cast<const uint8_t*>(s.data()), static_cast<int>(s.size()));
+}
+
+class SerialLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(pty.Ok()); }
+  PtyPair pty;
+  RxRingBuffer rx;
+  SerialLink link{rx};
+};
+
+TEST(SerialLinkNames, DevicePathMapsComNamesBareNamesAndPaths) {
+  const struct {
+    const char* name;
+    const char* path;
+  } cases[] = {
+      {"COM1", "/dev/ttyS0"},     {"COM10", "/dev/ttyS9"},  {"com3", "/dev/ttyS2"},
+      {"COM99", "/dev/ttyS98"},   {"COM0", "/dev/COM0"},    {"COM100", "/dev/COM100"},
+      {"COMx", "/dev/COMx"},      {"ttyUSB0", "/dev/ttyUSB0"}, {"/dev/pts/7", "/dev/pts/7"},
+      {"./port", "./port"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SerialLink::DevicePath(c.name), c.path) << c.name;
+}
+
+TEST_F(SerialLinkTest, OpenTwiceCloseTwiceThenReopenStillReceives) {
+  ASSERT_EQ(link.OpenPort(pty.Path(), 9600), 1);
+  EXPECT_EQ(link.OpenPort(pty.Path(), 4800), 0);
+  EXPECT_EQ(link.LastOpenError(), OpenError::kAlreadyOpen);
+  EXPECT_TRUE(link.IsOpen());
+  EXPECT_EQ(link.BaudRate(), 9600);  // the refused second open changed nothing
+
+  link.ClosePort();  // the receive thread is asleep in its wait here
+  link.ClosePort();
+  EXPECT_FALSE(link.IsOpen());
+
+  ASSERT_EQ(link.OpenPort(pty.Path(), 19200), 1);
+  pty.Write("abc");
+  ASSERT_TRUE(WaitUntil([&] { return rx.Count() == 3; }));
+  EXPECT_EQ(Take(rx), "abc");
+  EXPECT_EQ(link.PortName(), pty.Path());
+}
+
+TEST_F(SerialLinkTest, BytesPassUnchangedBothWaysWithoutEcho) {
+  ASSERT_EQ(link.OpenPort(pty.Path(), 9600), 1);
+  // End byte, line feed, XON/XOFF, interrupt, erase, EOF: all data in raw mode.
+  const std::string bytes("~21\r\n\x11\x13\x03\x7f\x04\x00\xff", 12);
+  EXPECT_EQ(Write(link, bytes), 12);
+  EXPECT_EQ(pty.Read(bytes.size()), bytes);
+
+  pty.Write(bytes);
+  ASSERT_TRUE(WaitUntil([&] { return rx.Count() == 12; }));
+  EXPECT_EQ(Take(rx), bytes);
+  EXPECT_EQ(pty.ReadAvailable(), "");  // nothing echoed back to the device
+}
+
+TEST_F(SerialLinkTest, BurstLargerThanOneReadArrivesInOrder) {
+  ASSERT_EQ(link.OpenPort(pty.Path(), 9600), 1);
+  std::string burst;
+  for (int i = 0; i < 180; ++i) burst.push_back(static_cast<char>('A' + i % 26));
+  pty.Write(burst);
+  ASSERT_TRUE(WaitUntil([&] { return rx.Count() == 180; }));
+  EXPECT_EQ(Take(rx), burst);
+}
+
+TEST_F(SerialLinkTest, WriteWhileClosedWritesNothing) {
+  EXPECT_EQ(Write(link, "~x\r"), 0);
+  ASSERT_EQ(link.OpenPort(pty.Path(), 9600), 1);
+  link.ClosePort();
+  EXPECT_EQ(Write(link, "~x\r"), 0);
+  EXPECT_EQ(pty.ReadAvailable(), "");
+}
+
+TEST_F(SerialLinkTest, SecondOpenOfTheSamePortFailsUntilTheFirstCloses) {
+  RxRingBuffer otherRx;
+  SerialLink other(otherRx);
+  ASSERT_EQ(link.OpenPort(pty.Path(), 9600), 1);
+  EXPECT_EQ(other.OpenPort(pty.Path(), 9600), 0);
+  EXPECT_EQ(other.LastOpenError(), OpenError::kBusy);
+  EXPECT_NE(other.LastOpenReason().find(pty.Path()), std::string::npos);
+  EXPECT_FALSE(other.IsOpen());
+
+  link.ClosePort();
+  EXPECT_EQ(other.OpenPort(pty.Path(), 9600), 1);
+}
+
+TEST_F(SerialLinkTest, FarEndHangUpEndsTheReceiverAndLaterWritesFail) {
+  ASSERT_EQ(link.OpenPort(pty.Path(), 9600), 1);
+  pty.Write("ab");
+  ASSERT_TRUE(WaitUntil([&] { return rx.Count() == 2; }));
+  pty.CloseMaster();
+  // Ended, not spinning on the hang-up that poll() keeps reporting.
+  ASSERT_TRUE(WaitUntil([&] { return link.ReceiverEnded(); }));
+  EXPECT_TRUE(link.IsOpen());  // open without a reader until closed
+  EXPECT_EQ(Write(link, "~x\r"), 0);
+  EXPECT_EQ(Take(rx), "ab");
+  link.ClosePort();
+  EXPECT_FALSE(link.IsOpen());
+}
+
+TEST_F(SerialLinkTest, NonPositiveRatesAreRefusedAndKept) {
+  for (int rate : {0, -1, -9600}) {
+    EXPECT_EQ(link.OpenPort(pty.Path(), rate), 0) << rate;
+    EXPECT_EQ(link.LastOpenError(), OpenError::kBadRate) << rate;
+    EXPECT_EQ(link.BaudRate(), rate);
+    EXPECT_FALSE(link.IsOpen());
+  }
+  // The refused opens released the port and its lock.
+  EXPECT_EQ(link.OpenPort(pty.Path(), 9600), 1);
+}
+
+TEST_F(SerialLinkTest, StandardAndArbitraryRatesAreUsedUnchanged) {
+  for (int rate : {1200, 19200, 115200, 250000, 31250}) {
+    ASSERT_EQ(link.OpenPort(pty.Path(), rate), 1) << rate << ": " << link.LastOpenReason();
+    EXPECT_EQ(link.BaudRate(), rate);
+    link.ClosePort();
+  }
+}
+
+TEST(SerialLinkOpen, MissingPortsAndNonTerminalsAreNamedInTheReason) {
+  RxRingBuffer rx;
+  SerialLink link(rx);
+  const struct {
+    const char* name;
+    OpenError error;
+  } cases[] = {
+      {"/dev/zelvan-no-such-port", OpenError::kNoSuchPort},
+      {"zelvan-no-such-port", OpenError::kNoSuchPort},
+      {"", OpenError::kNoSuchPort},
+      {"/dev/null", OpenError::kNotATerminal},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(link.OpenPort(c.name, 9600), 0) << c.name;
+    EXPECT_EQ(link.LastOpenError(), c.error) << c.name;
+    EXPECT_FALSE(link.LastOpenReason().empty()) << c.name;
+    EXPECT_EQ(link.PortName(), c.name);
+    EXPECT_FALSE(link.IsOpen());
+  }
+  link.OpenPort("/dev/zelvan-no-such-port", 9600);
+  EXPECT_NE(link.LastOpenReason().find("No such file or directory"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zelvan
