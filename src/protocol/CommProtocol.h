@@ -59,6 +59,13 @@ class CommProtocol {
   CommStats StatsSnapshot();
 
  private:
+  // Takes bytes up to the first complete frame into `frame`; false when no
+  // frame completed with the bytes at hand.
+  bool CollectFrame(uint8_t* frame, int& length);
+  int CheckFrame(const uint8_t* frame, int length, uint8_t cid2);
+  void StoreInfo(const uint8_t* frame, int lenid, uint8_t cid2);
+  int ReportNoFrame();
+
   ProtocolOwner& owner_;
   std::mutex statsMutex_;  // ClearStats may run between a poll send and parse
 };

@@ -1,0 +1,82 @@
+// A console stand-in for the protocol engine: records every call in order,
+// feeds the ring buffer like the receive thread would, and waits without
+// sleeping.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "protocol/CommandSet.h"
+#include "protocol/ProtocolOwner.h"
+#include "serial/RxRingBuffer.h"
+
+namespace zelvan {
+
+class FakeOwner : public ProtocolOwner {
+ public:
+  // --- set up by the test ---
+  std::string addressText = "01";
+  int baud = 9600;
+  DeviceRecords records;
+  // Bytes still "on the line": moved into the ring buffer, at most 50 at a
+  // time, whenever the parser looks at it, so frames longer than the ring
+  // buffer can arrive during one parse.
+  std::string line;
+  // replies[k] arrives on the line during the wait of attempt k (0-based).
+  std::vector<std::string> replies;
+  std::function<void(int attempt)> onWait;
+
+  // --- recorded ---
+  std::vector<std::string> events;  // every owner call, in order
+  std::vector<std::string> written;
+  std::vector<std::string> txLines;  // LogTx bytes
+  std::vector<std::string> rxLines;  // LogRx characters
+  std::vector<std::string> statuses;
+  std::vector<std::string> notes;
+  std::vector<int> waits;
+  std::vector<int32_t> fails;
+  std::vector<int> storedCounts;
+  std::vector<RefreshRequest> refreshes;
+  CommStats stats;
+  std::string sentShown, answeredShown, failureShown, rateShown;  // empty until first shown
+
+  void Deliver(const std::string& bytes);  // straight into the ring buffer
+  RxRingBuffer& Rx() { return rx_; }
+
+  int ReadAddress() override;
+  int PrepareInfo(uint8_t cid2) override;
+  CommandInfo CommandBytes() override { return records.command; }
+  int WritePort(const uint8_t* chars, int n) override;
+  void LogTx(const uint8_t* bytes, int n) override;
+  RxRingBuffer& RxBuffer() override;
+  void LogRx(const uint8_t* chars, int n) override;
+  void InsertReceiveNote(const std::string& note) override;
+  void SetProtocolVersion(const std::string& text) override;
+  void StoreReceived(const uint8_t* bytes, int n) override;
+  void ShowStatus(const std::string& text) override;
+  void DecodeResponse(uint8_t cid2) override;
+  CommStats& Stats() override { return stats; }
+  void ShowSentCount(uint32_t n) override;
+  void ShowAnsweredCount(uint32_t n) override;
+  void ShowFailureCount(uint32_t n) override;
+  void ShowFailureRate(const std::string& text) override;
+  void EnableSendButton() override { events.push_back("Enable"); }
+  void LogFail(int32_t failures) override;
+  int BaudRate() override { return baud; }
+  void Wait(int ms) override;
+
+ private:
+  RxRingBuffer rx_;
+};
+
+// Test frames: SOI, the body, its checksum in four uppercase hex digits, EOI.
+std::string Frame(const std::string& body);
+// A response body: VER ADR CID1 RTN, LENGTH for `info`, then `info`.
+std::string ResponseBody(const std::string& info, const std::string& ver = "21",
+                         const std::string& cid1 = "60", const std::string& rtn = "00");
+std::string Response(const std::string& info);
+std::string Hex4(unsigned value);
+
+}  // namespace zelvan

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "FakeOwner.h"
+#include "protocol/CommProtocol.h"
+
+namespace zelvan {
+namespace {
+
+const std::string kAnswer = "~21016000400C00FD0226FFDDFAD7\r";
+
+struct Outcome {
+  int result;
+  std::vector<int> waits;
+  uint32_t sent, answered, failures;
+  std::vector<int32_t> fails;
+  std::string rate;
+};
+
+Outcome RunWithReplies(std::vector<std::string> replies, int baud = 9600) {
+  FakeOwner owner;
+  owner.baud = baud;
+  owner.replies = std::move(replies);
+  CommProtocol protocol(owner);
+  const int result = protocol.Transact(0x42);
+  const CommStats s = protocol.StatsSnapshot();
+  return {result, owner.waits, s.sentCount, s.answeredCount, s.failureCount, owner.fails, owner.rateShown};
+}
+
+TEST(Transact, RetriesUntilAnswerOrFourAttempts) {
+  const struct { const char* what; std::vector<std::string> replies; Outcome expected; } cases[] = {
+      {"first attempt answered", {kAnswer}, {0, {500}, 1, 1, 0, {}, "0.00"}},
+      {"second attempt answered", {"", kAnswer}, {0, {500, 500}, 2, 1, 1, {1}, "50.00"}},
+      {"only the fourth answered", {"", "", "", kAnswer}, {0, {500, 500, 500, 500}, 4, 1, 3, {1, 2, 3}, "75.00"}},
+      {"silent device", {}, {1, {500, 500, 500, 500}, 4, 0, 4, {1, 2, 3, 4}, "100.00"}},
+      {"wrong answers only", {"~\r", Frame("21016004E000"), "junk", ""}, {1, {500, 500, 500, 500}, 4, 0, 4, {1, 2, 3, 4}, "100.00"}},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = RunWithReplies(c.replies);
+    EXPECT_EQ(o.result, c.expected.result) << c.what;
+    EXPECT_EQ(o.waits, c.expected.waits) << c.what;
+    EXPECT_EQ(o.sent, c.expected.sent) << c.what;
+    EXPECT_EQ(o.answered, c.expected.answered) << c.what;
+    EXPECT_EQ(o.failures, c.expected.failures) << c.what;
+    EXPECT_EQ(o.fails, c.expected.fails) << c.what;
+    EXPECT_EQ(o.rate, c.expected.rate) << c.what;
+  }
+}
+
+TEST(Transact, WaitsByBaudRate) {
+  const struct { int baud, ms; } cases[] = {{1200, 1250}, {2400, 625}, {4800, 500}, {19200, 500}, {0, 500}, {-1, 500}};
+  for (const auto& c : cases) EXPECT_EQ(RunWithReplies({kAnswer}, c.baud).waits, std::vector<int>{c.ms}) << c.baud;
+}
+
+TEST(Transact, AttemptRunsSendWaitParseThenStatistics) {
+  FakeOwner owner;
+  CommProtocol(owner).Transact(0x42);
+  const std::vector<std::string> firstAttempt(owner.events.begin(), owner.events.begin() + 11);
+  EXPECT_EQ(firstAttempt, (std::vector<std::string>{"Write", "LogTx", "Sent:1", "Wait:500", "LogRx:0", "Status:FALSE",
+                                                    "Note:(没有收到有效数据)", "Enable", "Failures:1", "Fail:1",
+                                                    "Rate:100.00"}));
+  EXPECT_EQ(owner.events.size(), 44u);  // four such attempts
+  EXPECT_EQ(owner.answeredShown, "");   // never written without an answer
+  EXPECT_EQ(owner.written.size(), 4u);  // a fresh frame per attempt
+}
+
+TEST(Transact, LateAnswerIsTakenByNextAttempt) {
+  FakeOwner owner;
+  // The first attempt's answer arrives after its parse; the next parse finds
+  // it, and the second answer stays queued for the next transaction.
+  owner.onWait = [&owner](int attempt) {
+    if (attempt == 1) owner.Deliver(kAnswer + kAnswer);
+  };
+  CommProtocol protocol(owner);
+  EXPECT_EQ(protocol.Transact(0x42), 0);
+  EXPECT_EQ(owner.waits.size(), 2u);
+  EXPECT_EQ(owner.Rx().Count(), static_cast<int>(kAnswer.size()));
+}
+
+TEST(Statistics, OneFailureInThreeFramesShowsRoundedRate) {
+  FakeOwner owner;
+  owner.replies = {"", kAnswer, kAnswer};
+  CommProtocol protocol(owner);
+  protocol.Transact(0x42);
+  protocol.Transact(0x42);
+  const CommStats s = protocol.StatsSnapshot();
+  EXPECT_EQ(s.sentCount, 3u);
+  EXPECT_EQ(s.failureCount, 1u);
+  EXPECT_EQ(s.failureRate, 33.333336f);
+  EXPECT_EQ(owner.rateShown, "33.33");
+  EXPECT_EQ(owner.fails, std::vector<int32_t>{1});  // a failure count that stays the same logs nothing
+}
+
+TEST(Statistics, ClearShowsZerosWithoutFailLineAndCountsAfresh) {
+  FakeOwner owner;
+  CommProtocol protocol(owner);
+  protocol.Transact(0x42);  // four failures
+  owner.events.clear();
+  protocol.ClearStats();
+  EXPECT_EQ(owner.events, (std::vector<std::string>{"Sent:0", "Answered:0", "Failures:0", "Rate:0.00"}));
+  owner.waits.clear();
+  owner.fails.clear();
+  owner.replies = {"", kAnswer};
+  protocol.Transact(0x42);
+  EXPECT_EQ(owner.fails, std::vector<int32_t>{1});
+  EXPECT_EQ(owner.sentShown, "2");
+  EXPECT_EQ(owner.rateShown, "50.00");
+}
+
+TEST(Statistics, ClearBetweenSendAndParseKeepsCountsConsistent) {
+  const struct { const char* what; std::string reply; } cases[] = {{"answered", kAnswer}, {"silent", ""}};
+  for (const auto& c : cases) {
+    FakeOwner owner;
+    CommProtocol protocol(owner);
+    owner.onWait = [&](int) { protocol.ClearStats(); };
+    owner.replies = {c.reply, c.reply, c.reply, c.reply};
+    protocol.Transact(0x42);
+    const CommStats s = protocol.StatsSnapshot();
+    EXPECT_EQ(s.sentCount, 0u) << c.what;
+    EXPECT_EQ(s.answeredCount, 0u) << c.what;  // an answer after the clear cannot exceed what was sent
+    EXPECT_EQ(s.failureCount, 0u) << c.what;
+    EXPECT_EQ(s.failureRate, 0.0f) << c.what;  // nothing sent: no division
+    EXPECT_EQ(owner.rateShown, "0.00") << c.what;
+    EXPECT_TRUE(owner.fails.empty()) << c.what;
+  }
+}
+
+TEST(Statistics, TwoOfTwoHundredOneCarriesToOnePercent) {
+  FakeOwner owner;
+  owner.stats.sentCount = 201;
+  owner.stats.answeredCount = 199;
+  CommProtocol(owner).UpdateStats();
+  EXPECT_EQ(owner.rateShown, "1.00");
+  EXPECT_EQ(owner.fails, std::vector<int32_t>{2});
+}
+
+}  // namespace
+}  // namespace zelvan
