@@ -1,0 +1,227 @@
+#include "tools/sim/SimOptions.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace zelvan::sim {
+
+namespace {
+
+// Whole decimal digits only: "12x", "-1", "" and overflow are refused.
+bool ParseDecimal(const std::string& text, long long low, long long high, long long& out) {
+  if (text.empty() || text.size() > 18) return false;
+  long long v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v < low || v > high) return false;
+  out = v;
+  return true;
+}
+
+bool ParseRate(const std::string& text, double& out) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (errno != 0 || *end != '\0' || !std::isfinite(v) || v < 0.0 || v > 1.0) return false;
+  out = v;
+  return true;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// One or two hex digits, either case, with or without 0x.
+bool ParseHexByte(std::string text, uint8_t& out) {
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.erase(0, 2);
+  if (text.empty() || text.size() > 2) return false;
+  int v = 0;
+  for (char c : text) {
+    const int d = HexDigit(c);
+    if (d < 0) return false;
+    v = v * 16 + d;
+  }
+  out = static_cast<uint8_t>(v);
+  return true;
+}
+
+bool ParseHexList(const std::string& text, std::vector<uint8_t>& out) {
+  out.clear();
+  size_t start = 0;
+  while (true) {
+    const size_t comma = text.find(',', start);
+    uint8_t b = 0;
+    if (!ParseHexByte(text.substr(start, comma - start), b)) return false;
+    out.push_back(b);
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
+}
+
+bool IsFlag(const std::string& name) {
+  return name == "steady" || name == "trace" || name == "help";
+}
+
+bool TakesValue(const std::string& name) {
+  static constexpr const char* kNames[] = {"address", "link",  "seed",   "drop",
+                                           "corrupt", "delay", "noise",  "split",
+                                           "silent",  "alarms", "hangup-after"};
+  for (const char* n : kNames) {
+    if (name == n) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+OptionsStatus SimOptions::ParseOne(const std::string& name, const std::string& value,
+                                   std::string& message) {
+  long long n = 0;
+  std::vector<uint8_t> bytes;
+  bool ok = true;
+  if (name == "address") {
+    ok = ParseDecimal(value, 0, 255, n);
+    address = static_cast<int>(n);
+  } else if (name == "link") {
+    ok = !value.empty();
+    linkPath = value;
+  } else if (name == "seed") {
+    ok = ParseDecimal(value, 0, UINT32_MAX, n);
+    seed = static_cast<uint32_t>(n);
+  } else if (name == "drop") {
+    ok = ParseRate(value, dropRate);
+  } else if (name == "corrupt") {
+    ok = ParseRate(value, corruptRate);
+  } else if (name == "noise") {
+    ok = ParseRate(value, noiseRate);
+  } else if (name == "split") {
+    ok = ParseRate(value, splitRate);
+  } else if (name == "delay") {
+    ok = ParseDecimal(value, 0, 60000, n);
+    delayMs = static_cast<int>(n);
+  } else if (name == "hangup-after") {
+    ok = ParseDecimal(value, 1, 1000000000, n);
+    hangupAfter = static_cast<long>(n);
+  } else if (name == "silent") {
+    ok = ParseHexList(value, bytes);
+    silentCodes.insert(bytes.begin(), bytes.end());
+  } else if (name == "alarms") {
+    ok = ParseHexList(value, bytes) && bytes.size() == 3;
+    if (ok) alarms = {bytes[0], bytes[1], bytes[2]};
+  } else {
+    message = "unknown option --" + name;
+    return OptionsStatus::kUsageError;
+  }
+  if (!ok) {
+    message = "bad value for --" + name + ": '" + value + "'";
+    return OptionsStatus::kUsageError;
+  }
+  return OptionsStatus::kRun;
+}
+
+OptionsStatus SimOptions::Parse(int argc, const char* const* argv, SimOptions& out,
+                                std::string& message) {
+  out = SimOptions{};
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg.rfind("--", 0) != 0 || arg.size() == 2) {
+      message = "unexpected argument '" + arg + "'";
+      return OptionsStatus::kUsageError;
+    }
+    std::string name = arg.substr(2);
+    std::string value;
+    const size_t eq = name.find('=');
+    const bool inlineValue = eq != std::string::npos;
+    if (inlineValue) {
+      value = name.substr(eq + 1);
+      name.erase(eq);
+    }
+    if (IsFlag(name)) {
+      if (inlineValue) {
+        message = "--" + name + " takes no value";
+        return OptionsStatus::kUsageError;
+      }
+      if (name == "help") return OptionsStatus::kHelp;
+      (name == "steady" ? out.steady : out.trace) = true;
+      continue;
+    }
+    if (!TakesValue(name)) {
+      message = "unknown option --" + name;
+      return OptionsStatus::kUsageError;
+    }
+    if (!inlineValue) {
+      if (i + 1 >= argc) {
+        message = "--" + name + " needs a value";
+        return OptionsStatus::kUsageError;
+      }
+      value = argv[++i];
+    }
+    if (out.ParseOne(name, value, message) != OptionsStatus::kRun) return OptionsStatus::kUsageError;
+  }
+  return OptionsStatus::kRun;
+}
+
+std::string SimOptions::UsageLine() {
+  return "Usage: zelvan-sim [--address N] [--link PATH] [--seed N] [--drop P] [--corrupt P]\n"
+         "                  [--delay MS] [--noise P] [--split P] [--silent CODES]\n"
+         "                  [--alarms B3,B4,B5] [--hangup-after N] [--steady] [--trace]\n";
+}
+
+}  // namespace zelvan::sim
+
+namespace zelvan::sim {
+
+std::string SimOptions::HelpText() {
+  return UsageLine() +
+         "\n"
+         "A simulated air-conditioning unit on a pseudo-terminal. Prints the port's path\n"
+         "on the first line of stdout, then answers the console's requests until SIGINT or\n"
+         "SIGTERM (exit 0). SIGUSR1 raises the next of the 24 alarms, one at a time.\n"
+         "\n"
+         "  --address N        answer only frames for address N (decimal 0-255; default 1)\n"
+         "  --link PATH        also make the symbolic link PATH to the port (an older link\n"
+         "                     there is replaced; removed on exit)\n"
+         "  --seed N           seed of the fault draws (default 1): same seed, same requests,\n"
+         "                     same faults\n"
+         "  --drop P           drop an answer with probability P (0 to 1)\n"
+         "  --corrupt P        change one INFO or CHKSUM character, so the checksum fails\n"
+         "  --delay MS         write every answer MS ms late (0-60000); later requests are\n"
+         "                     still served, in order\n"
+         "  --noise P          write 1 to 8 random bytes (never 0x7E) before an answer\n"
+         "  --split P          write an answer in two parts, 1 to 10 ms apart\n"
+         "  --silent CODES     never answer these command codes (hex, e.g. 50,4f)\n"
+         "  --alarms B3,B4,B5  alarm bytes 3, 4, 5 of the 0x82 answer (hex; default 00,00,00)\n"
+         "  --hangup-after N   after N answers, close the port and exit 0\n"
+         "  --steady           no drift: the analog values keep their start values and the\n"
+         "                     module clock stands still, so they can be asserted\n"
+         "  --trace            one line per request and answer on stderr\n"
+         "  --help             this text\n"
+         "\n"
+         "Start values (all of them, and always, with --steady):\n"
+         "  0x42  indoor 25.3 C, humidity 55.0 %, outdoor -3.5 C       INFO 00FD 0226 FFDD\n"
+         "  0x43  on                                                   INFO 01\n"
+         "  0x47  start-up temp 28.0, shut-down humidity 70.0, temp set-point 24.0,\n"
+         "        deviation 1.0, humidity set-point 50.0, deviation 3.0, 2 custom\n"
+         "        parameters                         INFO 0118 02BC 00F0 000A 01F4 001E 02\n"
+         "  0x4D  the host's UTC time with the hour + 8 (mod 24), date as in UTC\n"
+         "  0x51  \"ZV-SIM\", \"V1.0\", \"Zelvan Sim \" and GBK 泽尔文, NUL-padded to 10, 4, 20\n"
+         "  0x82  power, fan, cooling, dehumidifying; alarms from --alarms   INFO 00 27 00 ..\n"
+         "  0x83  running, main unit; lock-outs follow alarms 1, 2, 18      INFO 11 00\n"
+         "0x49 (types 82-85) sets what 0x47 reads, 0x4E sets the clock 0x4D reads, 0x45\n"
+         "switches on (10) or off (1F). Without --steady the indoor temperature and\n"
+         "humidity swing around their set-points (periods 300 s and 420 s), the outdoor\n"
+         "temperature around -3.5 C (900 s), and the clock runs.\n"
+         "Errors: a bad checksum, non-hex characters or another address get no answer;\n"
+         "RTN 01 wrong VER, 03 wrong LENGTH, 04 unknown CID1 or CID2, 05 wrong INFO size\n"
+         "of a write, 06 a value the unit refuses (on/off byte, parameter type, date).\n";
+}
+
+}  // namespace zelvan::sim

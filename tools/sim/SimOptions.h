@@ -1,0 +1,43 @@
+// Command line of the simulated unit.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <set>
+#include <string>
+
+namespace zelvan::sim {
+
+enum class OptionsStatus {
+  kRun,         // options read; serve
+  kHelp,        // --help: print the help text and exit 0
+  kUsageError,  // message says what was wrong; exit 2
+};
+
+class SimOptions {
+ public:
+  int address = 1;
+  std::string linkPath;  // empty: no link
+  uint32_t seed = 1;
+  double dropRate = 0.0;
+  double corruptRate = 0.0;
+  int delayMs = 0;
+  double noiseRate = 0.0;
+  double splitRate = 0.0;
+  std::set<uint8_t> silentCodes;
+  std::array<uint8_t, 3> alarms{};  // bytes 3..5 of the 0x82 answer
+  long hangupAfter = 0;             // 0: never
+  bool steady = false;
+  bool trace = false;
+
+  // Reads argv[1..argc-1]; on kUsageError `message` says why.
+  static OptionsStatus Parse(int argc, const char* const* argv, SimOptions& out,
+                             std::string& message);
+  static std::string HelpText();
+  static std::string UsageLine();
+
+ private:
+  OptionsStatus ParseOne(const std::string& name, const std::string& value, std::string& message);
+};
+
+}  // namespace zelvan::sim

@@ -1,0 +1,56 @@
+// The serving loop: requests in from the line, answers out, faults on the
+// way, until a stop signal or the planned hang-up.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "tools/sim/FaultInjector.h"
+#include "tools/sim/OutputQueue.h"
+#include "tools/sim/PtyPort.h"
+#include "tools/sim/RequestScanner.h"
+#include "tools/sim/SignalWatch.h"
+#include "tools/sim/SimDevice.h"
+#include "tools/sim/SimOptions.h"
+
+namespace zelvan::sim {
+
+enum class ServeResult { kStopped, kHungUp, kLineFailed };
+
+class SimServer {
+ public:
+  // `trace` receives one line per request and answer; nullptr for none.
+  SimServer(const SimOptions& options, PtyPort& port, SignalWatch& signals, std::FILE* trace);
+
+  ServeResult Run();
+
+  // Bytes as a trace shows them: printable ASCII as it is, \r, \n, \\ and
+  // \xNN for the rest.
+  static std::string Escape(std::string_view bytes);
+
+ private:
+  enum class FlushResult { kIdle, kBlocked, kAnswerLimit, kFailed };
+
+  static int64_t NowMs();
+  bool ReadLine(int64_t nowMs);
+  void HandleFrame(const std::string& frame, int64_t nowMs);
+  void Queue(const Delivery& d, int64_t nowMs);
+  FlushResult Flush(int64_t nowMs);
+  void Trace(const std::string& line);
+
+  PtyPort& port_;
+  SignalWatch& signals_;
+  std::FILE* trace_;
+  int delayMs_;
+  long hangupAfter_;
+  long answersSent_ = 0;
+  bool writeBlocked_ = false;
+  SimDevice device_;
+  FaultInjector faults_;
+  OutputQueue output_;
+  RequestScanner scanner_;
+};
+
+}  // namespace zelvan::sim
