@@ -1,0 +1,62 @@
+#include "e2e/CliTestSupport.h"
+
+#include <regex>
+
+namespace zelvan::e2e {
+
+CliResult RunOn(const SimProcess& sim, std::vector<std::string> args) {
+  args.insert(args.begin(), {"--port", sim.PortPath()});
+  return RunCli(args, kCliTimeoutMs);
+}
+
+std::string Unstamped(const std::string& line) {
+  static const std::regex kStamp(R"(\(([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]\)$)");
+  return std::regex_replace(line, kStamp, "(T)");
+}
+
+std::vector<std::string> Unstamped(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines) out.push_back(Unstamped(l));
+  return out;
+}
+
+std::vector<std::string> LinesStarting(const std::vector<std::string>& lines,
+                                       const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines) {
+    if (l.rfind(prefix, 0) == 0) out.push_back(l);
+  }
+  return out;
+}
+
+std::vector<std::string> LogLines(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines) {
+    if (l.rfind("{", 0) != 0) out.push_back(l);
+  }
+  return out;
+}
+
+long long JsonDoc::Int(const std::string& path) const {
+  const auto it = leaves.find(path);
+  if (it == leaves.end() || it->second.isString) return -999999;
+  return std::stoll(it->second.text);
+}
+
+std::string JsonDoc::Text(const std::string& path) const {
+  const auto it = leaves.find(path);
+  if (it == leaves.end() || !it->second.isString) return "<absent>";
+  return it->second.text;
+}
+
+JsonDoc LastJson(const std::vector<std::string>& lines) {
+  JsonDoc doc;
+  if (lines.empty()) {
+    doc.error = "no output";
+    return doc;
+  }
+  doc.ok = CliJson::Parse(lines.back(), doc.leaves, doc.error);
+  return doc;
+}
+
+}  // namespace zelvan::e2e
