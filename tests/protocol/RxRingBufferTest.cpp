@@ -1,0 +1,103 @@
+#include "serial/RxRingBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace zelvan {
+namespace {
+
+std::vector<uint8_t> Sequence(int from, int n) {
+  std::vector<uint8_t> v;
+  for (int i = 0; i < n; ++i) v.push_back(static_cast<uint8_t>(from + i));
+  return v;
+}
+
+std::vector<uint8_t> ReadAll(RxRingBuffer& rx) {
+  std::vector<uint8_t> out;
+  uint8_t b = 0;
+  while (rx.Read(&b, 1) == 1) out.push_back(b);
+  return out;
+}
+
+TEST(RxRingBuffer, EmptyBufferReadsNothingAndLeavesDestination) {
+  RxRingBuffer rx;
+  uint8_t dest[3] = {9, 9, 9};
+  EXPECT_EQ(rx.Count(), 0);
+  EXPECT_EQ(rx.Read(dest, 1), 0);
+  EXPECT_EQ(rx.Read(dest, 0), 0);
+  EXPECT_EQ(dest[0], 9);
+}
+
+TEST(RxRingBuffer, ReadsOldestFirstAndAtMostWhatIsStored) {
+  RxRingBuffer rx;
+  const uint8_t bytes[] = {0x7E, 0x32, 0x31};
+  rx.Write(bytes, 3);
+  uint8_t one = 0;
+  EXPECT_EQ(rx.Read(&one, 1), 1);
+  EXPECT_EQ(one, 0x7E);
+  EXPECT_EQ(rx.Count(), 2);
+  uint8_t dest[5] = {0, 0, 0, 7, 7};
+  EXPECT_EQ(rx.Read(dest, 5), 2);
+  EXPECT_EQ(dest[0], 0x32);
+  EXPECT_EQ(dest[1], 0x31);
+  EXPECT_EQ(dest[2], 0);  // beyond the copied bytes: untouched
+  EXPECT_EQ(rx.Count(), 0);
+}
+
+TEST(RxRingBuffer, WrapsAroundInWrittenOrder) {
+  RxRingBuffer rx;
+  const auto first = Sequence(0, 150);
+  rx.Write(first.data(), 150);
+  std::vector<uint8_t> sink(150);
+  EXPECT_EQ(rx.Read(sink.data(), 150), 150);
+  const auto second = Sequence(100, 100);  // slots 150..199 and 0..49
+  rx.Write(second.data(), 100);
+  EXPECT_EQ(ReadAll(rx), second);
+  EXPECT_EQ(rx.Head(), 50);
+}
+
+TEST(RxRingBuffer, HoldsExactlyCapacityInOrder) {
+  RxRingBuffer rx;
+  const auto bytes = Sequence(1, 200);
+  rx.Write(bytes.data(), 200);
+  EXPECT_EQ(rx.Count(), 200);
+  EXPECT_EQ(ReadAll(rx), bytes);
+}
+
+TEST(RxRingBuffer, FullBufferDropsOldestByte) {
+  const struct { int capacity, written; } cases[] = {{200, 201}, {200, 450}, {5, 12}, {2, 7}};
+  for (const auto& c : cases) {
+    RxRingBuffer rx(c.capacity);
+    const auto bytes = Sequence(0, c.written);
+    rx.Write(bytes.data(), 3);  // one read first, so head is not at slot 0
+    uint8_t b = 0;
+    rx.Read(&b, 1);
+    rx.Write(bytes.data() + 3, c.written - 3);
+    const int kept = std::min(c.capacity, c.written - 1);
+    EXPECT_EQ(rx.Count(), kept);
+    // The newest bytes survive, in arrival order.
+    EXPECT_EQ(ReadAll(rx), Sequence(c.written - kept, kept)) << c.capacity << "/" << c.written;
+  }
+}
+
+TEST(RxRingBuffer, ZeroAndNegativeCountsChangeNothing) {
+  RxRingBuffer rx;
+  const uint8_t bytes[] = {1, 2};
+  rx.Write(bytes, 2);
+  rx.Write(bytes, 0);
+  rx.Write(bytes, -5);
+  uint8_t dest = 0;
+  EXPECT_EQ(rx.Read(&dest, 0), 0);
+  EXPECT_EQ(rx.Read(&dest, -1), 0);
+  EXPECT_EQ(rx.Count(), 2);
+}
+
+TEST(RxRingBuffer, CapacityIsClampedToStorage) {
+  EXPECT_EQ(RxRingBuffer(1000).Capacity(), RxRingBuffer::kStorage);
+  EXPECT_EQ(RxRingBuffer(0).Capacity(), 1);
+  EXPECT_EQ(RxRingBuffer(-3).Capacity(), 1);
+}
+
+}  // namespace
+}  // namespace zelvan
