@@ -1,0 +1,93 @@
+// A console view for tests: records what the core shows. Optionally it
+// behaves like the window, carrying calls from other threads over to its
+// owner thread and blocking until the owner serves them.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "transaction/ConsoleView.h"
+
+namespace zelvan {
+class ConsoleCore;
+}
+
+namespace zelvan::test {
+
+class FakeLog final : public LogView {
+ public:
+  int TextLength() override;
+  void Insert(const std::string& text) override;
+  void Clear() override;
+  std::string Text();
+  std::vector<std::string> Lines();  // split at CR LF, empty pieces dropped
+
+ private:
+  std::mutex mutex_;
+  std::string text_;
+};
+
+struct Shown {
+  std::string status, sent, answered, failures, rate;
+  int sendEnabled = 0;
+  int alarmRefreshes = 0;
+  int dataRefreshes = 0;
+  std::vector<int> waits;
+};
+
+class FakeView final : public ConsoleView {
+ public:
+  // Boxes; set them before the core runs on other threads.
+  std::string address = "01";
+  std::string port;
+  std::string baud = "9600";
+  // Run on the calling thread: the device's chance to act during a wait,
+  // and right after an attempt's parse.
+  std::function<void(int ms)> onWait;
+  std::function<void()> onEnableSend;
+
+  // From now on calls from other threads wait for this thread to serve.
+  void CarryOverToOwner(ConsoleCore& core);
+  Shown State();
+  bool MissedServe();  // a carried-over call waited 2 s in vain
+
+  std::string ReadAddressText() override { return address; }
+  std::string ReadPortName() override { return port; }
+  std::string ReadBaudText() override { return baud; }
+  void ShowStatus(const std::string& text) override;
+  void ShowSentCount(uint32_t n) override;
+  void ShowAnsweredCount(uint32_t n) override;
+  void ShowFailureCount(uint32_t n) override;
+  void ShowFailureRate(const std::string& text) override;
+  void EnableSendButton() override;
+  LogView& SendLog() override { return send; }
+  LogView& ReceiveLog() override { return receive; }
+  LogView& FailRecord() override { return fail; }
+  void RefreshAlarmWindow() override;
+  void RefreshDataWindow() override;
+  void Wait(int ms) override;
+  void ServePending() override;
+
+  FakeLog send, receive, fail;
+
+ private:
+  void Apply(const std::function<void(Shown&)>& change);
+
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  Shown shown_;
+  ConsoleCore* core_ = nullptr;
+  std::thread::id owner_;
+  std::deque<std::function<void()>> queue_;
+  uint64_t queued_ = 0;
+  uint64_t done_ = 0;
+  bool missed_ = false;
+};
+
+}  // namespace zelvan::test
