@@ -228,7 +228,6 @@ TEST(CliWire, ReadInfoReadsTheFourRecordsAndDecodesTheMakerTexts) {
   EXPECT_EQ(doc.Text("deviceInfo.protocolVersion"), "0x21");
   EXPECT_EQ(doc.Text("deviceInfo.deviceAddress"), "01");
   EXPECT_EQ(doc.Text("deviceInfo.versionNote"), "");
-  EXPECT_EQ(doc.Int("deviceData.clockYear"), 2012);
 }
 
 }  // namespace

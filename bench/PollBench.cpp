@@ -1,0 +1,109 @@
+// zelvan-bench: what the poll cycle costs beyond its six answer waits, the
+// CPU share of a whole zelvan-cli poll run, and one build+parse of a frame.
+// Usage: zelvan-bench [CYCLES] (default 3; each cycle takes about 3 s).
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "BenchOwner.h"
+#include "QuietConsoleView.h"
+#include "e2e/CliProcess.h"
+#include "e2e/SimProcess.h"
+#include "protocol/CommProtocol.h"
+#include "protocol/CommandSet.h"
+#include "transaction/ConsoleCore.h"
+#include "transaction/PollThread.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using zelvan::e2e::SimProcess;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// The poll thread over the simulator's pty, one time mark per cycle.
+int PollCycleWallTime(const SimProcess& sim, int cycles) {
+  zelvan::bench::QuietConsoleView view(sim.PortPath());
+  zelvan::SystemUtcClock clock;
+  zelvan::ConsoleCore core(view, clock);
+  if (core.OpenPort() != 1) return std::fprintf(stderr, "cannot open %s\n", sim.PortPath().c_str()), 1;
+  std::vector<Clock::time_point> marks{Clock::now()};
+  int done = 0;
+  int failed = 0;
+  zelvan::PollThread poll(
+      [&](uint8_t cid2) {
+        const int r = core.RunTransaction(cid2);
+        failed += r;
+        if (++done % static_cast<int>(zelvan::kPollCycle.size()) == 0) marks.push_back(Clock::now());
+        return r;
+      },
+      cycles);
+  poll.WaitFinished();
+  const double floor = 6.0 * zelvan::CommProtocol::WaitTimeMs(9600);
+  std::vector<double> per;
+  for (size_t i = 1; i < marks.size(); ++i) per.push_back(Ms(marks[i] - marks[i - 1]));
+  const double mean = Ms(marks.back() - marks.front()) / static_cast<double>(per.size());
+  std::printf("poll cycle (9600 baud, %d cycles, %d failed transactions)\n", cycles, failed);
+  std::printf("  floor of six waits  %8.1f ms\n", floor);
+  std::printf("  cycle min/mean/max  %8.1f / %.1f / %.1f ms\n",
+              *std::min_element(per.begin(), per.end()), mean,
+              *std::max_element(per.begin(), per.end()));
+  std::printf("  above the floor     %8.3f %%   (target < 1 %%)\n", (mean - floor) / floor * 100.0);
+  return failed == 0 ? 0 : 1;
+}
+
+// A whole CLI run, its CPU time from the kernel's accounting of the child.
+int CliCpuShare(const SimProcess& sim, int cycles) {
+  zelvan::e2e::CliProcess cli(
+      {"--port", sim.PortPath(), "poll", "--cycles", std::to_string(cycles)});
+  if (!cli.Started() || !cli.Finish(cycles * 10000 + 10000)) {
+    return std::fprintf(stderr, "zelvan-cli did not finish\n"), 1;
+  }
+  const rusage& u = cli.Usage();
+  const double user = u.ru_utime.tv_sec * 1e3 + u.ru_utime.tv_usec / 1e3;
+  const double sys = u.ru_stime.tv_sec * 1e3 + u.ru_stime.tv_usec / 1e3;
+  const double wall = cli.WallSeconds() * 1e3;
+  std::printf("zelvan-cli poll --cycles %d (exit %d, %zu lines)\n", cycles, cli.ExitCode(),
+              cli.Lines().size());
+  std::printf("  wall %.1f ms, cpu %.1f ms (user %.1f, sys %.1f)\n", wall, user + sys, user, sys);
+  std::printf("  cpu / wall          %8.3f %%   (target < 0.5 %%)\n", (user + sys) / wall * 100.0);
+  return cli.ExitCode() == 0 ? 0 : 1;
+}
+
+// BuildRequest(0x42) and ParseResponse of its known answer, many times.
+int BuildParseCost() {
+  static const char kAnswer[] = "~21016000400C00FD0226FFDDFAD7\r";
+  constexpr int kIterations = 1000000;
+  zelvan::bench::BenchOwner owner;
+  zelvan::CommProtocol protocol(owner);
+  int bad = 0;
+  const auto start = Clock::now();
+  for (int i = 0; i < kIterations; ++i) {
+    protocol.BuildRequest(0x42);
+    owner.RxBuffer().Write(reinterpret_cast<const uint8_t*>(kAnswer), sizeof kAnswer - 1);
+    bad += protocol.ParseResponse(0x42) != 0;
+  }
+  const double ns = Ms(Clock::now() - start) * 1e6 / kIterations;
+  std::printf("BuildRequest + ParseResponse (0x42, codec only, %d iterations)\n", kIterations);
+  std::printf("  %.0f ns per pair, %d rejected, indoorTemp %d\n", ns, bad,
+              owner.Records().data.indoorTemp);
+  return bad == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int cycles = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  int rc = BuildParseCost();
+  {
+    SimProcess sim({"--steady"});
+    if (!sim.Started()) return std::fprintf(stderr, "zelvan-sim did not start\n"), 1;
+    rc |= PollCycleWallTime(sim, cycles);
+    rc |= CliCpuShare(sim, cycles);
+  }
+  return rc;
+}

@@ -1,0 +1,42 @@
+// A console view that shows nothing and waits for real: the poll cycle's
+// timing without a terminal's cost.
+#pragma once
+
+#include <string>
+
+#include "transaction/ConsoleView.h"
+
+namespace zelvan::bench {
+
+class QuietConsoleView final : public ConsoleView {
+ public:
+  explicit QuietConsoleView(std::string port) : port_(std::move(port)) {}
+
+  std::string ReadAddressText() override { return "01"; }
+  std::string ReadPortName() override { return port_; }
+  std::string ReadBaudText() override { return "9600"; }
+  void ShowStatus(const std::string&) override {}
+  void ShowSentCount(uint32_t) override {}
+  void ShowAnsweredCount(uint32_t) override {}
+  void ShowFailureCount(uint32_t) override {}
+  void ShowFailureRate(const std::string&) override {}
+  void EnableSendButton() override {}
+  LogView& SendLog() override { return log_; }
+  LogView& ReceiveLog() override { return log_; }
+  LogView& FailRecord() override { return log_; }
+  void RefreshAlarmWindow() override {}
+  void RefreshDataWindow() override {}
+  void Wait(int ms) override;
+
+ private:
+  struct NullLog final : LogView {
+    int TextLength() override { return 0; }
+    void Insert(const std::string&) override {}
+    void Clear() override {}
+  };
+
+  std::string port_;
+  NullLog log_;
+};
+
+}  // namespace zelvan::bench
