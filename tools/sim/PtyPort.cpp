@@ -81,10 +81,15 @@ PtyStatus PtyPort::MakeLink(const std::string& path, std::string& error) {
 }
 
 void PtyPort::WaitDrained(int maxMs) const {
+  // Closing the master throws away whatever the client has not read yet,
+  // and bytes just written take a moment to show in the slave's count, so
+  // wait a little in any case and then until the count is 0.
   constexpr int kStepMs = 5;
+  constexpr int kSettleMs = 50;
   for (int waited = 0; slaveHold_ >= 0 && waited < maxMs; waited += kStepMs) {
     int unread = 0;
-    if (ioctl(slaveHold_, FIONREAD, &unread) != 0 || unread == 0) return;
+    if (ioctl(slaveHold_, FIONREAD, &unread) != 0) return;
+    if (unread == 0 && waited >= kSettleMs) return;
     usleep(kStepMs * 1000);
   }
 }

@@ -4,6 +4,8 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <initializer_list>
+
 namespace zelvan::sim {
 
 SignalWatch::~SignalWatch() {
@@ -13,9 +15,12 @@ SignalWatch::~SignalWatch() {
 bool SignalWatch::Start() {
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGUSR1);
+  for (int sig : {SIGINT, SIGTERM, SIGUSR1}) {
+    // A shell starts background jobs with SIGINT ignored; an ignored
+    // signal never reaches the descriptor.
+    signal(sig, SIG_DFL);
+    sigaddset(&set, sig);
+  }
   if (sigprocmask(SIG_BLOCK, &set, nullptr) != 0) return false;
   // A closed stderr must not kill the unit in the middle of a trace line.
   signal(SIGPIPE, SIG_IGN);

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/sim/SimOptions.h"
+
+namespace zelvan::sim {
+namespace {
+
+OptionsStatus ParseArgs(std::vector<const char*> args, SimOptions& out, std::string& message) {
+  args.insert(args.begin(), "zelvan-sim");
+  return SimOptions::Parse(static_cast<int>(args.size()), args.data(), out, message);
+}
+
+TEST(SimOptions, ReadsEveryOptionInBothSpellings) {
+  SimOptions o;
+  std::string message;
+  ASSERT_EQ(ParseArgs({"--address", "17", "--link=/tmp/zv", "--seed", "4294967295", "--drop", "0.25",
+                       "--corrupt=1", "--delay", "150", "--noise", "0", "--split", ".5", "--silent",
+                       "50,4f,0x83", "--alarms", "01,0x80,FF", "--hangup-after", "3", "--steady", "--trace"},
+                      o, message),
+            OptionsStatus::kRun)
+      << message;
+  EXPECT_EQ(o.address, 17);
+  EXPECT_EQ(o.linkPath, "/tmp/zv");
+  EXPECT_EQ(o.seed, 4294967295u);
+  EXPECT_DOUBLE_EQ(o.dropRate, 0.25);
+  EXPECT_DOUBLE_EQ(o.corruptRate, 1.0);
+  EXPECT_EQ(o.delayMs, 150);
+  EXPECT_DOUBLE_EQ(o.splitRate, 0.5);
+  EXPECT_EQ(o.silentCodes, (std::set<uint8_t>{0x50, 0x4F, 0x83}));
+  EXPECT_EQ(o.alarms, (std::array<uint8_t, 3>{0x01, 0x80, 0xFF}));
+  EXPECT_EQ(o.hangupAfter, 3);
+  EXPECT_TRUE(o.steady);
+  EXPECT_TRUE(o.trace);
+
+  ASSERT_EQ(ParseArgs({}, o, message), OptionsStatus::kRun);
+  EXPECT_EQ(o.address, 1);
+  EXPECT_EQ(o.hangupAfter, 0);
+  EXPECT_FALSE(o.steady);
+  EXPECT_EQ(ParseArgs({"--steady", "--help"}, o, message), OptionsStatus::kHelp);
+}
+
+TEST(SimOptions, RefusesWhatItCannotRead) {
+  const std::vector<std::vector<const char*>> bad = {
+      {"--address", "256"},   {"--address", "-1"},      {"--address", "1x"},  {"--address", ""},
+      {"--address"},          {"--seed", "4294967296"}, {"--drop", "1.5"},    {"--drop", "nan"},
+      {"--drop", "-0.1"},     {"--corrupt", "0.5x"},    {"--delay", "60001"}, {"--silent", "4g"},
+      {"--silent", "123"},    {"--silent", "42,"},      {"--alarms", "01,02"}, {"--alarms", "1,2,3,4"},
+      {"--hangup-after", "0"}, {"--bogus"},             {"--bogus", "1"},     {"stray"},
+      {"--steady=1"},         {"--"},                   {"--link", ""},
+  };
+  for (const auto& args : bad) {
+    SimOptions o;
+    std::string message;
+    EXPECT_EQ(ParseArgs(args, o, message), OptionsStatus::kUsageError) << args[0];
+    EXPECT_FALSE(message.empty()) << args[0];
+  }
+}
+
+}  // namespace
+}  // namespace zelvan::sim
