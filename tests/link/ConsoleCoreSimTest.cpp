@@ -1,0 +1,60 @@
+// The console core against zelvan-sim, with the transaction's real waits.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "e2e/SimProcess.h"
+#include "link/FakeView.h"
+#include "transaction/ConsoleCore.h"
+
+namespace zelvan {
+namespace {
+
+class ConsoleCoreSimTest : public ::testing::Test {
+ protected:
+  void Start(std::vector<std::string> args) {
+    sim = std::make_unique<e2e::SimProcess>(std::move(args));
+    ASSERT_TRUE(sim->Started());
+    view.port = sim->PortPath();
+    view.onWait = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    core = std::make_unique<ConsoleCore>(view, clock);
+    ASSERT_EQ(core->OpenPort(), 1) << core->Link().LastOpenReason();
+  }
+  void TearDown() override { core.reset(); }
+
+  test::FakeView view;
+  SystemUtcClock clock;
+  std::unique_ptr<e2e::SimProcess> sim;
+  std::unique_ptr<ConsoleCore> core;
+};
+
+TEST_F(ConsoleCoreSimTest, ReadsParametersAndVersionOfTheSimulatedUnit) {
+  Start({"--steady"});
+  EXPECT_EQ(core->ReadParametersAndVersion(), 0);
+  const DeviceRecords records = core->Snapshot();
+  EXPECT_EQ(records.info.protocolVersion, "0x21");
+  EXPECT_EQ(records.info.deviceAddress, "01");
+  EXPECT_FALSE(records.info.manufacturerName.empty());
+  const CommStats stats = core->StatsSnapshot();
+  EXPECT_EQ(stats.sentCount, 4u);
+  EXPECT_EQ(stats.answeredCount, 4u);
+}
+
+TEST_F(ConsoleCoreSimTest, UnitHangingUpMidPollLeavesTheRestFailedAndCounted) {
+  Start({"--steady", "--hangup-after", "5"});
+  core->StartPollingFor(1);
+  core->WaitPollingFinished();
+  EXPECT_TRUE(core->Link().ReceiverEnded());
+  // The hang-up may flush the last answer before it is read: 4 or 5 came.
+  const CommStats stats = core->StatsSnapshot();
+  ASSERT_GE(stats.answeredCount, 4u);
+  ASSERT_LE(stats.answeredCount, 5u);
+  const uint32_t failedCodes = 6 - stats.answeredCount;  // four attempts each
+  EXPECT_EQ(stats.failureCount, 4 * failedCodes);
+  EXPECT_EQ(stats.sentCount, stats.answeredCount + stats.failureCount);
+  EXPECT_EQ(view.fail.Lines().size(), stats.failureCount);
+}
+
+}  // namespace
+}  // namespace zelvan
