@@ -112,10 +112,20 @@ TEST(CliFailure, DeviceVanishingWhilePollingFailsTheRestWithoutSpinning) {
   EXPECT_EQ(cli.ExitCode(), 1);
   const JsonDoc doc = LastJson(cli.Lines());
   ASSERT_TRUE(doc.ok) << doc.error;
-  EXPECT_EQ(doc.Int("stats.sentCount"), 9);  // 83 tried four times
-  EXPECT_EQ(doc.Int("stats.answeredCount"), 5);
-  EXPECT_EQ(doc.Int("stats.failureCount"), 4);
-  EXPECT_EQ(LinesStarting(cli.Lines(), "Fail(").size(), 4u);
+  // The unit hangs up right after its fifth answer, which the line may
+  // still deliver or lose; every transaction after that fails all four
+  // attempts, and each failure is counted and logged.
+  const long long answered = doc.Int("stats.answeredCount");
+  EXPECT_TRUE(answered == 4 || answered == 5) << answered;
+  EXPECT_EQ(doc.Int("stats.sentCount"), answered + 4 * (6 - answered));
+  EXPECT_EQ(doc.Int("stats.failureCount"), 4 * (6 - answered));
+  EXPECT_EQ(static_cast<long long>(LinesStarting(cli.Lines(), "Fail(").size()),
+            4 * (6 - answered));
+  std::vector<std::string> codes;
+  for (const std::string& tx : LinesStarting(cli.Lines(), "Tx:")) codes.push_back(tx.substr(15, 2));
+  codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+  const std::vector<std::string> order = {"42", "43", "47", "4d", "82", "83"};
+  EXPECT_EQ(codes, order);
   // A receive loop spinning on the hang-up would burn a whole core for
   // the two seconds of failed attempts.
   const rusage& u = cli.Usage();
