@@ -2,6 +2,7 @@
 // byte stream, faulting answers, and timing what goes out.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "tools/sim/FaultInjector.h"
 #include "tools/sim/OutputQueue.h"
 #include "tools/sim/RequestScanner.h"
+#include "tools/sim/SimDevice.h"
 
 namespace zelvan::sim {
 namespace {
@@ -48,6 +50,34 @@ TEST(RequestScanner, FindsRequestsInWhateverArrives) {
       {"unfinished frame stays pending", {kReq42.substr(0, 10)}, {}},
   };
   for (const auto& c : cases) EXPECT_EQ(Scan(c.reads), c.frames) << c.what;
+}
+
+TEST(RequestScanner, ScannerAndUnitSurviveAnyBytes) {
+  // Mostly the characters a frame is made of, so that many candidate
+  // frames get as far as the unit's checks.
+  using namespace std::string_literals;
+  const std::string alphabet = "~~\r\r0123456789ABCDEF0123456789ABCDEFa\x00\xFF"s;
+  std::mt19937 random(7);
+  RequestScanner scanner;
+  SimDevice device(SimDeviceConfig{}, 0);
+  std::vector<std::string> frames;
+  size_t answered = 0;
+  for (int read = 0; read < 2000; ++read) {
+    std::string bytes(1 + random() % 64, '\0');
+    for (char& c : bytes) c = alphabet[random() % alphabet.size()];
+    if (read % 50 == 0) bytes += "~210160420000FDB0\r";
+    frames.clear();
+    scanner.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), frames);
+    for (const auto& f : frames) {
+      ASSERT_LE(f.size(), kMaxRequestChars);
+      const SimReply r = device.Handle(f, read);
+      if (r.frame.empty()) continue;
+      ++answered;
+      EXPECT_EQ(r.frame.front(), '~');
+      EXPECT_EQ(r.frame.back(), '\r');
+    }
+  }
+  EXPECT_GE(answered, 40u);
 }
 
 bool ChecksumHolds(const std::string& f) {
