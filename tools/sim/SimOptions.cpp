@@ -175,9 +175,6 @@ std::string SimOptions::UsageLine() {
          "                  [--alarms B3,B4,B5] [--hangup-after N] [--steady] [--trace]\n";
 }
 
-}  // namespace zelvan::sim
-
-namespace zelvan::sim {
 
 std::string SimOptions::HelpText() {
   return UsageLine() +
@@ -197,7 +194,8 @@ std::string SimOptions::HelpText() {
          "                     still served, in order\n"
          "  --noise P          write 1 to 8 random bytes (never 0x7E) before an answer\n"
          "  --split P          write an answer in two parts, 1 to 10 ms apart\n"
-         "  --silent CODES     never answer these command codes (hex, e.g. 50,4f)\n"
+         "  --silent CODES     ignore these command codes: no answer, no effect (hex, e.g.\n"
+         "                     50,4f)\n"
          "  --alarms B3,B4,B5  alarm bytes 3, 4, 5 of the 0x82 answer (hex; default 00,00,00)\n"
          "  --hangup-after N   after N answers, close the port and exit 0\n"
          "  --steady           no drift: the analog values keep their start values and the\n"
@@ -205,7 +203,7 @@ std::string SimOptions::HelpText() {
          "  --trace            one line per request and answer on stderr\n"
          "  --help             this text\n"
          "\n"
-         "Start values (all of them, and always, with --steady):\n"
+         "Start values (with --steady the 0x42 values never change, the clock only by 0x4E):\n"
          "  0x42  indoor 25.3 C, humidity 55.0 %, outdoor -3.5 C       INFO 00FD 0226 FFDD\n"
          "  0x43  on                                                   INFO 01\n"
          "  0x47  start-up temp 28.0, shut-down humidity 70.0, temp set-point 24.0,\n"
