@@ -60,6 +60,7 @@ QWidget* DataMonitDlg::MakeGroup(const char* title,
                                  std::initializer_list<std::initializer_list<Field>> rows) {
   auto* group = new QGroupBox(QString::fromUtf8(title), this);
   auto* grid = new QGridLayout(group);
+  grid->setHorizontalSpacing(10);
   int row = 0;
   for (const auto& fields : rows) {
     int column = 0;
@@ -76,6 +77,10 @@ void DataMonitDlg::AddField(QGridLayout* grid, int row, int column, const Field&
   auto* box = new QLineEdit(this);
   box->setObjectName(QString::number(field.id));
   box->setReadOnly(true);
+  // Room for the widest value a box can show, frame and margins included.
+  const QString widest = field.id == 1041 ? QStringLiteral("65535年255月255日255时255分255秒")
+                                          : QStringLiteral("-3276.7");
+  box->setMinimumWidth(box->fontMetrics().horizontalAdvance(widest) + 16);
   auto* label = new QLabel(QString::fromUtf8(field.label), this);
   label->setBuddy(box);
   grid->addWidget(label, row, 3 * column, Qt::AlignRight);

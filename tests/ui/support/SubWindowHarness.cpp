@@ -1,5 +1,8 @@
 #include "support/SubWindowHarness.h"
 
+#include <QDir>
+#include <QPixmap>
+
 
 namespace harness {
 
@@ -72,9 +75,12 @@ SubWindowHarness::SubWindowHarness()
   queue_.SetWakeHook([this] { core_.WakeWaiters(); });
 }
 
-// Calls still on their way to the windows are dropped before the poll
-// thread is stopped, so it cannot wait for a thread that no longer serves.
-SubWindowHarness::~SubWindowHarness() { queue_.Shutdown(); }
+// The poll thread ends while this thread still serves its refreshes; only
+// then does the queue stop taking calls.
+SubWindowHarness::~SubWindowHarness() {
+  core_.StopPolling();
+  queue_.Shutdown();
+}
 
 void SubWindowHarness::QueueAnswer(const std::string& frame) {
   std::lock_guard lock(answersMutex_);
@@ -93,6 +99,7 @@ int SubWindowHarness::Exchange(uint8_t cid2, const std::string& frame) {
 
 // Runs in the transaction's wait, on whichever thread runs it.
 void SubWindowHarness::DeliverAnswer() {
+  ++waits_;
   std::string frame;
   {
     std::lock_guard lock(answersMutex_);
@@ -136,6 +143,13 @@ std::vector<std::vector<uint8_t>> SubWindowHarness::Requests() const {
     requests.push_back(bytes);
   }
   return requests;
+}
+
+void SaveScreenshot(QWidget& window, const char* file) {
+  const QString dir = qEnvironmentVariable("ZELVAN_SCREENSHOT_DIR");
+  if (dir.isEmpty()) return;
+  QDir().mkpath(dir);
+  window.grab().save(QDir(dir).filePath(QString::fromUtf8(file)));
 }
 
 uint8_t Cid2Of(const std::vector<uint8_t>& request) { return request.size() > 4 ? request[4] : 0; }

@@ -101,6 +101,7 @@ class SubWindowHarness {
   std::vector<std::vector<uint8_t>> Requests() const;
   int DataRefreshes() const { return dataRefreshes_.load(); }
   int AlarmRefreshes() const { return alarmRefreshes_.load(); }
+  int Waits() const { return waits_.load(); }  // one per attempt
 
  private:
   friend class FakeConsoleView;
@@ -117,7 +118,11 @@ class SubWindowHarness {
   std::string standingAnswer_;
   std::atomic<int> dataRefreshes_{0};
   std::atomic<int> alarmRefreshes_{0};
+  std::atomic<int> waits_{0};
 };
+
+// Saves a grab of `window` as `file` in $ZELVAN_SCREENSHOT_DIR, when set.
+void SaveScreenshot(QWidget& window, const char* file);
 
 // Request helpers on the bytes of a Tx line.
 uint8_t Cid2Of(const std::vector<uint8_t>& request);
