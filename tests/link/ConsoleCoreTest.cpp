@@ -35,6 +35,8 @@ class ConsoleCoreTest : public ::testing::Test {
     ASSERT_TRUE(pty.Ok());
     view.port = pty.Path();
     core = std::make_unique<ConsoleCore>(view, clock);
+    rx = &core->RxBuffer();
+    link = &core->Link();
   }
   void TearDown() override { core.reset(); }
 
@@ -51,11 +53,13 @@ class ConsoleCoreTest : public ::testing::Test {
       DeliverNow(answer(request));
     };
   }
+  // Writes `bytes` and waits until they are in the ring buffer, or until
+  // the port has been closed under a running poll.
   void DeliverNow(const std::string& bytes) {
-    const int32_t before = core->RxBuffer().Count();
+    const int32_t before = rx->Count();
     pty.Write(bytes);
     const auto want = before + static_cast<int32_t>(bytes.size());
-    ASSERT_TRUE(WaitUntil([&] { return core->RxBuffer().Count() >= want; }));
+    ASSERT_TRUE(WaitUntil([&] { return rx->Count() >= want || !link->IsOpen(); }));
   }
   std::vector<std::string> Codes() {
     std::lock_guard<std::mutex> lock(wireMutex);
@@ -77,6 +81,10 @@ class ConsoleCoreTest : public ::testing::Test {
   std::mutex wireMutex;
   std::vector<std::string> requests;
   std::unique_ptr<ConsoleCore> core;
+  // The device side keeps using the buffer while a test tears the core
+  // down under a running poll (the unique_ptr is already empty then).
+  RxRingBuffer* rx = nullptr;
+  SerialLink* link = nullptr;
 };
 
 TEST_F(ConsoleCoreTest, OneTransactionPutsItsFrameOnTheWireAndDecodesTheAnswer) {
