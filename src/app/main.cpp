@@ -1,1 +1,6 @@
-int main() { return 0; }
+#include "app/Zelvan.h"
+
+int main(int argc, char** argv) {
+  ZelvanApp app(argc, argv);
+  return app.Run();
+}

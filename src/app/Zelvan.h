@@ -1,0 +1,7 @@
+// The application shell: the application object, the console it runs and
+// the About box.
+#pragma once
+
+#include "app/AboutDlg.h"
+#include "app/ZelvanApp.h"
+#include "ui/ZelvanDlg.h"

@@ -1,0 +1,107 @@
+#include "ui/ConsoleViewAdapter.h"
+
+#include <chrono>
+#include <thread>
+
+#include <QComboBox>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "ui/UiCallQueue.h"
+
+namespace zelvan {
+
+ConsoleViewAdapter::ConsoleViewAdapter(const Controls& controls, UiCallQueue& queue)
+    : controls_(controls),
+      queue_(queue),
+      sendEdit_(controls.sendLog),
+      receiveEdit_(controls.receiveLog),
+      failEdit_(controls.failRecord),
+      sendLog_(sendEdit_, queue),
+      receiveLog_(receiveEdit_, queue),
+      failLog_(failEdit_, queue) {}
+
+void ConsoleViewAdapter::SetRefreshHandlers(std::function<void()> alarm,
+                                            std::function<void()> data) {
+  refreshAlarm_ = std::move(alarm);
+  refreshData_ = std::move(data);
+}
+
+std::string ConsoleViewAdapter::ReadText(QComboBox* box) {
+  std::string text;
+  queue_.Run([&] { text = box->currentText().toStdString(); });
+  return text;
+}
+
+void ConsoleViewAdapter::SetText(QLineEdit* edit, const QString& text) {
+  queue_.Run([&] { edit->setText(text); });
+}
+
+std::string ConsoleViewAdapter::ReadAddressText() { return ReadText(controls_.address); }
+std::string ConsoleViewAdapter::ReadPortName() { return ReadText(controls_.port); }
+std::string ConsoleViewAdapter::ReadBaudText() { return ReadText(controls_.baud); }
+
+void ConsoleViewAdapter::ShowStatus(const std::string& text) {
+  SetText(controls_.status, QString::fromStdString(text));
+}
+
+void ConsoleViewAdapter::ShowSentCount(uint32_t n) {
+  SetText(controls_.sent, QString::number(n));
+}
+
+void ConsoleViewAdapter::ShowAnsweredCount(uint32_t n) {
+  SetText(controls_.answered, QString::number(n));
+}
+
+void ConsoleViewAdapter::ShowFailureCount(uint32_t n) {
+  SetText(controls_.failures, QString::number(n));
+}
+
+void ConsoleViewAdapter::ShowFailureRate(const std::string& text) {
+  SetText(controls_.rate, QString::fromStdString(text));
+}
+
+void ConsoleViewAdapter::EnableSendButton() {
+  queue_.Run([&] { controls_.send->setEnabled(true); });
+}
+
+void ConsoleViewAdapter::RefreshAlarmWindow() {
+  queue_.Run([&] {
+    if (refreshAlarm_) refreshAlarm_();
+  });
+}
+
+void ConsoleViewAdapter::RefreshDataWindow() {
+  queue_.Run([&] {
+    if (refreshData_) refreshData_();
+  });
+}
+
+void ConsoleViewAdapter::Wait(int ms) {
+  if (queue_.OnUiThread()) {
+    WaitServingUi(ms);
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Paints, timers and queued calls go on; keys and mouse clicks wait in the
+// window system's queue until the transaction is over.
+void ConsoleViewAdapter::WaitServingUi(int ms) {
+  ++uiWaitDepth_;
+  queue_.ServePending();
+  QEventLoop loop;
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  deadline.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+  deadline.start(ms > 0 ? ms : 0);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  --uiWaitDepth_;
+}
+
+void ConsoleViewAdapter::ServePending() { queue_.ServePending(); }
+
+}  // namespace zelvan

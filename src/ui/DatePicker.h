@@ -1,0 +1,16 @@
+// The console's date box: one stop in the keyboard order, as the template's
+// date picker is; Tab leaves it instead of stepping through day, month and
+// year (the arrow keys and the calendar still change them).
+#pragma once
+
+#include <QDateEdit>
+
+class DatePicker final : public QDateEdit {
+  Q_OBJECT
+
+ public:
+  explicit DatePicker(const QDate& date, QWidget* parent = nullptr);
+
+ protected:
+  bool focusNextPrevChild(bool next) override;
+};

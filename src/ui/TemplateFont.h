@@ -1,0 +1,15 @@
+// The windows' font: 宋体 as the templates name it, then installed Song-style
+// and other CJK faces, so that no text (℃ included) shows as a box or a blank
+// where 宋体 itself is missing.
+#pragma once
+
+#include <QFont>
+
+namespace zelvan {
+
+class TemplateFont {
+ public:
+  static QFont Song(int pointSize);
+};
+
+}  // namespace zelvan

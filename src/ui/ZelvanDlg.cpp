@@ -1,0 +1,542 @@
+#include "ui/ZelvanDlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QFileDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/AboutDlg.h"
+#include "protocol/CommandSet.h"
+#include "transaction/ConsoleCore.h"
+#include "ui/AlarmCheckDlg.h"
+#include "ui/DataMonitDlg.h"
+#include "ui/DatePicker.h"
+#include "ui/OpenFailureText.h"
+#include "ui/OutPutControlDlg.h"
+#include "ui/ParameterSetDlg.h"
+#include "ui/SerialPortNames.h"
+#include "ui/TemplateFont.h"
+#include "ui/VersionDlg.h"
+
+// The icon lives in a static library, whose resource initialiser the linker
+// would otherwise drop. Outside any namespace, as the macro requires.
+static void InitZelvanResources() { Q_INIT_RESOURCE(zelvan); }
+
+using zelvan::ConsoleCore;
+using zelvan::ConsoleViewAdapter;
+using zelvan::OpenFailureText;
+using zelvan::UiCallQueue;
+
+namespace {
+
+const QString kOpenPort = QStringLiteral("打开串口");
+const QString kClosePort = QStringLiteral("关闭串口");
+const QString kStartPolling = QStringLiteral("自动读取实时数据");
+const QString kStopPolling = QStringLiteral("停止读取实时数据");
+
+// The buttons that talk to the device or open a sub-window, in the order
+// the port button switches them.
+constexpr std::initializer_list<int> kPortOpenSet = {
+    ZelvanDlg::kSendButton,    ZelvanDlg::kPollButton,   ZelvanDlg::kReadParameters,
+    ZelvanDlg::kParameterSet,  ZelvanDlg::kVersionInfo,  ZelvanDlg::kOutputControl,
+    ZelvanDlg::kStatusQuery,   ZelvanDlg::kAlarmQuery};
+
+QSize DialogUnits(const QFont& font, int width, int height) {
+  const QFontMetrics metrics(font);
+  const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  const int charWidth = (metrics.horizontalAdvance(alphabet) / 26 + 1) / 2;
+  return {width * charWidth / 4, height * metrics.height() / 8};
+}
+
+}  // namespace
+
+ZelvanDlg::ZelvanDlg(QWidget* parent) : QDialog(parent) {
+  InitZelvanResources();
+  setWindowTitle(QStringLiteral("NorvikV00_SCI"));
+  setWindowIcon(QIcon(QStringLiteral(":/zelvan/zelvan.png")));
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+  setFont(zelvan::TemplateFont::Song(10));
+  BuildControls();
+  SetTabOrder();
+  CreateCore();
+  ConnectButtons();
+  resize(DialogUnits(font(), 403, 430).expandedTo(sizeHint()));
+}
+
+ZelvanDlg::~ZelvanDlg() { TearDown(); }
+
+// The poll thread ends at a transaction boundary while its last display
+// calls are still served, before any window or record goes away.
+void ZelvanDlg::TearDown() {
+  if (!core_) return;
+  core_->StopPolling();
+  delete dataWindow_.data();
+  delete alarmWindow_.data();
+  core_.reset();
+  queue_->Shutdown();
+}
+
+void ZelvanDlg::CreateCore() {
+  queue_ = std::make_unique<UiCallQueue>();
+  ConsoleViewAdapter::Controls controls;
+  controls.address = static_cast<QComboBox*>(Control(kAddressBox));
+  controls.port = static_cast<QComboBox*>(Control(kPortBox));
+  controls.baud = static_cast<QComboBox*>(Control(kBaudBox));
+  controls.status = static_cast<QLineEdit*>(Control(kStatusEdit));
+  controls.sent = static_cast<QLineEdit*>(Control(kSentCount));
+  controls.answered = static_cast<QLineEdit*>(Control(kAnsweredCount));
+  controls.failures = static_cast<QLineEdit*>(Control(kFailureCount));
+  controls.rate = static_cast<QLineEdit*>(Control(kFailureRate));
+  controls.send = static_cast<QPushButton*>(Control(kSendButton));
+  controls.sendLog = static_cast<QPlainTextEdit*>(Control(kSendLog));
+  controls.receiveLog = static_cast<QPlainTextEdit*>(Control(kReceiveLog));
+  controls.failRecord = static_cast<QPlainTextEdit*>(Control(kFailRecord));
+  view_ = std::make_unique<ConsoleViewAdapter>(controls, *queue_);
+  view_->SetRefreshHandlers(
+      [this] {
+        if (alarmWindow_) alarmWindow_->Refresh();
+      },
+      [this] {
+        if (dataWindow_) dataWindow_->Refresh();
+      });
+  core_ = std::make_unique<ConsoleCore>(*view_, clock_);
+  queue_->SetWakeHook([core = core_.get()] { core->WakeWaiters(); });
+}
+
+// --- controls ---
+
+void ZelvanDlg::Register(int id, QWidget* widget) {
+  widget->setObjectName(QString::number(id));
+  controls_[id] = widget;
+}
+
+QWidget* ZelvanDlg::Control(int id) const {
+  const auto found = controls_.find(id);
+  return found == controls_.end() ? nullptr : found->second;
+}
+
+QPushButton* ZelvanDlg::MakeButton(int id, const QString& text) {
+  auto* button = new QPushButton(text, this);
+  Register(id, button);
+  return button;
+}
+
+QLabel* ZelvanDlg::MakeLabel(const QString& text, QWidget* buddy) {
+  auto* label = new QLabel(text, this);
+  label->setBuddy(buddy);
+  return label;
+}
+
+void ZelvanDlg::BuildControls() {
+  auto* root = new QVBoxLayout(this);
+  root->addWidget(BuildTopRow());
+  root->addWidget(BuildPortGroup());
+  root->addWidget(BuildManualGroup());
+  root->addWidget(BuildAutoGroup());
+  auto* logs = new QHBoxLayout;
+  logs->addWidget(BuildLogGroup(QStringLiteral("发送数据"), kSendLog, kClearSend, kSaveSend), 2);
+  logs->addWidget(
+      BuildLogGroup(QStringLiteral("接收数据"), kReceiveLog, kClearReceive, kSaveReceive), 3);
+  root->addLayout(logs, 3);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(BuildStatsGroup(), 2);
+  bottom->addWidget(BuildLogGroup(QStringLiteral("失败记录"), kFailRecord, kClearFail, kSaveFail),
+                    3);
+  root->addLayout(bottom, 2);
+
+  aboutAction_ = new QAction(QStringLiteral("关于 Zelvan(&A)..."), this);
+  aboutAction_->setShortcut(QKeySequence(Qt::Key_F1));
+  aboutAction_->setShortcutContext(Qt::WindowShortcut);
+  connect(aboutAction_, &QAction::triggered, this, &ZelvanDlg::ShowAbout);
+  addAction(aboutAction_);
+  setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+QWidget* ZelvanDlg::BuildTopRow() {
+  auto* frame = new QFrame(this);
+  frame->setFrameShape(QFrame::StyledPanel);
+  auto* row = new QHBoxLayout(frame);
+  row->addWidget(MakeButton(kStatusQuery, QStringLiteral("状态查询")));
+  row->addWidget(MakeButton(kAlarmQuery, QStringLiteral("报警查询")));
+  row->addWidget(MakeButton(kParameterSet, QStringLiteral("参数设置")));
+  row->addWidget(MakeButton(kVersionInfo, QStringLiteral("版本信息")));
+  row->addWidget(MakeButton(kOutputControl, QStringLiteral("输出控制")));
+  row->addStretch(1);
+  auto* date = new DatePicker(QDate::currentDate(), this);
+  Register(kDatePicker, date);
+  row->addWidget(date);
+  for (int id : {kStatusQuery, kAlarmQuery, kParameterSet, kVersionInfo, kOutputControl}) {
+    Control(id)->setEnabled(false);
+  }
+  return frame;
+}
+
+QGroupBox* ZelvanDlg::BuildPortGroup() {
+  auto* group = new QGroupBox(QStringLiteral("串口设置"), this);
+  auto* row = new QHBoxLayout(group);
+  auto* port = new QComboBox(this);
+  port->setEditable(true);
+  port->setInsertPolicy(QComboBox::NoInsert);
+  for (int n = 1; n <= 9; ++n) port->addItem(QStringLiteral("COM%1").arg(n));
+  port->addItems(zelvan::SerialPortNames::Find());
+  port->setCurrentIndex(0);
+  port->setMinimumContentsLength(8);
+  Register(kPortBox, port);
+  auto* baud = new QComboBox(this);
+  baud->setEditable(true);
+  baud->setInsertPolicy(QComboBox::NoInsert);
+  baud->addItems({"1200", "2400", "4800", "9600", "19200"});
+  baud->setCurrentIndex(baud->findText(QStringLiteral("9600")));
+  Register(kBaudBox, baud);
+  auto* status = new QLabel(QString(19, QLatin1Char(' ')), this);
+  Register(kPortStatus, status);
+  row->addWidget(MakeLabel(QStringLiteral("串口号："), port));
+  row->addWidget(port, 1);
+  row->addWidget(MakeLabel(QStringLiteral("波特率："), baud));
+  row->addWidget(baud);
+  row->addWidget(MakeButton(kPortButton, kOpenPort));
+  row->addWidget(status, 1);
+  return group;
+}
+
+QGroupBox* ZelvanDlg::BuildManualGroup() {
+  auto* group = new QGroupBox(QStringLiteral("手动调试"), this);
+  auto* row = new QHBoxLayout(group);
+  auto* address = new QComboBox(this);
+  address->setEditable(true);
+  address->setInsertPolicy(QComboBox::NoInsert);
+  for (int n = 0; n < 16; ++n) address->addItem(QStringLiteral("%1").arg(n, 2, 16, QLatin1Char('0')));
+  address->setCurrentIndex(1);
+  Register(kAddressBox, address);
+  auto* command = new QComboBox(this);
+  command->setEditable(true);
+  command->setInsertPolicy(QComboBox::NoInsert);
+  for (const char* item : zelvan::kCommandItems) command->addItem(QString::fromUtf8(item));
+  command->setCurrentIndex(0);
+  Register(kCommandBox, command);
+  auto* status = new QLineEdit(this);
+  status->setReadOnly(true);
+  status->setMaximumWidth(status->fontMetrics().horizontalAdvance(QStringLiteral("FALSE")) * 2);
+  Register(kStatusEdit, status);
+  row->addWidget(MakeLabel(QStringLiteral("命令地址："), address));
+  row->addWidget(address);
+  row->addWidget(MakeLabel(QStringLiteral("命令序号："), command));
+  row->addWidget(command, 1);
+  row->addWidget(MakeButton(kSendButton, QStringLiteral("发送命令")));
+  row->addWidget(status);
+  Control(kSendButton)->setEnabled(false);
+  return group;
+}
+
+QGroupBox* ZelvanDlg::BuildAutoGroup() {
+  auto* group = new QGroupBox(QStringLiteral("自动测试"), this);
+  auto* row = new QHBoxLayout(group);
+  row->addWidget(MakeButton(kPollButton, kStartPolling));
+  row->addWidget(MakeButton(kReadParameters, QStringLiteral("读取参数和版本")));
+  row->addStretch(1);
+  Control(kPollButton)->setEnabled(false);
+  Control(kReadParameters)->setEnabled(false);
+  return group;
+}
+
+QGroupBox* ZelvanDlg::BuildLogGroup(const QString& title, int logId, int clearId, int saveId) {
+  auto* group = new QGroupBox(title, this);
+  auto* column = new QVBoxLayout(group);
+  auto* edit = new QPlainTextEdit(this);
+  edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Register(logId, edit);
+  column->addWidget(edit, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(MakeButton(clearId, QStringLiteral("清除")));
+  buttons->addWidget(MakeButton(saveId, QStringLiteral("保存")));
+  column->addLayout(buttons);
+  return group;
+}
+
+QGroupBox* ZelvanDlg::BuildStatsGroup() {
+  auto* group = new QGroupBox(QStringLiteral("通讯统计"), this);
+  auto* grid = new QGridLayout(group);
+  const struct {
+    int id;
+    const char* label;
+  } fields[] = {{kSentCount, "总发送数"},
+                {kAnsweredCount, "总应答数"},
+                {kFailureCount, "通讯失败统计"},
+                {kFailureRate, "通讯失败概率"}};
+  int row = 0;
+  for (const auto& field : fields) {
+    auto* edit = new QLineEdit(this);
+    edit->setReadOnly(true);
+    Register(field.id, edit);
+    grid->addWidget(MakeLabel(QString::fromUtf8(field.label), edit), row, 0);
+    grid->addWidget(edit, row, 1);
+    ++row;
+  }
+  grid->addWidget(new QLabel(QStringLiteral("%"), this), row - 1, 2);
+  auto* reset = MakeButton(kClearStats, QStringLiteral("统计清零"));
+  grid->addWidget(reset, row, 1);
+  grid->setRowStretch(row + 1, 1);
+  grid->setColumnStretch(1, 1);
+  return group;
+}
+
+void ZelvanDlg::SetTabOrder() {
+  const int order[] = {kStatusQuery, kAlarmQuery,   kParameterSet,   kDatePicker,   kPortBox,
+                       kBaudBox,     kPortButton,   kAddressBox,     kCommandBox,   kSendButton,
+                       kStatusEdit,  kPollButton,   kReceiveLog,     kSendLog,      kClearSend,
+                       kSaveSend,    kClearReceive, kSaveReceive,    kReadParameters, kSentCount,
+                       kAnsweredCount, kFailureCount, kFailureRate,  kClearStats,   kVersionInfo,
+                       kOutputControl, kFailRecord, kClearFail,      kSaveFail};
+  for (size_t i = 1; i < std::size(order); ++i) {
+    setTabOrder(Control(order[i - 1]), Control(order[i]));
+  }
+}
+
+void ZelvanDlg::ConnectButtons() {
+  const std::pair<int, void (ZelvanDlg::*)()> handlers[] = {
+      {kPortButton, &ZelvanDlg::OnPortButton},
+      {kSendButton, &ZelvanDlg::OnSend},
+      {kReadParameters, &ZelvanDlg::OnReadParameters},
+      {kPollButton, &ZelvanDlg::OnPollButton},
+      {kStatusQuery, &ZelvanDlg::OnStatusQuery},
+      {kAlarmQuery, &ZelvanDlg::OnAlarmQuery},
+      {kParameterSet, &ZelvanDlg::RunModal<ParameterSetDlg>},
+      {kVersionInfo, &ZelvanDlg::RunModal<VersionDlg>},
+      {kOutputControl, &ZelvanDlg::RunModal<OutPutControlDlg>}};
+  for (const auto& [id, handler] : handlers) {
+    connect(static_cast<QPushButton*>(Control(id)), &QPushButton::clicked, this, handler);
+  }
+  const std::pair<int, int> logButtons[] = {{kClearSend, kSendLog},     {kSaveSend, kSendLog},
+                                            {kClearReceive, kReceiveLog}, {kSaveReceive, kReceiveLog},
+                                            {kClearFail, kFailRecord},  {kSaveFail, kFailRecord}};
+  for (const auto& [id, logId] : logButtons) {
+    const bool clear = id == kClearSend || id == kClearReceive || id == kClearFail;
+    connect(static_cast<QPushButton*>(Control(id)), &QPushButton::clicked, this,
+            [this, clear, log = logId] { clear ? OnClearLog(log) : OnSaveLog(log); });
+  }
+  connect(static_cast<QPushButton*>(Control(kClearStats)), &QPushButton::clicked, this,
+          [this] { core_->ClearStats(); });
+}
+
+// --- state helpers ---
+
+void ZelvanDlg::SetEnabled(std::initializer_list<int> ids, bool enabled) {
+  for (int id : ids) Control(id)->setEnabled(enabled);
+}
+
+void ZelvanDlg::SetText(int id, const QString& text) {
+  QWidget* widget = Control(id);
+  if (auto* button = qobject_cast<QPushButton*>(widget)) button->setText(text);
+  if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(text);
+}
+
+QString ZelvanDlg::Text(int id) const {
+  QWidget* widget = Control(id);
+  if (auto* button = qobject_cast<QPushButton*>(widget)) return button->text();
+  if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
+  return {};
+}
+
+void ZelvanDlg::SetPortName(const QString& name) {
+  static_cast<QComboBox*>(Control(kPortBox))->setEditText(name);
+}
+
+int ZelvanDlg::SelectedCommand() const {
+  auto* box = static_cast<QComboBox*>(Control(kCommandBox));
+  // A typed text that names no item selects nothing, and nothing is sent.
+  return box->findText(box->currentText(), Qt::MatchExactly);
+}
+
+// --- closing while busy ---
+
+bool ZelvanDlg::Busy() const { return busyDepth_ > 0 || (view_ && view_->InUiWait()); }
+
+void ZelvanDlg::RunBusy(const std::function<void()>& work) {
+  ++busyDepth_;
+  work();
+  --busyDepth_;
+  if (busyDepth_ == 0) FinishPendingClose();
+}
+
+void ZelvanDlg::done(int result) {
+  if (!Busy()) {
+    QDialog::done(result);
+    return;
+  }
+  // The window system's close arrives while a transaction waits; closing
+  // now would pull the console from under it.
+  closePending_ = true;
+  pendingResult_ = result;
+  if (busyDepth_ == 0) QTimer::singleShot(50, this, &ZelvanDlg::FinishPendingClose);
+}
+
+void ZelvanDlg::FinishPendingClose() {
+  if (!closePending_) return;
+  if (Busy()) {
+    if (busyDepth_ == 0) QTimer::singleShot(50, this, &ZelvanDlg::FinishPendingClose);
+    return;
+  }
+  closePending_ = false;
+  QDialog::done(pendingResult_);
+}
+
+// Enter closes the console unless a button or a log has the focus, as the
+// dialog's default accept would.
+void ZelvanDlg::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && event->modifiers() == Qt::NoModifier) {
+    QWidget* focus = focusWidget();
+    if (!qobject_cast<QAbstractButton*>(focus) && !qobject_cast<QPlainTextEdit*>(focus)) {
+      accept();
+      return;
+    }
+  }
+  QDialog::keyPressEvent(event);
+}
+
+// --- handlers ---
+
+void ZelvanDlg::OnPortButton() {
+  RunBusy([this] {
+    if (Text(kPortButton) == kOpenPort) {
+      OpenPort();
+    } else {
+      ClosePort();
+    }
+  });
+}
+
+void ZelvanDlg::OpenPort() {
+  if (core_->OpenPort() == 1) {
+    SetText(kPortStatus, QStringLiteral("串口已经被打开！"));
+    SetText(kPortButton, kClosePort);
+    SetEnabled({kPortBox, kBaudBox}, false);
+    SetEnabled(kPortOpenSet, true);
+    return;
+  }
+  zelvan::SerialLink& link = core_->Link();
+  ShowMessage(QStringLiteral("Can't open connection"),
+              OpenFailureText::Describe(link.LastOpenError(), link.LastOpenReason()));
+  SetEnabled({kPortBox, kBaudBox}, true);
+  SetEnabled(kPortOpenSet, false);
+}
+
+// Polling, if on, goes on: its transactions fail and are counted as such.
+void ZelvanDlg::ClosePort() {
+  core_->ClosePort();
+  SetText(kPortButton, kOpenPort);
+  SetText(kPortStatus, QStringLiteral("串口已经被关闭！"));
+  SetEnabled({kPortBox, kBaudBox}, true);
+  SetEnabled(kPortOpenSet, false);
+}
+
+void ZelvanDlg::OnSend() {
+  RunBusy([this] { core_->SendListItem(SelectedCommand()); });
+}
+
+void ZelvanDlg::OnReadParameters() {
+  RunBusy([this] {
+    const bool read = core_->ReadParametersAndVersion() == 0;
+    ShowMessage(read ? QStringLiteral("读取成功！") : QStringLiteral("读取失败！"));
+  });
+}
+
+void ZelvanDlg::OnPollButton() {
+  if (Text(kPollButton) == kStartPolling) {
+    SetText(kPollButton, kStopPolling);
+    SetEnabled({kReadParameters, kParameterSet, kVersionInfo, kOutputControl}, false);
+    core_->StartPolling();
+  } else {
+    core_->PausePolling();
+    SetText(kPollButton, kStartPolling);
+    SetEnabled({kReadParameters, kParameterSet, kVersionInfo, kOutputControl}, true);
+  }
+  // The modal windows stay available while polling: their transactions
+  // wait for the poll thread's at the gate.
+  SetEnabled({kSendButton, kParameterSet, kVersionInfo, kOutputControl}, true);
+}
+
+void ZelvanDlg::OnStatusQuery() {
+  if (dataWindow_) {
+    dataWindow_->show();
+    dataWindow_->raise();
+    dataWindow_->activateWindow();
+    return;
+  }
+  dataWindow_ = new DataMonitDlg(*core_, this);
+  dataWindow_->show();
+}
+
+void ZelvanDlg::OnAlarmQuery() {
+  if (alarmWindow_) {
+    alarmWindow_->show();
+    alarmWindow_->raise();
+    alarmWindow_->activateWindow();
+    return;
+  }
+  alarmWindow_ = new AlarmCheckDlg(*core_, this);
+  alarmWindow_->show();
+}
+
+template <class Window>
+void ZelvanDlg::RunModal() {
+  RunBusy([this] {
+    Window window(*core_, this);
+    window.exec();
+  });
+}
+
+void ZelvanDlg::ShowAbout() {
+  RunBusy([this] {
+    AboutDlg about(this);
+    about.exec();
+  });
+}
+
+void ZelvanDlg::OnClearLog(int logId) { static_cast<QPlainTextEdit*>(Control(logId))->clear(); }
+
+void ZelvanDlg::OnSaveLog(int logId) {
+  RunBusy([this, logId] {
+    const QString path = AskSavePath(logId);
+    if (!path.isEmpty()) SaveLogTo(logId, path);
+  });
+}
+
+QString ZelvanDlg::AskSavePath(int /*logId*/) {
+  return QFileDialog::getSaveFileName(this, QStringLiteral("保存"), QString(),
+                                      QStringLiteral("Text (*.txt);;All files (*)"));
+}
+
+bool ZelvanDlg::SaveLogTo(int logId, const QString& path) {
+  auto* log = qobject_cast<QPlainTextEdit*>(Control(logId));
+  if (log == nullptr) return false;
+  QSaveFile file(path);
+  const QByteArray text = log->toPlainText().toUtf8();
+  const bool saved = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() &&
+                     file.commit();
+  if (!saved) ShowMessage(QStringLiteral("Can't save the log"), file.errorString());
+  return saved;
+}
+
+void ZelvanDlg::ShowMessage(const QString& text, const QString& details) {
+  QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), text, QMessageBox::Ok,
+                  this);
+  if (!details.isEmpty()) box.setInformativeText(details);
+  box.exec();
+}

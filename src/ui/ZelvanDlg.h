@@ -1,0 +1,145 @@
+// The console: the program's one main window. It owns the connection to the
+// device (ConsoleCore) and shows the port settings, the manual command, the
+// three traffic logs and the statistics; it opens the five sub-windows.
+// Every control carries its control id as object name.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+#include "ui/AlarmCheckDlg.h"
+#include "ui/ConsoleViewAdapter.h"
+#include "ui/DataMonitDlg.h"
+#include "ui/UiCallQueue.h"
+#include "util/UtcClock.h"
+
+class QAction;
+class QBoxLayout;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace zelvan {
+class ConsoleCore;
+}
+
+class ZelvanDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Control ids of the console's template.
+  enum ControlId {
+    kStatusQuery = 1000,
+    kAlarmQuery = 1001,
+    kParameterSet = 1002,
+    kDatePicker = 1003,
+    kPortBox = 1005,
+    kBaudBox = 1006,
+    kPortButton = 1007,
+    kAddressBox = 1008,
+    kCommandBox = 1009,
+    kSendButton = 1011,
+    kStatusEdit = 1014,
+    kPollButton = 1016,
+    kSendLog = 1017,
+    kReceiveLog = 1018,
+    kFailRecord = 1019,
+    kPortStatus = 1046,
+    kClearSend = 1053,
+    kSaveSend = 1054,
+    kClearReceive = 1055,
+    kSaveReceive = 1056,
+    kClearFail = 1057,
+    kSaveFail = 1058,
+    kReadParameters = 1091,
+    kClearStats = 1119,
+    kSentCount = 1124,
+    kAnsweredCount = 1125,
+    kFailureCount = 1126,
+    kFailureRate = 1127,
+    kVersionInfo = 1128,
+    kOutputControl = 1129,
+  };
+
+  explicit ZelvanDlg(QWidget* parent = nullptr);
+  ~ZelvanDlg() override;
+
+  QWidget* Control(int id) const;
+  zelvan::ConsoleCore& Console() { return *core_; }
+  // Presets the port box (the demo's --port).
+  void SetPortName(const QString& name);
+  // Writes a log's text to `path` as UTF-8; false (and a message box) when
+  // the file cannot be written.
+  bool SaveLogTo(int logId, const QString& path);
+  QAction* AboutAction() const { return aboutAction_; }
+  DataMonitDlg* DataWindow() const { return dataWindow_; }
+  AlarmCheckDlg* AlarmWindow() const { return alarmWindow_; }
+  // True while a transaction or a modal window started here is under way;
+  // a close asked for meanwhile waits for its end.
+  bool Busy() const;
+
+ public slots:
+  void ShowAbout();
+
+ protected:
+  void done(int result) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  // The file a log is saved into; empty when the operator cancels.
+  virtual QString AskSavePath(int logId);
+  // A message box with an OK button only, captioned with the program's name.
+  void ShowMessage(const QString& text, const QString& details = {});
+
+ private:
+  void BuildControls();
+  QWidget* BuildTopRow();
+  QGroupBox* BuildPortGroup();
+  QGroupBox* BuildManualGroup();
+  QGroupBox* BuildAutoGroup();
+  QGroupBox* BuildLogGroup(const QString& title, int logId, int clearId, int saveId);
+  QGroupBox* BuildStatsGroup();
+  QLabel* MakeLabel(const QString& text, QWidget* buddy);
+  QPushButton* MakeButton(int id, const QString& text);
+  void Register(int id, QWidget* widget);
+  void SetTabOrder();
+  void ConnectButtons();
+  void CreateCore();
+  void TearDown();
+
+  void SetEnabled(std::initializer_list<int> ids, bool enabled);
+  void SetText(int id, const QString& text);
+  QString Text(int id) const;
+  void RunBusy(const std::function<void()>& work);
+  void FinishPendingClose();
+
+  void OnPortButton();
+  void OpenPort();
+  void ClosePort();
+  void OnSend();
+  void OnReadParameters();
+  void OnPollButton();
+  void OnStatusQuery();
+  void OnAlarmQuery();
+  template <class Window>
+  void RunModal();
+  void OnClearLog(int logId);
+  void OnSaveLog(int logId);
+  int SelectedCommand() const;
+
+  std::map<int, QWidget*> controls_;
+  QAction* aboutAction_ = nullptr;
+  zelvan::SystemUtcClock clock_;
+  std::unique_ptr<zelvan::UiCallQueue> queue_;
+  std::unique_ptr<zelvan::ConsoleViewAdapter> view_;
+  std::unique_ptr<zelvan::ConsoleCore> core_;
+  QPointer<DataMonitDlg> dataWindow_;
+  QPointer<AlarmCheckDlg> alarmWindow_;
+  int busyDepth_ = 0;
+  bool closePending_ = false;
+  int pendingResult_ = Rejected;
+};

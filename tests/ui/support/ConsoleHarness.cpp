@@ -1,0 +1,96 @@
+#include "support/ConsoleHarness.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTest>
+
+#include "app/AboutDlg.h"
+#include "ui/TemplateFont.h"
+
+namespace harness {
+
+ConsoleHarness::ConsoleHarness() {
+  // The program's own font, so sizes and screenshots match it.
+  QApplication::setFont(zelvan::TemplateFont::Song(10));
+  connect(&watcher_, &QTimer::timeout, this, &ConsoleHarness::CloseModalWindows);
+  watcher_.start(20);
+}
+
+ConsoleHarness::~ConsoleHarness() { watcher_.stop(); }
+
+QString ConsoleHarness::EditText(int id) const {
+  QWidget* widget = Control(id);
+  if (auto* line = qobject_cast<QLineEdit*>(widget)) return line->text();
+  if (auto* log = qobject_cast<QPlainTextEdit*>(widget)) return log->toPlainText();
+  if (auto* box = qobject_cast<QComboBox*>(widget)) return box->currentText();
+  return {};
+}
+
+bool ConsoleHarness::Click(int id) {
+  QPushButton* button = Button(id);
+  if (button == nullptr || !button->isEnabled()) return false;
+  button->click();
+  return true;
+}
+
+bool ConsoleHarness::WaitFor(const std::function<bool()>& done, int timeoutMs) {
+  return QTest::qWaitFor(done, timeoutMs);
+}
+
+bool ConsoleHarness::OpenPortOn(const QString& path) {
+  SetPortName(path);
+  Click(kPortButton);
+  return Button(kPortButton)->text() == QStringLiteral("关闭串口");
+}
+
+QString ConsoleHarness::AskSavePath(int /*logId*/) { return savePath_; }
+
+// Runs inside the nested event loop of whatever modal window is up. A
+// message box or the About box is confirmed with its button; any other
+// window is closed as with its close box, so nothing is sent from it.
+void ConsoleHarness::CloseModalWindows() {
+  if (closing_) return;  // a window's handler may run an event loop of its own
+  closing_ = true;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    auto* dialog = qobject_cast<QDialog*>(window);
+    if (dialog == nullptr || dialog == this || !dialog->isVisible() || !dialog->isModal()) continue;
+    seen_.push_back(Describe(*dialog));
+    if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+      box->button(QMessageBox::Ok)->click();
+    } else if (auto* about = qobject_cast<AboutDlg*>(dialog)) {
+      about->findChild<QPushButton*>(QStringLiteral("1"))->click();
+    } else {
+      dialog->reject();
+    }
+  }
+  closing_ = false;
+}
+
+ConsoleHarness::SeenWindow ConsoleHarness::Describe(const QDialog& dialog) {
+  SeenWindow seen{QString::fromLatin1(dialog.metaObject()->className()), dialog.windowTitle(), {},
+                  {}};
+  if (auto* box = qobject_cast<const QMessageBox*>(&dialog)) {
+    seen.text = box->text();
+    seen.informative = box->informativeText();
+    return seen;
+  }
+  QStringList labels;
+  for (QLabel* label : dialog.findChildren<QLabel*>()) {
+    if (!label->text().isEmpty()) labels << label->text();
+  }
+  seen.text = labels.join(QLatin1Char('|'));
+  return seen;
+}
+
+ConsoleHarness::Counts ConsoleHarness::ShownCounts() const {
+  auto number = [&](int id) {
+    bool ok = false;
+    const long value = EditText(id).toLong(&ok);
+    return ok ? value : -1L;
+  };
+  return {number(kSentCount), number(kAnsweredCount), number(kFailureCount)};
+}
+
+}  // namespace harness

@@ -1,0 +1,72 @@
+// The console window under test: reaches its controls by id, answers the
+// save dialog with a preset path, and closes every modal window that opens
+// (message boxes, the About box, the sub-windows), noting what it showed.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include "ui/ZelvanDlg.h"
+
+namespace harness {
+
+class ConsoleHarness final : public ZelvanDlg {
+  Q_OBJECT
+
+ public:
+  struct SeenWindow {
+    QString className;
+    QString title;
+    QString text;         // message text, or every label's text joined by "|"
+    QString informative;  // a message box's informative text
+  };
+
+  ConsoleHarness();
+  ~ConsoleHarness() override;
+
+  template <class Widget>
+  Widget* Get(int id) const {
+    return qobject_cast<Widget*>(Control(id));
+  }
+  QPushButton* Button(int id) const { return Get<QPushButton>(id); }
+  QString EditText(int id) const;  // a line edit, a log or a combo box
+  // Clicks an enabled button (returns false when it is disabled).
+  bool Click(int id);
+
+  // Processes events until `done` holds or `timeoutMs` passes.
+  static bool WaitFor(const std::function<bool()>& done, int timeoutMs);
+  // Opens the port on `path` through the port button.
+  bool OpenPortOn(const QString& path);
+
+  // The statistics group's counts as shown; -1 where an edit holds no number.
+  struct Counts {
+    long sent = -1;
+    long answered = -1;
+    long failures = -1;
+  };
+  Counts ShownCounts() const;
+
+  void SetSavePath(const QString& path) { savePath_ = path; }
+  const std::vector<SeenWindow>& SeenWindows() const { return seen_; }
+
+ protected:
+  QString AskSavePath(int logId) override;
+
+ private:
+  void CloseModalWindows();
+  static SeenWindow Describe(const QDialog& dialog);
+
+  QTimer watcher_;
+  QString savePath_;
+  std::vector<SeenWindow> seen_;
+  bool closing_ = false;
+};
+
+}  // namespace harness
