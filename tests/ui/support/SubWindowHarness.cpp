@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QPixmap>
+#include <chrono>
+#include <thread>
 
 
 namespace harness {
@@ -67,7 +69,18 @@ std::vector<std::string> RecordingLog::Inserts() const {
 
 void FakeConsoleView::RefreshAlarmWindow() { harness_.RefreshAlarms(); }
 void FakeConsoleView::RefreshDataWindow() { harness_.RefreshData(); }
-void FakeConsoleView::Wait(int) { harness_.DeliverAnswer(); }
+std::string FakeConsoleView::ReadPortName() {
+  std::lock_guard lock(harness_.answersMutex_);
+  return harness_.portPath_;
+}
+
+void FakeConsoleView::Wait(int ms) {
+  if (harness_.realPort_.load()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return;
+  }
+  harness_.DeliverAnswer();
+}
 void FakeConsoleView::ServePending() { harness_.queue_.ServePending(); }
 
 SubWindowHarness::SubWindowHarness()
@@ -80,6 +93,15 @@ SubWindowHarness::SubWindowHarness()
 SubWindowHarness::~SubWindowHarness() {
   core_.StopPolling();
   queue_.Shutdown();
+}
+
+bool SubWindowHarness::OpenPort(const std::string& path) {
+  {
+    std::lock_guard lock(answersMutex_);
+    portPath_ = path;
+  }
+  realPort_ = core_.OpenPort() == 1;
+  return realPort_.load();
 }
 
 void SubWindowHarness::QueueAnswer(const std::string& frame) {

@@ -50,7 +50,7 @@ class FakeConsoleView final : public zelvan::ConsoleView {
   explicit FakeConsoleView(SubWindowHarness& harness) : harness_(harness) {}
 
   std::string ReadAddressText() override { return "01"; }
-  std::string ReadPortName() override { return "COM1"; }
+  std::string ReadPortName() override;
   std::string ReadBaudText() override { return "9600"; }
   void ShowStatus(const std::string&) override {}
   void ShowSentCount(uint32_t) override {}
@@ -90,6 +90,10 @@ class SubWindowHarness {
   QPointer<DataMonitDlg> dataWindow;
   QPointer<AlarmCheckDlg> alarmWindow;
 
+  // Talks to the unit on `path` (the simulator's port) at 9600 baud instead
+  // of the fake unit; the wait for each answer then really waits.
+  bool OpenPort(const std::string& path);
+
   // The next request is answered with `frame`.
   void QueueAnswer(const std::string& frame);
   // Every request without a queued answer gets `frame` (empty: silence).
@@ -113,7 +117,9 @@ class SubWindowHarness {
   zelvan::FixedUtcClock clock_;
   FakeConsoleView view_;
   zelvan::ConsoleCore core_;
-  mutable std::mutex answersMutex_;
+  mutable std::mutex answersMutex_;  // also guards portPath_
+  std::string portPath_ = "COM1";
+  std::atomic<bool> realPort_{false};
   std::deque<std::string> answers_;
   std::string standingAnswer_;
   std::atomic<int> dataRefreshes_{0};
