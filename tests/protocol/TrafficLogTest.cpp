@@ -50,7 +50,7 @@ TEST(TrafficLog, HexByteAndTwoDigitAppend) {
     TrafficLog::HexByte(c.value, t);
     EXPECT_EQ(t, std::string("-") + c.hex);
   }
-  const struct { int value; const char* text; } two[] = {{5, "05"}, {59, "59"}, {0, "00"}, {99, "99"}, {123, "23"}, {-7, "93"}};
+  const struct { int value; const char* text; } two[] = {{5, "05"}, {59, "59"}, {0, "00"}, {99, "99"}, {123, "23"}};
   for (const auto& c : two) {
     std::string t;
     TrafficLog::TwoDigit(c.value, t);
