@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QtTest>
 
+#include "e2e/SimProcess.h"
 #include "support/SubWindowHarness.h"
 #include "ui/AlarmCheckDlg.h"
 
@@ -143,6 +144,17 @@ class AlarmCheckDlgTest : public QObject {
     QCOMPARE(h.Exchange(0x82, AnswerFrame({0x00, 0x00, 0x00, 0x81, 0x60, 0x12})), 0);
     QVERIFY(QTest::qWaitForWindowExposed(h.alarmWindow));
     harness::SaveScreenshot(*h.alarmWindow, "alarms.png");
+    delete h.alarmWindow;
+  }
+
+  void SimulatedUnitAlarmsLightTheLamps() {
+    zelvan::e2e::SimProcess sim({"--steady", "--alarms", "81,60,00"});
+    QVERIFY(sim.Started());
+    harness::SubWindowHarness h;
+    QVERIFY(h.OpenPort(sim.PortPath()));
+    h.alarmWindow = new AlarmCheckDlg(h.Console(), nullptr);
+    QCOMPARE(h.Console().RunTransaction(0x82), 0);
+    QCOMPARE(Colors(*h.alarmWindow), QStringLiteral("RGGGGGG-GGGGG--GGGGGGGGG"));
     delete h.alarmWindow;
   }
 

@@ -5,8 +5,11 @@
 #include <QPointer>
 #include <QtTest>
 
+#include "e2e/SimProcess.h"
 #include "support/SubWindowHarness.h"
+#include "ui/AlarmCheckDlg.h"
 #include "ui/DataMonitDlg.h"
+#include "ui/ZelvanDlg.h"
 
 using harness::AnswerFrame;
 using Bytes = std::vector<uint8_t>;
@@ -204,6 +207,56 @@ class DataMonitDlgTest : public QObject {
     // A later answer finds no window to refresh.
     QCOMPARE(h.Exchange(0x42, AnswerFrame({0, 1, 0, 2, 0, 3})), 0);
     QCOMPARE(h.DataRefreshes(), 0);
+  }
+
+  void SimulatedUnitValuesReachTheWindow() {
+    zelvan::e2e::SimProcess sim({"--steady"});
+    QVERIFY(sim.Started());
+    harness::SubWindowHarness h;
+    QVERIFY(h.OpenPort(sim.PortPath()));
+    h.dataWindow = new DataMonitDlg(h.Console(), nullptr);
+    for (uint8_t cid2 : {0x42, 0x47, 0x83}) QCOMPARE(h.Console().RunTransaction(cid2), 0);
+    const std::pair<int, const char*> expected[] = {
+        {1019, "25.3"}, {1020, "55.0"}, {1021, "-3.5"}, {1023, "28.0"}, {1030, "70.0"}, {1031, "24.0"},
+        {1022, "1.0"},  {1032, "50.0"}, {1024, "3.0"},  {1025, "2"},    {1026, "运行"}, {1027, "主机"}};
+    for (const auto& [id, text] : expected) QCOMPARE(BoxText(*h.dataWindow, id), QString::fromUtf8(text));
+    delete h.dataWindow;
+  }
+
+  // Buttons 1000 and 1001 of the console: a second press brings the open
+  // window forward; after a close the next press makes a fresh one; the
+  // console's end takes the open windows with it.
+  void ConsoleKeepsAtMostOneOfEachWindow() {
+    zelvan::e2e::SimProcess sim({"--steady"});
+    QVERIFY(sim.Started());
+    QPointer<DataMonitDlg> data;
+    QPointer<AlarmCheckDlg> alarms;
+    {
+      ZelvanDlg console;
+      console.SetPortName(QString::fromStdString(sim.PortPath()));
+      console.show();
+      QTest::mouseClick(console.Control(ZelvanDlg::kPortButton), Qt::LeftButton);
+      QVERIFY(console.Control(ZelvanDlg::kStatusQuery)->isEnabled());
+      for (int id : {ZelvanDlg::kStatusQuery, ZelvanDlg::kAlarmQuery})
+        for (int press = 0; press < 2; ++press) QTest::mouseClick(console.Control(id), Qt::LeftButton);
+      QCOMPARE(console.findChildren<DataMonitDlg*>().size(), 1);
+      QCOMPARE(console.findChildren<AlarmCheckDlg*>().size(), 1);
+      data = console.DataWindow();
+      QVERIFY(data && data->isVisible());
+
+      data->close();
+      QTRY_VERIFY(data.isNull());
+      QCOMPARE(console.DataWindow(), nullptr);
+      QCOMPARE(console.Console().RunTransaction(0x42), 0);
+      QTest::mouseClick(console.Control(ZelvanDlg::kStatusQuery), Qt::LeftButton);
+      data = console.DataWindow();
+      QVERIFY(data);
+      QCOMPARE(BoxText(*data, 1019), QStringLiteral("25.3"));
+      alarms = console.AlarmWindow();
+      QVERIFY(alarms);
+    }
+    QVERIFY(data.isNull());
+    QVERIFY(alarms.isNull());
   }
 
   // The poll thread keeps deciding answers and asking for refreshes while

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "e2e/SimProcess.h"
 #include "support/SubWindowHarness.h"
 #include "ui/OutPutControlDlg.h"
 
@@ -101,6 +102,21 @@ class OutPutControlDlgTest : public QObject {
     QCOMPARE(harness::Cid2Of(requests[0]), uint8_t{0x45});
     QCOMPARE(harness::InfoOf(requests[0]), Bytes{info});
     QVERIFY(dlg.isVisible());
+  }
+
+  void SimulatedUnitSwitchesOffAndOn() {
+    zelvan::e2e::SimProcess sim({"--steady"});
+    QVERIFY(sim.Started());
+    harness::SubWindowHarness h;
+    QVERIFY(h.OpenPort(sim.PortPath()));
+    OutPutControlDlg dlg(h.Console(), nullptr);
+    dlg.show();
+    for (int pick : {1, 0}) {  // 关机, then 开机
+      dlg.List(1156)->setCurrentIndex(pick);
+      QTest::mouseClick(dlg.Button(1155), Qt::LeftButton);
+      QCOMPARE(h.Console().RunTransaction(0x43), 0);
+      QCOMPARE(h.Console().Snapshot().data.powerState != 0, pick == 0);
+    }
   }
 
   void EnterOnExecuteSendsAndElsewhereCloses() {

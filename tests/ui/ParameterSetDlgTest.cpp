@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "e2e/SimProcess.h"
 #include "support/SubWindowHarness.h"
 #include "ui/ParameterSetDlg.h"
 
@@ -243,6 +244,31 @@ class ParameterSetDlgTest : public QObject {
     const int index = button == 3 ? 0 : button == 5 ? 1 : button == 4 ? 2 : 3;
     QCOMPARE(fields[index], stored);
     QVERIFY(dlg.isVisible());
+  }
+
+  // What the buttons write, the simulated unit reads back.
+  void SimulatedUnitTakesTheSetpointAndTheClock() {
+    zelvan::e2e::SimProcess sim({"--steady"});
+    QVERIFY(sim.Started());
+    harness::SubWindowHarness h;
+    QVERIFY(h.OpenPort(sim.PortPath()));
+    ParameterSetDlg dlg(h.Console(), nullptr);
+    dlg.show();
+    Type(dlg.Box(1090), "26");
+    QTest::mouseClick(dlg.Button(3), Qt::LeftButton);
+    Type(dlg.Box(1099), "20");
+    Type(dlg.Box(1100), "2");
+    Type(dlg.Box(1101), "29");
+    QTest::mouseClick(dlg.Button(1), Qt::LeftButton);
+    QCOMPARE(h.Console().RunTransaction(0x47), 0);
+    QCOMPARE(h.Console().RunTransaction(0x4D), 0);
+    const zelvan::DeviceData data = h.Console().Snapshot().data;
+    QCOMPARE(data.tempSetpoint, int16_t{260});
+    QCOMPARE(data.clockYear, 2020);
+    QCOMPARE(data.clockMonth, 2);
+    QCOMPARE(data.clockDay, 29);
+    QCOMPARE(data.clockHour, 11);
+    QCOMPARE(h.Requests().size(), size_t{4});  // each answered at once
   }
 
   void FactoryButtonRestoresDefaultsAndTakesTheClockWithoutSending() {

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include "e2e/SimProcess.h"
 #include "support/SubWindowHarness.h"
 #include "ui/VersionDlg.h"
 
@@ -53,6 +54,21 @@ class VersionDlgTest : public QObject {
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     harness::SaveScreenshot(dlg, "version.png");
+  }
+
+  void SimulatedUnitTextsShow() {
+    zelvan::e2e::SimProcess sim({"--steady"});
+    QVERIFY(sim.Started());
+    harness::SubWindowHarness h;
+    QVERIFY(h.OpenPort(sim.PortPath()));
+    QCOMPARE(h.Console().ReadParametersAndVersion(), 0);
+    VersionDlg dlg(h.Console(), nullptr);
+    QCOMPARE(dlg.Box(1131)->text(), QStringLiteral("ZV-SIM"));
+    QCOMPARE(dlg.Box(1129)->text(), QStringLiteral("V1.0"));
+    QCOMPARE(dlg.Box(1132)->text(), QStringLiteral("Zelvan Sim 泽尔文"));
+    QCOMPARE(dlg.Box(1130)->text(), QStringLiteral("0x21"));
+    QCOMPARE(dlg.Box(1133)->text(), QStringLiteral("01"));
+    QCOMPARE(dlg.Box(1140)->text(), QString());
   }
 
   void AnyFrameSetsTheProtocolVersion() {
