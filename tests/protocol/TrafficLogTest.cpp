@@ -1,6 +1,4 @@
-// protocol_tests links only the protocol layer, so the log (which needs
-// nothing of the serial or transaction layers) is compiled in here.
-#include "transaction/TrafficLog.cpp"  // NOLINT(bugprone-suspicious-include)
+#include "transaction/TrafficLog.h"
 
 #include <gtest/gtest.h>
 
