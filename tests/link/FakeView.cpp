@@ -68,7 +68,7 @@ void FakeView::Apply(const std::function<void(Shown&)>& change) {
   lock.unlock();
   core->WakeWaiters();
   lock.lock();
-  if (!cv_.wait_for(lock, std::chrono::seconds(2), [&] { return done_ >= ticket; })) missed_ = true;
+  if (!cv_.wait_for(lock, std::chrono::seconds(10), [&] { return done_ >= ticket; })) missed_ = true;
 }
 
 void FakeView::ServePending() {

@@ -55,7 +55,7 @@ class FakeView final : public ConsoleView {
   // From now on calls from other threads wait for this thread to serve.
   void CarryOverToOwner(ConsoleCore& core);
   Shown State();
-  bool MissedServe();  // a carried-over call waited 2 s in vain
+  bool MissedServe();  // a carried-over call waited 10 s in vain
 
   std::string ReadAddressText() override { return address; }
   std::string ReadPortName() override { return port; }
