@@ -1,0 +1,77 @@
+// The console while the poll thread runs: buttons that start transactions
+// of their own, and closing the console in the middle of polling.
+#include <memory>
+
+#include <QComboBox>
+#include <QTest>
+
+#include "e2e/SimProcess.h"
+#include "support/ConsoleHarness.h"
+#include "transaction/ConsoleCore.h"
+
+using harness::ConsoleHarness;
+using zelvan::e2e::SimProcess;
+
+class ZelvanDlgPollTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void SendWhilePollingNeitherDeadlocksNorLosesCounts();
+  void ClosingWhilePollingEndsCleanly();
+};
+
+void ZelvanDlgPollTest::SendWhilePollingNeitherDeadlocksNorLosesCounts() {
+  // About a third of the answers dropped, so failures and retries are part of it.
+  SimProcess sim({"--steady", "--drop", "0.3", "--seed", "7"});
+  QVERIFY(sim.Started());
+  ConsoleHarness console;
+  console.show();
+  QVERIFY(console.OpenPortOn(QString::fromStdString(sim.PortPath())));
+  QVERIFY(console.Click(ZelvanDlg::kPollButton));
+  // The 0x50 command, which the poll cycle never sends.
+  console.Get<QComboBox>(ZelvanDlg::kCommandBox)->setCurrentIndex(8);
+  for (int press = 0; press < 3; ++press) {
+    // Each press waits for the poll thread's transaction at the gate while
+    // serving its display calls, then runs its own.
+    QVERIFY(console.Click(ZelvanDlg::kSendButton));
+    QVERIFY(console.Console().PollingActive());
+  }
+  console.Console().StopPolling();
+
+  const zelvan::CommStats stats = console.Console().StatsSnapshot();
+  QCOMPARE(stats.sentCount, stats.answeredCount + stats.failureCount);
+  const auto shown = console.ShownCounts();
+  QCOMPARE(shown.sent, long(stats.sentCount));
+  QCOMPARE(shown.answered, long(stats.answeredCount));
+  QCOMPARE(shown.failures, long(stats.failureCount));
+  const QString sent = console.EditText(ZelvanDlg::kSendLog);
+  QVERIFY2(sent.contains(QStringLiteral("Tx:7e 21 01 60 50")), qPrintable(sent));
+  QVERIFY(sent.contains(QStringLiteral("Tx:7e 21 01 60 42")));
+}
+
+void ZelvanDlgPollTest::ClosingWhilePollingEndsCleanly() {
+  SimProcess sim({"--steady"});
+  QVERIFY(sim.Started());
+  const QString port = QString::fromStdString(sim.PortPath());
+  auto console = std::make_unique<ConsoleHarness>();
+  console->show();
+  QVERIFY(console->OpenPortOn(port));
+  QVERIFY(console->Click(ZelvanDlg::kStatusQuery));
+  QVERIFY(console->Click(ZelvanDlg::kAlarmQuery));
+  QVERIFY(console->Click(ZelvanDlg::kPollButton));
+  QVERIFY(console->WaitFor(
+      [&] { return !console->EditText(ZelvanDlg::kReceiveLog).isEmpty(); }, 10000));
+
+  console->close();
+  QVERIFY(!console->isVisible());
+  QPointer<DataMonitDlg> data = console->DataWindow();
+  console.reset();  // stops the poll thread mid-cycle, closes the port
+  QVERIFY(data.isNull());
+
+  // The port was let go: a new console opens it at once.
+  ConsoleHarness next;
+  QVERIFY(next.OpenPortOn(port));
+}
+
+QTEST_MAIN(ZelvanDlgPollTest)
+#include "ZelvanDlgPollTest.moc"
