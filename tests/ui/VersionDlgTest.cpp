@@ -51,9 +51,6 @@ class VersionDlgTest : public QObject {
     QCOMPARE(dlg.Box(1130)->text(), QStringLiteral("0x21"));
     QCOMPARE(dlg.Box(1133)->text(), QStringLiteral("01"));
     QCOMPARE(dlg.Box(1140)->text(), QString());
-    dlg.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    harness::SaveScreenshot(dlg, "version.png");
   }
 
   void SimulatedUnitTextsShow() {
@@ -69,6 +66,9 @@ class VersionDlgTest : public QObject {
     QCOMPARE(dlg.Box(1130)->text(), QStringLiteral("0x21"));
     QCOMPARE(dlg.Box(1133)->text(), QStringLiteral("01"));
     QCOMPARE(dlg.Box(1140)->text(), QString());
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    harness::SaveScreenshot(dlg, "version.png");
   }
 
   void AnyFrameSetsTheProtocolVersion() {
