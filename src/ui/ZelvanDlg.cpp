@@ -148,16 +148,19 @@ void ZelvanDlg::BuildControls() {
   root->addWidget(BuildPortGroup());
   root->addWidget(BuildManualGroup());
   root->addWidget(BuildAutoGroup());
-  auto* logs = new QHBoxLayout;
-  logs->addWidget(BuildLogGroup(QStringLiteral("发送数据"), kSendLog, kClearSend, kSaveSend), 2);
-  logs->addWidget(
-      BuildLogGroup(QStringLiteral("接收数据"), kReceiveLog, kClearReceive, kSaveReceive), 3);
-  root->addLayout(logs, 3);
-  auto* bottom = new QHBoxLayout;
-  bottom->addWidget(BuildStatsGroup(), 2);
-  bottom->addWidget(BuildLogGroup(QStringLiteral("失败记录"), kFailRecord, kClearFail, kSaveFail),
-                    3);
-  root->addLayout(bottom, 2);
+  // The logs and the statistics share two columns, so the groups line up.
+  auto* grid = new QGridLayout;
+  grid->addWidget(BuildLogGroup(QStringLiteral("发送数据"), kSendLog, kClearSend, kSaveSend), 0, 0);
+  grid->addWidget(
+      BuildLogGroup(QStringLiteral("接收数据"), kReceiveLog, kClearReceive, kSaveReceive), 0, 1);
+  grid->addWidget(BuildStatsGroup(), 1, 0);
+  grid->addWidget(BuildLogGroup(QStringLiteral("失败记录"), kFailRecord, kClearFail, kSaveFail), 1,
+                  1);
+  grid->setColumnStretch(0, 1);
+  grid->setColumnStretch(1, 1);
+  grid->setRowStretch(0, 3);
+  grid->setRowStretch(1, 2);
+  root->addLayout(grid, 1);
 
   aboutAction_ = new QAction(QStringLiteral("关于 Zelvan(&A)..."), this);
   aboutAction_->setShortcut(QKeySequence(Qt::Key_F1));
