@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <iterator>
 
 #include "transaction/ConsoleCore.h"
 #include "util/GbkText.h"
@@ -26,11 +27,9 @@ VersionDlg::VersionDlg(zelvan::ConsoleCore& console, QWidget* parent) : QDialog(
   setModal(true);
   BuildLayout();
   Fill(console);
-  for (int i = 1; i < 6; ++i) {
-    static constexpr int kOrder[] = {1129, 1140, 1130, 1131, 1132, 1133};
-    setTabOrder(boxes_[kOrder[i - 1]], boxes_[kOrder[i]]);
-  }
-  boxes_[1129]->setFocus();
+  constexpr int kOrder[] = {1129, 1140, 1130, 1131, 1132, 1133};
+  for (size_t i = 1; i < std::size(kOrder); ++i) setTabOrder(boxes_[kOrder[i - 1]], boxes_[kOrder[i]]);
+  boxes_[kOrder[0]]->setFocus();
 }
 
 void VersionDlg::BuildLayout() {
