@@ -214,7 +214,9 @@ TEST_F(ConsoleCoreTest, VanishingDeviceMidPollFailsTheRestWithoutHanging) {
   };
   core->StartPollingFor(2);
   core->WaitPollingFinished();
-  EXPECT_TRUE(core->Link().ReceiverEnded());
+  // The waits are not real here, so the poll may end before the receive
+  // thread has seen the hang-up; it must see it soon after.
+  EXPECT_TRUE(ServeUntil([&] { return core->Link().ReceiverEnded(); }));
   const CommStats stats = core->StatsSnapshot();
   EXPECT_EQ(stats.answeredCount, 3u);
   EXPECT_EQ(stats.sentCount, 3u + 9u * 4u);  // 42 43 47 answered, nine codes failed
