@@ -1,10 +1,9 @@
 #include "e2e/CliProcess.h"
 
-#include <fcntl.h>
+#include "e2e/ChildSpawn.h"
+
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +14,6 @@
 #error "ZELVAN_CLI_PATH must name the zelvan-cli binary"
 #endif
 
-extern char** environ;
 
 namespace zelvan::e2e {
 namespace {
@@ -29,32 +27,12 @@ double NowSeconds() {
 
 CliProcess::CliProcess(std::vector<std::string> args, std::string program) {
   if (program.empty()) program = ZELVAN_CLI_PATH;
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return;
-  char name[] = "/tmp/zelvan-cli-stderr-XXXXXX";
-  stderrFd_ = mkostemp(name, O_CLOEXEC);
-  if (stderrFd_ >= 0) unlink(name);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  if (stderrFd_ >= 0) posix_spawn_file_actions_adddup2(&actions, stderrFd_, STDERR_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-
   startSeconds_ = NowSeconds();
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  if (rc != 0) {
-    close(out[0]);
-    return;
-  }
-  pid_ = pid;
-  stdoutFd_ = out[0];
+  const SpawnedChild child = SpawnChild(program, args);
+  stderrFd_ = child.stderrFd;
+  if (child.pid < 0) return;
+  pid_ = child.pid;
+  stdoutFd_ = child.stdoutFd;
   started_ = true;
 }
 

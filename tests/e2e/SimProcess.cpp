@@ -1,10 +1,9 @@
 #include "e2e/SimProcess.h"
 
-#include <fcntl.h>
+#include "e2e/ChildSpawn.h"
+
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <cerrno>
 #include <unistd.h>
@@ -16,7 +15,6 @@
 #error "ZELVAN_SIM_PATH must name the zelvan-sim binary"
 #endif
 
-extern char** environ;
 
 namespace zelvan::e2e {
 namespace {
@@ -44,35 +42,11 @@ SimProcess::~SimProcess() {
 }
 
 bool SimProcess::Spawn(const std::string& program, const std::vector<std::string>& args) {
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return false;
-  // stderr goes to a file rather than a pipe: a --trace run can write more
-  // than a pipe holds, and nobody might be reading it.
-  char name[] = "/tmp/zelvan-sim-stderr-XXXXXX";
-  stderrFd_ = mkostemp(name, O_CLOEXEC);
-  if (stderrFd_ >= 0) unlink(name);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  if (stderrFd_ >= 0) posix_spawn_file_actions_adddup2(&actions, stderrFd_, STDERR_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  if (rc != 0) {
-    close(out[0]);
-    return false;
-  }
-  pid_ = pid;
-  stdoutFd_ = out[0];
+  const SpawnedChild child = SpawnChild(program, args);
+  stderrFd_ = child.stderrFd;
+  if (child.pid < 0) return false;
+  pid_ = child.pid;
+  stdoutFd_ = child.stdoutFd;
   return true;
 }
 

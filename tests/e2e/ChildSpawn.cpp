@@ -1,0 +1,44 @@
+#include "e2e/ChildSpawn.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace zelvan::e2e {
+
+SpawnedChild SpawnChild(const std::string& program, const std::vector<std::string>& args) {
+  SpawnedChild child;
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return child;
+  char name[] = "/tmp/zelvan-child-stderr-XXXXXX";
+  const int errFd = mkostemp(name, O_CLOEXEC);
+  if (errFd >= 0) unlink(name);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  if (errFd >= 0) posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  if (rc != 0) {
+    close(out[0]);
+    if (errFd >= 0) close(errFd);
+    return child;
+  }
+  child.pid = pid;
+  child.stdoutFd = out[0];
+  child.stderrFd = errFd;
+  return child;
+}
+
+}  // namespace zelvan::e2e

@@ -1,0 +1,22 @@
+// Starting a program of ours as a child for a test: stdin from /dev/null,
+// stdout into a pipe the test reads, stderr into an unlinked temporary file
+// (a chatty child can write more than a pipe holds while nobody reads it).
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace zelvan::e2e {
+
+struct SpawnedChild {
+  pid_t pid = -1;
+  int stdoutFd = -1;  // read end of the child's stdout
+  int stderrFd = -1;  // the child's stderr file, or -1 when none could be made
+};
+
+// pid stays -1 when the child could not be started; no descriptor is left open then.
+SpawnedChild SpawnChild(const std::string& program, const std::vector<std::string>& args);
+
+}  // namespace zelvan::e2e
