@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <thread>
 
 #include "protocol/DeviceRecords.h"
 #include "serial/RxRingBuffer.h"
@@ -194,6 +196,12 @@ int CommProtocol::ReportNoFrame() {
 
 int CommProtocol::Transact(uint8_t cid2) {
   for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
+    if (owner_.LinkLost()) {
+      // Nothing can be sent on a line that went away: no frame is logged
+      // or counted, and the wait still paces a caller that loops.
+      owner_.Wait(WaitTimeMs(owner_.BaudRate()));
+      return 1;
+    }
     BuildRequest(cid2);
     owner_.Wait(WaitTimeMs(owner_.BaudRate()));
     const int result = ParseResponse(cid2);
@@ -205,10 +213,12 @@ int CommProtocol::Transact(uint8_t cid2) {
 }
 
 // The owner's Show*/Log* calls may wait for the user-interface thread,
-// which may itself be clearing the statistics: values are copied out under
-// the lock and shown after it is released.
+// which may itself be clearing the statistics: the counts' own lock is
+// never held across them, and the display lock keeps a clear from landing
+// between a change and its display.
 
 void CommProtocol::CountSent() {
+  std::lock_guard display(displayMutex_);
   uint32_t sent = 0;
   {
     std::lock_guard lock(statsMutex_);
@@ -218,6 +228,7 @@ void CommProtocol::CountSent() {
 }
 
 void CommProtocol::CountAnswered() {
+  std::lock_guard display(displayMutex_);
   uint32_t answered = 0;
   {
     std::lock_guard lock(statsMutex_);
@@ -227,13 +238,16 @@ void CommProtocol::CountAnswered() {
 }
 
 void CommProtocol::UpdateStats() {
+  std::lock_guard display(displayMutex_);
   CommStats now;
   uint32_t before = 0;
+  bool clamped = false;
   {
     std::lock_guard lock(statsMutex_);
     CommStats& s = owner_.Stats();
     // An answer counted after a clear must not exceed the frames sent.
-    if (s.sentCount < s.answeredCount) s.answeredCount = s.sentCount;
+    clamped = s.sentCount < s.answeredCount;
+    if (clamped) s.answeredCount = s.sentCount;
     before = s.failureCount;
     s.failureCount = s.sentCount - s.answeredCount;
     // Cleared between send and parse, nothing has been sent: no rate to
@@ -243,6 +257,9 @@ void CommProtocol::UpdateStats() {
     s.failureRate = static_cast<float>(static_cast<double>(ratio) * 100.0);
     now = s;
   }
+  // Its box showed the answer counted after the clear; what stands is the
+  // clamped count.
+  if (clamped) owner_.ShowAnsweredCount(now.answeredCount);
   owner_.ShowFailureCount(now.failureCount);
   if (now.failureCount != before) owner_.LogFail(static_cast<int32_t>(now.failureCount));
   std::string rate;
@@ -250,7 +267,13 @@ void CommProtocol::UpdateStats() {
   owner_.ShowFailureRate(rate);
 }
 
-void CommProtocol::ClearStats() {
+void CommProtocol::ClearStats(const std::function<void()>& serve) {
+  std::unique_lock display(displayMutex_, std::defer_lock);
+  // The holder may be waiting for this very thread to show its count.
+  while (!display.try_lock()) {
+    if (serve) serve();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   {
     std::lock_guard lock(statsMutex_);
     owner_.Stats() = CommStats{};

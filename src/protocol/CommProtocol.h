@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -55,7 +56,9 @@ class CommProtocol {
   void CountSent();
   void CountAnswered();
   void UpdateStats();
-  void ClearStats();
+  // Waits for a count being shown to finish, running `serve` meanwhile
+  // (the window that shows it may be the waiting thread).
+  void ClearStats(const std::function<void()>& serve = {});
   CommStats StatsSnapshot();
 
  private:
@@ -67,7 +70,10 @@ class CommProtocol {
   int ReportNoFrame();
 
   ProtocolOwner& owner_;
-  std::mutex statsMutex_;  // ClearStats may run between a poll send and parse
+  std::mutex statsMutex_;  // the counts; never held across an owner call
+  // Held from a count's change until it has been shown (and its Fail line
+  // written), so a clear comes before or after, never in between.
+  std::mutex displayMutex_;
 };
 
 }  // namespace zelvan

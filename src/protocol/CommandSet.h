@@ -23,6 +23,10 @@ inline constexpr uint8_t kTypeTempSetpoint = 0x82;
 inline constexpr uint8_t kTypeTempDeviation = 0x83;
 inline constexpr uint8_t kTypeHumiditySetpoint = 0x84;
 inline constexpr uint8_t kTypeHumidityDeviation = 0x85;
+// A set-point goes out in tenths as a signed 16-bit field: whole units
+// beyond these would wrap and read back as a different value.
+inline constexpr int kSetpointMin = -3276;
+inline constexpr int kSetpointMax = 3276;
 // On/off byte of 0x45.
 inline constexpr uint8_t kSwitchOn = 0x10;
 inline constexpr uint8_t kSwitchOff = 0x1F;

@@ -43,6 +43,8 @@ class ProtocolOwner {
   virtual void LogFail(int32_t failures) = 0;
   virtual int BaudRate() = 0;
   virtual void Wait(int ms) = 0;  // the transaction's wait for the answer
+  // True once the line went away by itself: no frame is sent on it.
+  virtual bool LinkLost() { return false; }
 };
 
 }  // namespace zelvan

@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "serial/ArbitraryRate.h"
+#include "util/SteadyMs.h"
 
 namespace zelvan {
 
@@ -116,7 +117,6 @@ int SerialLink::OpenPort(const std::string& portName, int baudRate) {
     std::lock_guard<std::mutex> lock(nameMutex_);
     portName_ = portName;
   }
-  baudRate_.store(baudRate);
   if (portName.empty()) {
     Fail(OpenError::kNoSuchPort, "no port name given");
     return 0;
@@ -124,6 +124,9 @@ int SerialLink::OpenPort(const std::string& portName, int baudRate) {
   const std::string path = DevicePath(portName);
   const int fd = OpenExclusive(path);
   if (fd < 0) return 0;
+  // Only a port that exists takes the new rate: a poll thread still
+  // cycling on a closed port keeps the wait it had.
+  baudRate_.store(baudRate);
   if (!ApplyPortSettings(fd, path, baudRate)) {
     ::close(fd);
     return 0;
@@ -271,7 +274,19 @@ void SerialLink::ReceiveLoop() {
       break;
     }
   }
-  if (vanished) receiverEnded_.store(true);
+  if (!vanished) return;
+  receiverEnded_.store(true);
+  std::function<void()> lost;
+  {
+    std::lock_guard<std::mutex> lock(lostMutex_);
+    lost = onLost_;
+  }
+  if (lost) lost();
+}
+
+void SerialLink::SetLostHandler(std::function<void()> handler) {
+  std::lock_guard<std::mutex> lock(lostMutex_);
+  onLost_ = std::move(handler);
 }
 
 bool SerialLink::DrainInput() {
@@ -279,7 +294,7 @@ bool SerialLink::DrainInput() {
   for (;;) {
     const ssize_t n = ::read(fd_, chunk, sizeof chunk);
     if (n > 0) {
-      rx_.Write(chunk, static_cast<int32_t>(n));
+      rx_.Write(chunk, static_cast<int32_t>(n), SteadyMs());
       continue;
     }
     if (n == 0) return false;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -51,6 +52,9 @@ class SerialLink {
   const std::string& LastOpenReason() const { return lastReason_; }
   // True once the receive thread has ended by itself (device vanished).
   bool ReceiverEnded() const { return receiverEnded_.load(); }
+  // Called on the receive thread when it ends by itself; must not wait for
+  // anything that waits for this link.
+  void SetLostHandler(std::function<void()> handler);
 
  private:
   void ReceiveLoop();
@@ -74,6 +78,8 @@ class SerialLink {
   int fd_ = -1;
   int wakeFd_ = -1;  // eventfd that ClosePort signals
   std::thread receiveThread_;
+  std::mutex lostMutex_;
+  std::function<void()> onLost_;
   OpenError lastError_ = OpenError::kNone;
   std::string lastReason_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
 #include "protocol/CommandSet.h"
 #include "util/NumberFormat.h"
@@ -15,7 +16,9 @@ ConsoleCore::ConsoleCore(ConsoleView& view, const UtcClock& clock)
       rx_(RxRingBuffer::kStorage),
       link_(rx_),
       log_(view.SendLog(), view.ReceiveLog(), view.FailRecord(), clock),
-      protocol_(*this) {}
+      protocol_(*this) {
+  link_.SetLostHandler([this] { view_.LinkLost(); });
+}
 
 ConsoleCore::~ConsoleCore() {
   // The poll thread must be gone before any record is released; its last
@@ -43,6 +46,8 @@ int ConsoleCore::OpenPort() {
 
 void ConsoleCore::ClosePort() { link_.ClosePort(); }
 
+void ConsoleCore::LogLinkLost() { log_.LogLinkLost(link_.PortName()); }
+
 // --- transactions ---
 
 int ConsoleCore::RunTransaction(uint8_t cid2) { return TransactGated(cid2, true); }
@@ -64,7 +69,7 @@ int ConsoleCore::ReadParametersAndVersion() {
   return 0;
 }
 
-void ConsoleCore::ClearStats() { protocol_.ClearStats(); }
+void ConsoleCore::ClearStats() { protocol_.ClearStats(ServeView()); }
 
 void ConsoleCore::WakeWaiters() {
   gate_.Wake();
@@ -74,18 +79,27 @@ void ConsoleCore::WakeWaiters() {
 
 // --- polling ---
 
-void ConsoleCore::StartPolling() { StartPollingFor(-1); }
+bool ConsoleCore::StartPolling() { return StartPollingFor(-1); }
 
-void ConsoleCore::StartPollingFor(int cycles) {
+bool ConsoleCore::StartPollingFor(int cycles) {
   std::lock_guard<std::mutex> lock(pollMutex_);
   if (poll_ && !poll_->Finished()) {
     poll_->Resume();
-    return;
+    return true;
   }
   // The poll thread never serves the view: the view is served by the
   // thread that owns it, which may be waiting for this one.
-  poll_ = std::make_unique<PollThread>(
-      [this](uint8_t cid2) { return TransactGated(cid2, false); }, cycles);
+  try {
+    poll_ = MakePollThread([this](uint8_t cid2) { return TransactGated(cid2, false); }, cycles);
+  } catch (const std::system_error&) {
+    poll_.reset();
+    return false;
+  }
+  return poll_ != nullptr;
+}
+
+std::unique_ptr<PollThread> ConsoleCore::MakePollThread(PollThread::Transact transact, int cycles) {
+  return std::make_unique<PollThread>(std::move(transact), cycles);
 }
 
 void ConsoleCore::PausePolling() {
@@ -176,5 +190,8 @@ void ConsoleCore::EnableSendButton() { view_.EnableSendButton(); }
 void ConsoleCore::LogFail(int32_t failures) { log_.LogFail(failures); }
 int ConsoleCore::BaudRate() { return link_.BaudRate(); }
 void ConsoleCore::Wait(int ms) { view_.Wait(ms); }
+// Stays true after the port is closed, until it is opened again: the
+// attempts still due on the lost line are not sent.
+bool ConsoleCore::LinkLost() { return link_.ReceiverEnded(); }
 
 }  // namespace zelvan

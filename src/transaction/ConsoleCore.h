@@ -23,7 +23,7 @@
 
 namespace zelvan {
 
-class ConsoleCore final : public ProtocolOwner {
+class ConsoleCore : public ProtocolOwner {
  public:
   ConsoleCore(ConsoleView& view, const UtcClock& clock);
   ~ConsoleCore() override;  // stops polling at a boundary, closes the port
@@ -31,6 +31,9 @@ class ConsoleCore final : public ProtocolOwner {
   // --- port ---
   int OpenPort();   // reads the port and baud boxes; 1 opened, 0 not
   void ClosePort();
+  // After the view was told the line went away: one line in the fail
+  // record, with the port's name and the time.
+  void LogLinkLost();
   bool PortOpen() const { return link_.IsOpen(); }
   SerialLink& Link() { return link_; }
 
@@ -49,13 +52,15 @@ class ConsoleCore final : public ProtocolOwner {
   void WakeWaiters();
 
   // --- polling ---
-  void StartPolling();  // creates the poll thread on first use, else resumes
+  // Creates the poll thread on first use, else resumes; false (and not
+  // polling) when no thread could be made.
+  bool StartPolling();
   void PausePolling();
   bool PollThreadCreated() const { return poll_ != nullptr; }
   bool PollingActive() const;
   // A poll thread that ends by itself after `cycles` whole cycles (the
   // command-line console); like StartPolling when one is already running.
-  void StartPollingFor(int cycles);
+  bool StartPollingFor(int cycles);
   // Ends polling at the next transaction boundary and joins the thread,
   // serving the view meanwhile; a later start makes a fresh thread.
   void StopPolling();
@@ -89,6 +94,11 @@ class ConsoleCore final : public ProtocolOwner {
   void LogFail(int32_t failures) override;
   int BaudRate() override;
   void Wait(int ms) override;
+  bool LinkLost() override;
+
+ protected:
+  // May throw std::system_error when the system has no thread to give.
+  virtual std::unique_ptr<PollThread> MakePollThread(PollThread::Transact transact, int cycles);
 
  private:
   // serve: run the view's queued calls while waiting for the gate; only a

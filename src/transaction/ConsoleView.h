@@ -34,6 +34,10 @@ class ConsoleView {
   virtual void RefreshAlarmWindow() = 0;
   virtual void RefreshDataWindow() = 0;
 
+  // The port went away by itself (the unit hung up, the adapter was
+  // pulled). Called on the receive thread: hand it on without waiting.
+  virtual void LinkLost() {}
+
   // The transaction's wait for its answer, on whichever thread runs it.
   virtual void Wait(int ms) = 0;
   // Called over and over by a thread that waits for the transaction gate

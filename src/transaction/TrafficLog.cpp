@@ -65,6 +65,13 @@ void TrafficLog::TwoDigit(int value, std::string& text) {
   text += static_cast<char>('0' + v % 10);
 }
 
+void TrafficLog::LogLinkLost(const std::string& portName) {
+  std::string text = "Lost(" + portName + "):";
+  TimeStamp(text);
+  text += "\r\n";
+  InsertLine(fail_, text);
+}
+
 void TrafficLog::InsertLine(LogView& view, const std::string& text) {
   view.Insert(text);
   // The edits are kept small: one reaching the limit is emptied, the line

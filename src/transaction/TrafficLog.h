@@ -21,6 +21,8 @@ class TrafficLog {
   void LogTx(const uint8_t* bytes, int n);
   void LogRx(const uint8_t* bytes, int n);
   void LogFail(int32_t failures);
+  // "Lost(<port>):(hh:mm:ss)": the line went away by itself.
+  void LogLinkLost(const std::string& portName);
   // A parser note, inserted into the receive log with no line end.
   void InsertReceiveNote(const std::string& note);
 

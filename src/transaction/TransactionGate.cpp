@@ -1,6 +1,8 @@
 #include "transaction/TransactionGate.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 namespace zelvan {
 
@@ -11,6 +13,10 @@ constexpr std::chrono::milliseconds kServePeriod{10};
 
 void TransactionGate::Acquire(const std::function<void()>& serve) {
   std::unique_lock<std::mutex> lock(mutex_);
+  if (busy_ && holder_ == std::this_thread::get_id()) {
+    std::fputs("zelvan: a transaction was started inside another on the same thread\n", stderr);
+    std::abort();
+  }
   const uint64_t ticket = nextTicket_++;
   while (serving_ != ticket) {
     if (!serve) {
@@ -26,12 +32,14 @@ void TransactionGate::Acquire(const std::function<void()>& serve) {
     cv_.wait_for(lock, kServePeriod, [&] { return serving_ == ticket || wakeups_ != seen; });
   }
   busy_ = true;
+  holder_ = std::this_thread::get_id();
 }
 
 void TransactionGate::Release() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     busy_ = false;
+    holder_ = std::thread::id();
     ++serving_;
   }
   cv_.notify_all();

@@ -8,13 +8,16 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 namespace zelvan {
 
 class TransactionGate {
  public:
   // Blocks until no transaction runs, then marks one running. While
-  // blocked, runs `serve` (if given) after every Wake().
+  // blocked, runs `serve` (if given) after every Wake(). The holder asking
+  // again would wait for itself forever: that is a programming error,
+  // reported on stderr, and the program aborts rather than hang.
   void Acquire(const std::function<void()>& serve = {});
   void Release();
   // Tells a blocked Acquire to run its `serve` once more.
@@ -38,6 +41,7 @@ class TransactionGate {
   mutable std::mutex mutex_;
   std::condition_variable cv_;
   bool busy_ = false;
+  std::thread::id holder_;
   uint64_t wakeups_ = 0;
   // Tickets hand the gate over in arrival order, so a thread that releases
   // and at once acquires again (the poll thread) cannot starve a waiter.

@@ -79,6 +79,18 @@ void ConsoleViewAdapter::RefreshDataWindow() {
   });
 }
 
+void ConsoleViewAdapter::SetLostHandler(QObject* context, std::function<void()> lost) {
+  lostContext_ = context;
+  lost_ = std::move(lost);
+}
+
+// Posted, not waited for: the receive thread reporting it must be free to
+// end while the window closes the port.
+void ConsoleViewAdapter::LinkLost() {
+  if (lostContext_ == nullptr || !lost_) return;
+  QMetaObject::invokeMethod(lostContext_, lost_, Qt::QueuedConnection);
+}
+
 void ConsoleViewAdapter::Wait(int ms) {
   if (queue_.OnUiThread()) {
     WaitServingUi(ms);

@@ -15,6 +15,7 @@
 #include "ui/QueuedLogView.h"
 
 class QComboBox;
+class QObject;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -45,6 +46,9 @@ class ConsoleViewAdapter final : public ConsoleView {
 
   // What "refresh the open window" means; run on the user-interface thread.
   void SetRefreshHandlers(std::function<void()> alarm, std::function<void()> data);
+  // What to do when the line goes away by itself; run later from
+  // `context`'s event loop, never inside the call that reports it.
+  void SetLostHandler(QObject* context, std::function<void()> lost);
   // True while a transaction waits on the user-interface thread.
   bool InUiWait() const { return uiWaitDepth_ > 0; }
 
@@ -66,6 +70,7 @@ class ConsoleViewAdapter final : public ConsoleView {
   void RefreshAlarmWindow() override;
   void RefreshDataWindow() override;
 
+  void LinkLost() override;
   void Wait(int ms) override;
   void ServePending() override;
 
@@ -84,6 +89,8 @@ class ConsoleViewAdapter final : public ConsoleView {
   QueuedLogView failLog_;
   std::function<void()> refreshAlarm_;
   std::function<void()> refreshData_;
+  QObject* lostContext_ = nullptr;
+  std::function<void()> lost_;
   int uiWaitDepth_ = 0;  // user-interface thread only
 };
 

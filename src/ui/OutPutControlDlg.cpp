@@ -11,6 +11,7 @@
 
 #include "protocol/CommandSet.h"
 #include "transaction/ConsoleCore.h"
+#include "ui/PressQueue.h"
 
 namespace {
 
@@ -100,6 +101,10 @@ QPushButton* OutPutControlDlg::MakeButton(int id) {
 // Only the exact text "开机" switches the unit on; anything else, typed or
 // picked, switches it off.
 void OutPutControlDlg::OnExecute() {
+  zelvan::PressQueue::TransactionOn(this, [this] { SendSwitch(); });
+}
+
+void OutPutControlDlg::SendSwitch() {
   const bool on = lists_[1156]->currentText() == QStringLiteral("开机");
   console_.EditRecords([on](zelvan::DeviceRecords& r) {
     r.command[0] = on ? zelvan::kSwitchOn : zelvan::kSwitchOff;

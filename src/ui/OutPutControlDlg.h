@@ -39,6 +39,7 @@ class OutPutControlDlg final : public QDialog {
   QComboBox* MakeList(int id, std::initializer_list<const char*> items);
   QPushButton* MakeButton(int id);
   void OnExecute();
+  void SendSwitch();
 
   zelvan::ConsoleCore& console_;
   QHash<int, QComboBox*> lists_;

@@ -5,12 +5,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <iterator>
 #include <string>
 
 #include "protocol/CommandSet.h"
 #include "transaction/ConsoleCore.h"
+#include "ui/PressQueue.h"
 #include "util/NumberFormat.h"
 
 namespace {
@@ -210,8 +212,14 @@ void ParameterSetDlg::OnDateEdited() {
   RefillRange(1101, 1, DaysInMonth(year, month));
 }
 
-// Sends the clock as typed, unchecked; the window stays open.
+// Sends the clock as typed, unchecked; the window stays open. A press that
+// arrives while a transaction runs is carried out, boxes read and all,
+// after it.
 void ParameterSetDlg::OnOK() {
+  zelvan::PressQueue::TransactionOn(this, [this] { SendClock(); });
+}
+
+void ParameterSetDlg::SendClock() {
   // Wraps like the 32-bit sum it stands for instead of overflowing.
   const auto year = static_cast<int32_t>(static_cast<uint32_t>(BoxNumber(1099)) + 2000u);
   const int32_t month = BoxNumber(1100), day = BoxNumber(1101);
@@ -228,7 +236,20 @@ void ParameterSetDlg::OnOK() {
 }
 
 void ParameterSetDlg::OnSetpoint(int box, int16_t zelvan::SettingValues::*field, uint8_t type) {
-  const auto value = static_cast<int16_t>(BoxNumber(box));  // the low 16 bits
+  zelvan::PressQueue::TransactionOn(this, [=, this] { SendSetpoint(box, field, type); });
+}
+
+void ParameterSetDlg::SendSetpoint(int box, int16_t zelvan::SettingValues::*field, uint8_t type) {
+  const int32_t typed = BoxNumber(box);
+  if (typed < zelvan::kSetpointMin || typed > zelvan::kSetpointMax) {
+    // Sent anyway it would wrap and reach the unit as another value.
+    QMessageBox::warning(this, windowTitle(),
+                         QStringLiteral("设定值超出范围，可设定 %1 到 %2。")
+                             .arg(zelvan::kSetpointMin)
+                             .arg(zelvan::kSetpointMax));
+    return;
+  }
+  const auto value = static_cast<int16_t>(typed);
   console_.EditRecords([&](zelvan::DeviceRecords& r) {
     r.settings.*field = value;
     r.command[0] = type;

@@ -51,6 +51,8 @@ class ParameterSetDlg final : public QDialog {
 
   void OnOK();
   void OnSetpoint(int box, int16_t zelvan::SettingValues::*field, uint8_t type);
+  void SendClock();
+  void SendSetpoint(int box, int16_t zelvan::SettingValues::*field, uint8_t type);
   void OnFactory();
   void OnDateEdited();
 

@@ -27,6 +27,7 @@
 #include "ui/DatePicker.h"
 #include "ui/OpenFailureText.h"
 #include "ui/OutPutControlDlg.h"
+#include "ui/PressQueue.h"
 #include "ui/ParameterSetDlg.h"
 #include "ui/SerialPortNames.h"
 #include "ui/TemplateFont.h"
@@ -92,6 +93,7 @@ void ZelvanDlg::TearDown() {
 }
 
 void ZelvanDlg::CreateCore() {
+  presses_ = new zelvan::PressQueue(this);
   queue_ = std::make_unique<UiCallQueue>();
   ConsoleViewAdapter::Controls controls;
   controls.address = static_cast<QComboBox*>(Control(kAddressBox));
@@ -114,6 +116,8 @@ void ZelvanDlg::CreateCore() {
       [this] {
         if (dataWindow_) dataWindow_->Refresh();
       });
+  // A lost line is handled like a press: never inside a transaction's wait.
+  view_->SetLostHandler(this, [this] { presses_->Press([this] { OnLinkLost(); }); });
   core_ = std::make_unique<ConsoleCore>(*view_, clock_);
   queue_->SetWakeHook([core = core_.get()] { core->WakeWaiters(); });
 }
@@ -322,8 +326,11 @@ void ZelvanDlg::ConnectButtons() {
       {kParameterSet, &ZelvanDlg::RunModal<ParameterSetDlg>},
       {kVersionInfo, &ZelvanDlg::RunModal<VersionDlg>},
       {kOutputControl, &ZelvanDlg::RunModal<OutPutControlDlg>}};
+  // Each goes through the press queue, so a press delivered while a
+  // transaction waits (a timer, an accessibility action) runs after it.
   for (const auto& [id, handler] : handlers) {
-    connect(static_cast<QPushButton*>(Control(id)), &QPushButton::clicked, this, handler);
+    connect(static_cast<QPushButton*>(Control(id)), &QPushButton::clicked, this,
+            [this, handler = handler] { presses_->Press([this, handler] { (this->*handler)(); }); });
   }
   const std::pair<int, int> logButtons[] = {{kClearSend, kSendLog},     {kSaveSend, kSendLog},
                                             {kClearReceive, kReceiveLog}, {kSaveReceive, kReceiveLog},
@@ -443,28 +450,49 @@ void ZelvanDlg::OpenPort() {
 // Polling, if on, goes on: its transactions fail and are counted as such.
 void ZelvanDlg::ClosePort() {
   core_->ClosePort();
+  ShowPortClosed(QStringLiteral("串口已经被关闭！"));
+}
+
+void ZelvanDlg::ShowPortClosed(const QString& status) {
   SetText(kPortButton, kOpenPort);
-  SetText(kPortStatus, QStringLiteral("串口已经被关闭！"));
+  SetText(kPortStatus, status);
   SetEnabled({kPortBox, kBaudBox}, true);
   SetEnabled(kPortOpenSet, false);
 }
 
+// The line went away by itself: polling stops at the transaction boundary
+// and the port is let go, so it can be opened again once it is back.
+void ZelvanDlg::OnLinkLost() {
+  if (!core_->PortOpen() || !core_->LinkLost()) return;  // closed or reopened meanwhile
+  core_->PausePolling();
+  core_->LogLinkLost();
+  core_->ClosePort();
+  SetText(kPollButton, kStartPolling);
+  ShowPortClosed(QStringLiteral("串口已断开！"));
+}
+
 void ZelvanDlg::OnSend() {
-  RunBusy([this] { core_->SendListItem(SelectedCommand()); });
+  RunBusy([this] { presses_->RunTransaction([this] { core_->SendListItem(SelectedCommand()); }); });
 }
 
 void ZelvanDlg::OnReadParameters() {
   RunBusy([this] {
-    const bool read = core_->ReadParametersAndVersion() == 0;
-    ShowMessage(read ? QStringLiteral("读取成功！") : QStringLiteral("读取失败！"));
+    presses_->RunTransaction([this] {
+      const bool read = core_->ReadParametersAndVersion() == 0;
+      ShowMessage(read ? QStringLiteral("读取成功！") : QStringLiteral("读取失败！"));
+    });
   });
 }
 
 void ZelvanDlg::OnPollButton() {
   if (Text(kPollButton) == kStartPolling) {
+    if (!core_->StartPolling()) {
+      ShowMessage(QStringLiteral("Can't start polling"),
+                  QStringLiteral("The system could not start another thread."));
+      return;
+    }
     SetText(kPollButton, kStopPolling);
     SetEnabled({kReadParameters, kParameterSet, kVersionInfo, kOutputControl}, false);
-    core_->StartPolling();
   } else {
     core_->PausePolling();
     SetText(kPollButton, kStartPolling);

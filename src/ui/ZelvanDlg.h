@@ -27,6 +27,7 @@ class QWidget;
 
 namespace zelvan {
 class ConsoleCore;
+class PressQueue;
 }
 
 class ZelvanDlg : public QDialog {
@@ -80,6 +81,7 @@ class ZelvanDlg : public QDialog {
   QAction* AboutAction() const { return aboutAction_; }
   DataMonitDlg* DataWindow() const { return dataWindow_; }
   AlarmCheckDlg* AlarmWindow() const { return alarmWindow_; }
+  zelvan::PressQueue& Presses() const { return *presses_; }
   // True while a transaction or a modal window started here is under way;
   // a close asked for meanwhile waits for its end.
   bool Busy() const;
@@ -120,6 +122,8 @@ class ZelvanDlg : public QDialog {
   void OnPortButton();
   void OpenPort();
   void ClosePort();
+  void ShowPortClosed(const QString& status);
+  void OnLinkLost();
   void OnSend();
   void OnReadParameters();
   void OnPollButton();
@@ -132,6 +136,7 @@ class ZelvanDlg : public QDialog {
   int SelectedCommand() const;
 
   std::map<int, QWidget*> controls_;
+  zelvan::PressQueue* presses_ = nullptr;  // child of this window
   QAction* aboutAction_ = nullptr;
   zelvan::SystemUtcClock clock_;
   std::unique_ptr<zelvan::UiCallQueue> queue_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace zelvan {
@@ -35,6 +36,23 @@ constexpr float kFractionBias = 0.005f;
 }  // namespace
 
 void FormatFixed(float value, std::string& text, uint8_t decimals) {
+  // No digit form for these; beyond 2^31 the integer part no longer fits
+  // the five-position writer, so the exact decimal expansion is written.
+  if (std::isnan(value)) {
+    text += "nan";
+    return;
+  }
+  if (std::isinf(value)) {
+    text += value < 0.0f ? "-inf" : "inf";
+    return;
+  }
+  if (std::fabs(value) >= 2147483648.0f) {
+    char digits[64];
+    std::snprintf(digits, sizeof digits, "%.*f", static_cast<int>(std::min<uint8_t>(decimals, 9)),
+                  static_cast<double>(value));
+    text += digits;
+    return;
+  }
   const float whole = std::trunc(value);
   int64_t integerPart = static_cast<int64_t>(whole);
   float fraction = value - whole;  // exact in single precision

@@ -1,6 +1,8 @@
 // The system clock in UTC, behind an interface so tests can pin the time.
 #pragma once
 
+#include <cstdint>
+
 namespace zelvan {
 
 struct UtcTime {
@@ -16,11 +18,14 @@ class UtcClock {
  public:
   virtual ~UtcClock() = default;
   virtual UtcTime Now() const = 0;
+  // Milliseconds since 1970-01-01 UTC; by default Now() to the second.
+  virtual int64_t NowMs() const;
 };
 
 class SystemUtcClock final : public UtcClock {
  public:
   UtcTime Now() const override;
+  int64_t NowMs() const override;
 };
 
 // A clock that shows whatever it was last set to.
@@ -33,6 +38,11 @@ class FixedUtcClock final : public UtcClock {
  private:
   UtcTime time_;
 };
+
+// Seconds since 1970-01-01 of a UTC calendar time.
+int64_t EpochSeconds(const UtcTime& utc);
+// The UTC calendar time of `ms` since 1970-01-01 (the fraction dropped).
+UtcTime UtcFromMs(int64_t ms);
 
 // The console's local time: the UTC date as read, the hour moved to UTC+8.
 UtcTime ShiftToConsoleZone(UtcTime utc);

@@ -41,17 +41,19 @@ TEST_F(ConsoleCoreSimTest, ReadsParametersAndVersionOfTheSimulatedUnit) {
   EXPECT_EQ(stats.answeredCount, 4u);
 }
 
-TEST_F(ConsoleCoreSimTest, UnitHangingUpMidPollLeavesTheRestFailedAndCounted) {
+TEST_F(ConsoleCoreSimTest, UnitHangingUpMidPollSendsNothingMoreOnTheDeadLine) {
   Start({"--steady", "--hangup-after", "5"});
   core->StartPollingFor(1);
   core->WaitPollingFinished();
   EXPECT_TRUE(core->Link().ReceiverEnded());
-  // The hang-up may flush the last answer before it is read: 4 or 5 came.
+  EXPECT_EQ(view.LinkLostReports(), 1);
+  // The hang-up may flush the last answer before it is read: 4 or 5 came,
+  // and only the request of a lost answer failed. Every later attempt
+  // found the line gone and sent nothing.
   const CommStats stats = core->StatsSnapshot();
   ASSERT_GE(stats.answeredCount, 4u);
   ASSERT_LE(stats.answeredCount, 5u);
-  const uint32_t failedCodes = 6 - stats.answeredCount;  // four attempts each
-  EXPECT_EQ(stats.failureCount, 4 * failedCodes);
+  EXPECT_EQ(stats.failureCount, 5 - stats.answeredCount);
   EXPECT_EQ(stats.sentCount, stats.answeredCount + stats.failureCount);
   EXPECT_EQ(view.fail.Lines().size(), stats.failureCount);
 }

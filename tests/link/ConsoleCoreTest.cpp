@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "link/FakeView.h"
@@ -204,23 +205,44 @@ TEST_F(ConsoleCoreTest, SendListItemPicksTheCodeAndNoSelectionSendsNothing) {
   EXPECT_EQ(Codes(), (std::vector<std::string>{"50", "83"}));
 }
 
-TEST_F(ConsoleCoreTest, VanishingDeviceMidPollFailsTheRestWithoutHanging) {
+TEST_F(ConsoleCoreTest, VanishingDeviceMidPollSendsNothingMoreAndTellsTheView) {
   ASSERT_EQ(core->OpenPort(), 1);
   int answers = 0;
   PlayDevice([&](const std::string&) { return ++answers <= 3 ? kAnswerEmpty : ""; });
   view.onWait = [this, inner = view.onWait, &answers](int ms) {
     inner(ms);
-    if (answers == 3) pty.CloseMaster();  // the unit is unplugged
+    if (answers != 3 || core->LinkLost()) return;
+    pty.CloseMaster();  // the unit is unplugged
+    ASSERT_TRUE(WaitUntil([&] { return core->LinkLost(); }));
   };
   core->StartPollingFor(2);
   core->WaitPollingFinished();
-  // The waits are not real here, so the poll may end before the receive
-  // thread has seen the hang-up; it must see it soon after.
-  EXPECT_TRUE(ServeUntil([&] { return core->Link().ReceiverEnded(); }));
+  // 42 43 47 answered; the nine codes after them found the line gone and
+  // neither wrote, logged nor counted a frame.
   const CommStats stats = core->StatsSnapshot();
   EXPECT_EQ(stats.answeredCount, 3u);
-  EXPECT_EQ(stats.sentCount, 3u + 9u * 4u);  // 42 43 47 answered, nine codes failed
-  EXPECT_EQ(stats.failureCount, stats.sentCount - stats.answeredCount);
+  EXPECT_EQ(stats.sentCount, 3u);
+  EXPECT_EQ(stats.failureCount, 0u);
+  EXPECT_EQ(view.LinkLostReports(), 1);
+  core->LogLinkLost();
+  ASSERT_FALSE(view.fail.Lines().empty());
+  EXPECT_EQ(view.fail.Lines().back(), "Lost(" + pty.Path() + "):(14:03:27)");
+}
+
+TEST_F(ConsoleCoreTest, PollingThatCannotStartLeavesTheConsoleNotPolling) {
+  class NoThreads final : public ConsoleCore {
+   public:
+    using ConsoleCore::ConsoleCore;
+
+   protected:
+    std::unique_ptr<PollThread> MakePollThread(PollThread::Transact, int) override {
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
+  };
+  NoThreads starved(view, clock);
+  EXPECT_FALSE(starved.StartPolling());
+  EXPECT_FALSE(starved.PollingActive());
+  EXPECT_FALSE(starved.PollThreadCreated());
 }
 
 TEST_F(ConsoleCoreTest, ButtonsWhilePollingTakeTurnsAndTheCountsAddUp) {

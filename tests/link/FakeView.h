@@ -3,6 +3,7 @@
 // owner thread and blocking until the owner serves them.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -73,6 +74,8 @@ class FakeView final : public ConsoleView {
   void RefreshDataWindow() override;
   void Wait(int ms) override;
   void ServePending() override;
+  void LinkLost() override { ++linkLost_; }
+  int LinkLostReports() const { return linkLost_.load(); }
 
   FakeLog send, receive, fail;
 
@@ -88,6 +91,7 @@ class FakeView final : public ConsoleView {
   uint64_t queued_ = 0;
   uint64_t done_ = 0;
   bool missed_ = false;
+  std::atomic<int> linkLost_{0};
 };
 
 }  // namespace zelvan::test

@@ -165,6 +165,17 @@ std::vector<uint8_t> Cycles(int n) {
   return codes;
 }
 
+TEST(TransactionGateDeathTest, HolderAskingAgainIsReportedAtOnceNotAHang) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        TransactionGate gate;
+        gate.Acquire();
+        gate.Acquire();
+      },
+      "inside another");
+}
+
 TEST(PollThreadTest, RunsTheCycleInOrderAndEndsAtItsLimit) {
   for (int cycles : {0, 1, 2}) {
     FakeTransact fake;

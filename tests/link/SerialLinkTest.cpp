@@ -1,6 +1,8 @@
 // The serial link over pseudo-terminals whose far end the test plays.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <string>
 #include <vector>
 
@@ -160,6 +162,27 @@ TEST(SerialLinkOpen, MissingPortsAndNonTerminalsAreNamedInTheReason) {
   }
   link.OpenPort("/dev/zelvan-no-such-port", 9600);
   EXPECT_NE(link.LastOpenReason().find("No such file or directory"), std::string::npos);
+}
+
+TEST_F(SerialLinkTest, FailedOpenOfAMissingPortKeepsTheRateInUse) {
+  // A poll thread still cycling on a closed port waits by this rate.
+  ASSERT_EQ(link.OpenPort(pty.Path(), 1200), 1);
+  link.ClosePort();
+  EXPECT_EQ(link.OpenPort("/dev/zelvan-no-such-port", 19200), 0);
+  EXPECT_EQ(link.BaudRate(), 1200);
+}
+
+TEST_F(SerialLinkTest, HangUpIsReportedOnceAndCloseIsNot) {
+  std::atomic<int> lost{0};
+  link.SetLostHandler([&] { ++lost; });
+  ASSERT_EQ(link.OpenPort(pty.Path(), 9600), 1);
+  link.ClosePort();  // the user's close: no report
+  EXPECT_EQ(lost.load(), 0);
+  ASSERT_EQ(link.OpenPort(pty.Path(), 9600), 1);
+  pty.CloseMaster();
+  ASSERT_TRUE(WaitUntil([&] { return lost.load() == 1; }));
+  link.ClosePort();
+  EXPECT_EQ(lost.load(), 1);
 }
 
 }  // namespace

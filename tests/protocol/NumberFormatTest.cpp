@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 
 namespace zelvan {
 namespace {
@@ -50,6 +51,18 @@ TEST(FormatFixed, BiasedFractionReachingOneCarriesIntoIntegerPart) {
   const float rate = static_cast<float>(static_cast<float>(2.0 / 201.0) * 100.0);
   const struct { float value; uint8_t decimals; const char* text; } cases[] = {
       {0.995f, 2, "1.00"}, {rate, 2, "1.00"}, {-0.995f, 2, "-1.00"}, {9.999f, 2, "10.00"}, {99.996f, 2, "100.00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Fixed(c.value, c.decimals), c.text) << c.value;
+}
+
+TEST(FormatFixed, ValuesWithoutAFivePositionFormGetADefinedText) {
+  const struct { float value; uint8_t decimals; const char* text; } cases[] = {
+      {std::numeric_limits<float>::quiet_NaN(), 2, "nan"},
+      {std::numeric_limits<float>::infinity(), 2, "inf"},
+      {-std::numeric_limits<float>::infinity(), 1, "-inf"},
+      {1e20f, 2, "100000002004087734272.00"},
+      {-4294967296.0f, 1, "-4294967296.0"},
+      {2147483520.0f, 0, "2147483520"},  // the largest float below 2^31 keeps the usual path
   };
   for (const auto& c : cases) EXPECT_EQ(Fixed(c.value, c.decimals), c.text) << c.value;
 }

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "FakeOwner.h"
 #include "protocol/CommProtocol.h"
 
@@ -121,7 +127,51 @@ TEST(Statistics, ClearBetweenSendAndParseKeepsCountsConsistent) {
     EXPECT_EQ(s.failureRate, 0.0f) << c.what;  // nothing sent: no division
     EXPECT_EQ(owner.rateShown, "0.00") << c.what;
     EXPECT_TRUE(owner.fails.empty()) << c.what;
+    // What the boxes show in the end: zeros only.
+    EXPECT_EQ(owner.answeredShown, "0") << c.what;
+    EXPECT_EQ(owner.sentShown, "0") << c.what;
+    EXPECT_EQ(owner.failureShown, "0") << c.what;
   }
+}
+
+// A window whose failure box is shown by the thread that clears: the
+// poll thread's display call waits until that thread serves it.
+class ServedOwner : public FakeOwner {
+ public:
+  void ShowFailureCount(uint32_t n) override {
+    std::unique_lock lock(mutex);
+    inShow = true;
+    cv.notify_all();
+    cv.wait_for(lock, std::chrono::seconds(2), [&] { return served; });
+    FakeOwner::ShowFailureCount(n);
+  }
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool inShow = false;
+  bool served = false;
+};
+
+TEST(Statistics, ClearDuringAnotherThreadsDisplayEndsOnZerosWithNoFailLineAfter) {
+  ServedOwner owner;
+  owner.stats.sentCount = 4;  // four silent attempts: the failure count is about to change
+  CommProtocol protocol(owner);
+  std::thread poll([&] { protocol.UpdateStats(); });
+  {
+    std::unique_lock lock(owner.mutex);
+    owner.cv.wait(lock, [&] { return owner.inShow; });
+  }
+  protocol.ClearStats([&] {
+    std::lock_guard lock(owner.mutex);
+    owner.served = true;
+    owner.cv.notify_all();
+  });
+  poll.join();
+
+  const auto clear = std::find(owner.events.begin(), owner.events.end(), "Sent:0");
+  ASSERT_NE(clear, owner.events.end());
+  EXPECT_EQ(std::vector<std::string>(clear, owner.events.end()),
+            (std::vector<std::string>{"Sent:0", "Answered:0", "Failures:0", "Rate:0.00"}));
+  EXPECT_EQ(owner.fails, std::vector<int32_t>{4});  // written before the clear
 }
 
 TEST(Statistics, TwoOfTwoHundredOneCarriesToOnePercent) {

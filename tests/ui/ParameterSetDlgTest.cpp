@@ -3,6 +3,7 @@
 // and send.
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 
@@ -221,7 +222,8 @@ class ParameterSetDlgTest : public QObject {
     QTest::newRow("humidity 50") << 5 << 1091 << "50" << 50 << Bytes{0x84, 0x01, 0xF4};
     QTest::newRow("temperature deviation -3") << 4 << 1098 << "-3" << -3 << Bytes{0x83, 0xFF, 0xE2};
     QTest::newRow("humidity deviation abc") << 8 << 1102 << "abc" << 0 << Bytes{0x85, 0x00, 0x00};
-    QTest::newRow("low 16 bits of 70000") << 3 << 1090 << "70000" << 4464 << Bytes{0x82, 0xAE, 0x60};
+    QTest::newRow("largest that fits") << 3 << 1090 << "3276" << 3276 << Bytes{0x82, 0x7F, 0xF8};
+    QTest::newRow("smallest that fits") << 4 << 1098 << "-3276" << -3276 << Bytes{0x83, 0x80, 0x08};
   }
   void SetpointButtonStoresAndSendsItsValue() {
     QFETCH(int, button);
@@ -244,6 +246,31 @@ class ParameterSetDlgTest : public QObject {
     const int index = button == 3 ? 0 : button == 5 ? 1 : button == 4 ? 2 : 3;
     QCOMPARE(fields[index], stored);
     QVERIFY(dlg.isVisible());
+  }
+
+  // Sent anyway, these would wrap (4000 tenths-scaled reads back as -2553.6).
+  void SetpointBeyondItsFieldSendsNothingAndNamesTheRange_data() {
+    QTest::addColumn<QString>("typed");
+    for (const char* typed : {"4000", "3277", "-3277", "70000"}) QTest::newRow(typed) << typed;
+  }
+  void SetpointBeyondItsFieldSendsNothingAndNamesTheRange() {
+    QFETCH(QString, typed);
+    harness::SubWindowHarness h;
+    ParameterSetDlg dlg(h.Console(), nullptr);
+    dlg.show();
+    Type(dlg.Box(1090), typed);
+    QString shown;
+    QTimer::singleShot(50, &dlg, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        shown = box->text();
+        box->accept();
+      }
+    });
+    QTest::mouseClick(dlg.Button(3), Qt::LeftButton);
+    QVERIFY(h.Requests().empty());
+    QVERIFY2(shown.contains(QStringLiteral("-3276")) && shown.contains(QStringLiteral("3276")),
+             qPrintable(shown));
+    QCOMPARE(h.Console().Snapshot().settings.tempSetpoint, int16_t{24});
   }
 
   // What the buttons write, the simulated unit reads back.

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QTest>
 
 #include "e2e/SimProcess.h"
@@ -18,6 +19,7 @@ class ZelvanDlgPollTest : public QObject {
  private slots:
   void SendWhilePollingNeitherDeadlocksNorLosesCounts();
   void ClosingWhilePollingEndsCleanly();
+  void UnitHangingUpStopsPollingAndReleasesThePort();
 };
 
 void ZelvanDlgPollTest::SendWhilePollingNeitherDeadlocksNorLosesCounts() {
@@ -71,6 +73,35 @@ void ZelvanDlgPollTest::ClosingWhilePollingEndsCleanly() {
   // The port was let go: a new console opens it at once.
   ConsoleHarness next;
   QVERIFY(next.OpenPortOn(port));
+}
+
+void ZelvanDlgPollTest::UnitHangingUpStopsPollingAndReleasesThePort() {
+  SimProcess sim({"--steady", "--hangup-after", "4"});
+  QVERIFY(sim.Started());
+  ConsoleHarness console;
+  console.show();
+  QVERIFY(console.OpenPortOn(QString::fromStdString(sim.PortPath())));
+  QVERIFY(console.Click(ZelvanDlg::kPollButton));
+  QVERIFY(console.WaitFor(
+      [&] { return console.Get<QLabel>(ZelvanDlg::kPortStatus)->text() == QStringLiteral("串口已断开！"); },
+      20000));
+
+  QVERIFY(!console.Console().PortOpen());
+  QVERIFY(console.WaitFor([&] { return !console.Console().PollingActive(); }, 100));
+  QCOMPARE(console.Button(ZelvanDlg::kPortButton)->text(), QStringLiteral("打开串口"));
+  QCOMPARE(console.Button(ZelvanDlg::kPollButton)->text(), QStringLiteral("自动读取实时数据"));
+  QVERIFY(!console.Button(ZelvanDlg::kPollButton)->isEnabled());
+  QVERIFY(console.Get<QComboBox>(ZelvanDlg::kPortBox)->isEnabled());
+  const QString record = console.EditText(ZelvanDlg::kFailRecord);
+  QCOMPARE(record.count(QStringLiteral("Lost(")), 1);
+  QVERIFY2(record.contains(QString::fromStdString("Lost(" + sim.PortPath() + "):(")), qPrintable(record));
+
+  // Nothing more goes out on the dead line, and the counts still add up.
+  const zelvan::CommStats before = console.Console().StatsSnapshot();
+  QTest::qWait(1500);
+  const zelvan::CommStats after = console.Console().StatsSnapshot();
+  QCOMPARE(after.sentCount, before.sentCount);
+  QCOMPARE(after.sentCount, after.answeredCount + after.failureCount);
 }
 
 QTEST_MAIN(ZelvanDlgPollTest)
