@@ -5,12 +5,15 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "e2e/SimRunner.h"
+#include "tools/sim/SimFrame.h"
 
 namespace zelvan::sim {
 namespace {
@@ -19,6 +22,9 @@ const std::string kReq42 = "~210160420000FDB0\r";
 const std::string kReq43 = "~210160430000FDAF\r";
 const std::string kAnswer42 = "~21016000400C00FD0226FFDDFAD7\r";
 const std::string kAnswer43 = "~21016000E00201FD3E\r";
+const std::string kReq51 = "~210160510000FDB0\r";
+const std::string kAnswer51 =
+    std::string("~21016000C022ZV-SIM\0\0\0\0V1.0Zelvan Sim \xD4\xF3\xB6\xFB\xCE\xC4\0\0\0F211\r", 52);
 
 class Client {
  public:
@@ -33,6 +39,17 @@ class Client {
     return SimRunner::ReadFrames(fd_, answers, timeoutMs);
   }
   int Fd() const { return fd_; }
+  bool SetSpeed(speed_t speed) const {
+    termios t{};
+    return tcgetattr(fd_, &t) == 0 && cfsetospeed(&t, speed) == 0 && cfsetispeed(&t, speed) == 0 &&
+           tcsetattr(fd_, TCSANOW, &t) == 0;
+  }
+  // Time from writing `requests` to the last byte of `answers` answers.
+  double AskTimedMs(const std::string& requests, int answers, std::string& got) const {
+    const auto start = std::chrono::steady_clock::now();
+    got = Ask(requests, answers, 10000);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  }
 
  private:
   int fd_;
@@ -114,6 +131,8 @@ TEST(SimBinary, HelpExitsZeroAndBadOptionsExitTwo) {
       {{"--help"}, 0, ""},
       {{"--drop", "2"}, 2, "Usage: zelvan-sim"},
       {{"--address", "x"}, 2, "--address"},
+      {{"--address", "1,2,1"}, 2, "address 1 twice"},
+      {{"--steady", "--drift"}, 2, "exclude each other"},
   };
   for (const auto& c : cases) {
     SimRunner sim;
@@ -121,6 +140,61 @@ TEST(SimBinary, HelpExitsZeroAndBadOptionsExitTwo) {
     EXPECT_EQ(sim.WaitExit(), c.status) << c.args[0];
     EXPECT_NE(sim.Stderr().find(c.stderrHas), std::string::npos) << c.args[0];
   }
+}
+
+double WireMs(size_t chars, int baud) { return chars * 10 * 1000.0 / baud; }
+
+TEST(SimBinary, PacedAnswersTakeTheirWireTimeAtTheRateTheClientSetLast) {
+  SimRunner sim;
+  ASSERT_TRUE(sim.Start({"--steady", "--pace"}));
+  Client client(sim.FirstLine());
+  ASSERT_TRUE(client.Ok());
+  struct Case {
+    speed_t speed;
+    int baud;
+  };
+  // Slow first: a rate read once, or only at the first answer, shows as a
+  // fast line that is too fast or a fast one that is too slow.
+  const std::vector<Case> cases = {{B1200, 1200}, {B9600, 9600}};
+  std::vector<double> took;
+  for (const auto& c : cases) {
+    ASSERT_TRUE(client.SetSpeed(c.speed));
+    std::string got;
+    took.push_back(client.AskTimedMs(kReq51, 1, got));
+    EXPECT_EQ(got, kAnswer51) << c.baud;
+    EXPECT_GE(took.back(), WireMs(kAnswer51.size(), c.baud)) << c.baud << " baud";
+  }
+  EXPECT_LT(took[1], took[0] / 2);
+  sim.Signal(SIGTERM);
+  EXPECT_EQ(sim.WaitExit(), 0);
+}
+
+TEST(SimBinary, WithoutPaceAnswersComeAtOnceWhateverTheRate) {
+  SimRunner sim;
+  ASSERT_TRUE(sim.Start({"--steady"}));
+  Client client(sim.FirstLine());
+  ASSERT_TRUE(client.Ok() && client.SetSpeed(B1200));
+  std::string got;
+  const double took = client.AskTimedMs(kReq51 + kReq51 + kReq51 + kReq51, 4, got);
+  EXPECT_EQ(got, kAnswer51 + kAnswer51 + kAnswer51 + kAnswer51);
+  EXPECT_LT(took, WireMs(got.size(), 1200) / 2);  // 1.7 s of wire
+  sim.Signal(SIGTERM);
+  EXPECT_EQ(sim.WaitExit(), 0);
+}
+
+TEST(SimBinary, UnitsOnOneLineAnswerTheirOwnAddressesAndNoOneElse) {
+  SimRunner sim;
+  ASSERT_TRUE(sim.Start({"--steady", "--address", "1,2,7"}));
+  Client client(sim.FirstLine());
+  ASSERT_TRUE(client.Ok());
+  const auto request = [](uint8_t adr) { return SimFrame::BuildAnswer(adr, 0x42, {}); };
+  const std::vector<uint8_t> analog = {0x00, 0xFD, 0x02, 0x26, 0xFF, 0xDD};
+  EXPECT_EQ(client.Ask(request(3), 1, 300), "");
+  for (uint8_t adr : {7, 1, 2}) {
+    EXPECT_EQ(client.Ask(request(adr), 1), SimFrame::BuildAnswer(adr, 0, analog)) << int{adr};
+  }
+  sim.Signal(SIGTERM);
+  EXPECT_EQ(sim.WaitExit(), 0);
 }
 
 }  // namespace

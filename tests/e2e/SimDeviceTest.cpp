@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "protocol/CommProtocol.h"
+#include "tools/sim/SimBus.h"
 #include "tools/sim/SimDevice.h"
+#include "tools/sim/SimFrame.h"
 
 namespace zelvan::sim {
 namespace {
@@ -27,6 +29,18 @@ std::vector<uint8_t> InfoOf(const std::string& frame) {
     info.push_back(CommProtocol::HexPairToByte(frame[i], frame[i + 1]));
   }
   return info;
+}
+
+// A request has an answer's layout with CID2 where RTN stands.
+std::string RequestFor(uint8_t adr, uint8_t cid2, const std::vector<uint8_t>& info = {}) {
+  return SimFrame::BuildAnswer(adr, cid2, info);
+}
+
+// Indoor temperature, humidity and outdoor temperature in tenths.
+std::vector<int> AnalogOf(const std::string& frame) {
+  const auto i = InfoOf(frame);
+  return {static_cast<int16_t>(i[0] << 8 | i[1]), static_cast<int16_t>(i[2] << 8 | i[3]),
+          static_cast<int16_t>(i[4] << 8 | i[5])};
 }
 
 struct Exchange {
@@ -209,6 +223,106 @@ TEST(SimDevice, DemoAlarmsRiseOneAtATimeOverConfiguredOnesAndLockOutsFollow) {
   EXPECT_EQ(state(), (std::vector<uint8_t>{0x00, 0x10, 0x82, 0x04}));
   device.RaiseNextAlarm();  // none again
   EXPECT_EQ(state(), (std::vector<uint8_t>{0x00, 0x10, 0x02, 0x04}));
+}
+
+TEST(SimBus, EachUnitAnswersOnlyItsOwnAddressWithItsOwnState) {
+  SimBus bus(Steady(), {1, 2, 7}, kT0);
+  const std::vector<uint8_t> params = {0x01, 0x18, 0x02, 0xBC, 0x00, 0xF0, 0x00,
+                                       0x0A, 0x01, 0xF4, 0x00, 0x1E, 0x02};
+  std::vector<uint8_t> params2 = params;
+  params2[4] = 0x01;  // temperature set-point 30.0 on unit 2 only
+  params2[5] = 0x2C;
+  struct Step {
+    const char* what;
+    uint8_t adr;
+    uint8_t cid2;
+    std::vector<uint8_t> info;
+    std::vector<uint8_t> answerInfo;
+  };
+  const std::vector<Step> steps = {
+      {"set-point 30.0 on 2", 2, 0x49, {0x82, 0x01, 0x2C}, {}},
+      {"switch 7 off", 7, 0x45, {0x1F}, {}},
+      {"set the clock of 1", 1, 0x4E, {0x07, 0xDD, 5, 6, 7, 8, 9}, {}},
+      {"2 reads its set-point", 2, 0x47, {}, params2},
+      {"1 keeps its own", 1, 0x47, {}, params},
+      {"7 keeps its own", 7, 0x47, {}, params},
+      {"7 is off", 7, 0x43, {}, {0x00}},
+      {"1 is on", 1, 0x43, {}, {0x01}},
+      {"1 reads the clock it was set to", 1, 0x4D, {}, {0x07, 0xDD, 5, 6, 7, 8, 9}},
+      {"2 keeps its clock", 2, 0x4D, {}, {0x07, 0xDC, 12, 31, 23, 59, 59}},
+  };
+  for (const auto& s : steps) {
+    const SimReply r = bus.Handle(RequestFor(s.adr, s.cid2, s.info), kT0);
+    ASSERT_EQ(r.outcome, RequestOutcome::kAnswered) << s.what;
+    EXPECT_EQ(r.frame, SimFrame::BuildAnswer(s.adr, kRtnOk, s.answerInfo)) << s.what;
+  }
+  for (uint8_t other : {0, 3, 8, 255}) {
+    const SimReply r = bus.Handle(RequestFor(other, 0x42), kT0);
+    EXPECT_EQ(r.outcome, RequestOutcome::kOtherAddress) << int{other};
+    EXPECT_TRUE(r.frame.empty()) << int{other};
+  }
+  EXPECT_EQ(bus.Handle("~210260420000FDB1\r", kT0).outcome, RequestOutcome::kBadFrame);
+
+  bus.RaiseNextAlarm();
+  for (uint8_t adr : {1, 2, 7}) {
+    EXPECT_EQ(InfoOf(bus.Handle(RequestFor(adr, 0x82), kT0).frame)[3], 0x01) << "alarm on " << int{adr};
+  }
+}
+
+TEST(SimDevice, DriftingRoomPullsDownToTheSetpointsAndBackWhenSwitchedOff) {
+  SimDeviceConfig config;
+  config.drift = true;
+  config.seed = 5;
+  SimDevice device(config, kT0);
+  const std::string analog = RequestFor(1, 0x42);
+  EXPECT_EQ(device.Handle(analog, kT0).frame, "~21016000400C00FD0226FFDDFAD7\r");  // start values
+  ASSERT_EQ(device.Handle(RequestFor(1, 0x49, {0x82, 0x00, 0xB4}), kT0).rtn, kRtnOk);  // 18.0 C
+  ASSERT_EQ(device.Handle(RequestFor(1, 0x49, {0x84, 0x01, 0x90}), kT0).rtn, kRtnOk);  // 40.0 %
+
+  // Two-minute means of the indoor temperature, sampled every 10 s.
+  std::vector<double> means;
+  std::set<int> outdoorSeen;
+  constexpr int64_t kStepMs = 10000;
+  std::vector<int> v;
+  for (int64_t t = kStepMs; t <= 20 * 60 * 1000; t += kStepMs) {
+    v = AnalogOf(device.Handle(analog, kT0 + t).frame);
+    EXPECT_GE(v[0], 170) << "no undershoot beyond the noise at " << t;
+    EXPECT_LE(v[0], 260) << t;
+    EXPECT_GE(v[1], 0) << t;
+    EXPECT_LE(v[1], 1000) << t;
+    EXPECT_NEAR(v[2], -35, 100) << "outdoor at " << t;
+    outdoorSeen.insert(v[2]);
+    if ((t / kStepMs - 1) % 12 == 0) means.push_back(0);
+    means.back() += v[0] / 12.0;
+  }
+  for (size_t i = 1; i < 4; ++i) EXPECT_LT(means[i], means[i - 1]) << "window " << i;
+  EXPECT_NEAR(v[0], 180, 10);
+  EXPECT_NEAR(v[1], 400, 20);
+  EXPECT_GT(outdoorSeen.size(), 5u);  // it wanders
+
+  // The curve is the room's, not the poller's: asked once, the same values.
+  SimDevice once(config, kT0);
+  once.Handle(RequestFor(1, 0x49, {0x82, 0x00, 0xB4}), kT0);
+  once.Handle(RequestFor(1, 0x49, {0x84, 0x01, 0x90}), kT0);
+  EXPECT_EQ(AnalogOf(once.Handle(analog, kT0 + 20 * 60 * 1000).frame), v);
+
+  device.Handle(RequestFor(1, 0x45, {0x1F}), kT0 + 20 * 60 * 1000);
+  const auto off = AnalogOf(device.Handle(analog, kT0 + 40 * 60 * 1000).frame);
+  EXPECT_NEAR(off[0], kStartIndoorTemp, 10);
+  EXPECT_NEAR(off[1], kStartIndoorHumidity, 20);
+}
+
+TEST(SimDevice, DriftKeepsAnUnreachableSetpointWithinWhatARoomCanBe) {
+  SimDeviceConfig config;
+  config.drift = true;
+  SimDevice device(config, kT0);
+  device.Handle(RequestFor(1, 0x49, {0x82, 0x7F, 0xFF}), kT0);  // 3276.7 C
+  device.Handle(RequestFor(1, 0x49, {0x84, 0x80, 0x00}), kT0);  // -3276.8 %
+  const auto v = AnalogOf(device.Handle(RequestFor(1, 0x42), kT0 + 24 * 3600 * 1000LL).frame);
+  EXPECT_LE(v[0], 800);
+  EXPECT_GE(v[0], 790);
+  EXPECT_GE(v[1], 0);
+  EXPECT_LE(v[1], 10);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "protocol/CommProtocol.h"
 #include "tools/sim/FaultInjector.h"
+#include "tools/sim/LinePacer.h"
 #include "tools/sim/OutputQueue.h"
 #include "tools/sim/RequestScanner.h"
 #include "tools/sim/SimDevice.h"
@@ -176,6 +177,57 @@ TEST(OutputQueue, RefusesWhatPassesItsCapacity) {
   q.Consume(3);
   EXPECT_TRUE(q.Push("12345", 0, true));
   EXPECT_EQ(q.Due(0), "456");
+}
+
+std::string Joined(const std::vector<PacedChunk>& chunks) {
+  std::string all;
+  for (const auto& c : chunks) all += c.bytes;
+  return all;
+}
+
+TEST(LinePacer, LastByteLandsAfterTheWireTimeOfTheWholeAnswer) {
+  struct Case {
+    int baud;
+    size_t chars;
+    int64_t lastDueMs;  // ready at 1000; ceil(chars * 10 * 1000 / rate)
+  };
+  const std::vector<Case> cases = {
+      {9600, 30, 1032},    {1200, 30, 1250},   {1200, 52, 1434}, {115200, 52, 1005},
+      {300, 1, 1034},      {0, 30, 1032},  // unknown or B0: 9600
+      {-1, 30, 1032},
+  };
+  for (const auto& c : cases) {
+    LinePacer pacer;
+    const std::string bytes(c.chars, 'A');
+    const auto chunks = pacer.Schedule(bytes, 1000, c.baud);
+    ASSERT_FALSE(chunks.empty()) << c.baud;
+    EXPECT_EQ(Joined(chunks), bytes) << c.baud;
+    EXPECT_EQ(chunks.back().dueMs, c.lastDueMs) << c.baud << " baud, " << c.chars;
+    EXPECT_EQ(pacer.LineFreeMs(), c.lastDueMs);
+    // Every byte no earlier than the wire can carry it, one chunk per ms.
+    size_t sent = 0;
+    for (size_t i = 0; i < chunks.size(); ++i) {
+      sent += chunks[i].bytes.size();
+      const int baud = LinePacer::EffectiveBaud(c.baud);
+      EXPECT_GE((chunks[i].dueMs - 1000) * baud, static_cast<int64_t>(sent) * 10 * 1000) << i;
+      if (i > 0) {
+        EXPECT_GT(chunks[i].dueMs, chunks[i - 1].dueMs) << i;
+      }
+    }
+  }
+}
+
+TEST(LinePacer, AnAnswerWaitsForTheLineToBeFree) {
+  LinePacer pacer;
+  EXPECT_EQ(pacer.Schedule(std::string(30, 'A'), 1000, 1200).back().dueMs, 1250);
+  // Ready while the first is still going out: starts when it is through.
+  const auto second = pacer.Schedule(std::string(30, 'B'), 1010, 1200);
+  EXPECT_EQ(second.front().dueMs, 1250 + 9);
+  EXPECT_EQ(second.back().dueMs, 1500);
+  // Ready after the line went quiet: starts then.
+  EXPECT_EQ(pacer.Schedule("C", 2000, 9600).back().dueMs, 2002);
+  EXPECT_TRUE(pacer.Schedule("", 3000, 9600).empty());
+  EXPECT_EQ(pacer.LineFreeMs(), 2002);
 }
 
 }  // namespace

@@ -18,11 +18,12 @@ TEST(SimOptions, ReadsEveryOptionInBothSpellings) {
   std::string message;
   ASSERT_EQ(ParseArgs({"--address", "17", "--link=/tmp/zv", "--seed", "4294967295", "--drop", "0.25",
                        "--corrupt=1", "--delay", "150", "--noise", "0", "--split", ".5", "--silent",
-                       "50,4f,0x83", "--alarms", "01,0x80,FF", "--hangup-after", "3", "--steady", "--trace"},
+                       "50,4f,0x83", "--alarms", "01,0x80,FF", "--hangup-after", "3", "--steady", "--trace",
+                       "--pace", "--turnaround=0"},
                       o, message),
             OptionsStatus::kRun)
       << message;
-  EXPECT_EQ(o.address, 17);
+  EXPECT_EQ(o.addresses, (std::vector<uint8_t>{17}));
   EXPECT_EQ(o.linkPath, "/tmp/zv");
   EXPECT_EQ(o.seed, 4294967295u);
   EXPECT_DOUBLE_EQ(o.dropRate, 0.25);
@@ -34,11 +35,18 @@ TEST(SimOptions, ReadsEveryOptionInBothSpellings) {
   EXPECT_EQ(o.hangupAfter, 3);
   EXPECT_TRUE(o.steady);
   EXPECT_TRUE(o.trace);
+  EXPECT_TRUE(o.pace);
+  EXPECT_EQ(o.turnaroundMs, 0);
 
   ASSERT_EQ(ParseArgs({}, o, message), OptionsStatus::kRun);
-  EXPECT_EQ(o.address, 1);
+  EXPECT_EQ(o.addresses, (std::vector<uint8_t>{1}));
   EXPECT_EQ(o.hangupAfter, 0);
   EXPECT_FALSE(o.steady);
+  EXPECT_FALSE(o.drift);
+  EXPECT_FALSE(o.pace);
+  EXPECT_EQ(o.turnaroundMs, 3);
+  ASSERT_EQ(ParseArgs({"--drift", "--pace"}, o, message), OptionsStatus::kRun) << message;
+  EXPECT_TRUE(o.drift);
   EXPECT_EQ(ParseArgs({"--steady", "--help"}, o, message), OptionsStatus::kHelp);
 }
 
@@ -49,13 +57,60 @@ TEST(SimOptions, RefusesWhatItCannotRead) {
       {"--drop", "-0.1"},     {"--corrupt", "0.5x"},    {"--delay", "60001"}, {"--silent", "4g"},
       {"--silent", "123"},    {"--silent", "42,"},      {"--alarms", "01,02"}, {"--alarms", "1,2,3,4"},
       {"--hangup-after", "0"}, {"--bogus"},             {"--bogus", "1"},     {"stray"},
-      {"--steady=1"},         {"--"},                   {"--link", ""},
+      {"--steady=1"},         {"--"},                   {"--link", ""},       {"--drift=1"},
+      {"--turnaround", "60001"}, {"--pace", "--turnaround", "-1"},
   };
   for (const auto& args : bad) {
     SimOptions o;
     std::string message;
     EXPECT_EQ(ParseArgs(args, o, message), OptionsStatus::kUsageError) << args[0];
     EXPECT_FALSE(message.empty()) << args[0];
+  }
+}
+
+TEST(SimOptions, AddressListGivesOneUnitPerAddressInItsOrder) {
+  struct Case {
+    const char* list;
+    std::vector<uint8_t> addresses;
+  };
+  const std::vector<Case> cases = {
+      {"1", {1}},
+      {"1,2,7", {1, 2, 7}},
+      {"7,0,255", {7, 0, 255}},
+      {"001,02", {1, 2}},  // leading zeros are the same number
+  };
+  for (const auto& c : cases) {
+    SimOptions o;
+    std::string message;
+    ASSERT_EQ(ParseArgs({"--address", c.list}, o, message), OptionsStatus::kRun) << c.list << ": " << message;
+    EXPECT_EQ(o.addresses, c.addresses) << c.list;
+  }
+}
+
+TEST(SimOptions, BadAddressListsAndClashingOptionsAreRefusedWithTheReason) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {{"--address", "1,2,1"}, "address 1 twice"},
+      {{"--address", "1,01"}, "address 01 twice"},
+      {{"--address", "1,256"}, "'256' is not an address 0-255"},
+      {{"--address", "1,-2"}, "'-2' is not an address 0-255"},
+      {{"--address", "1, 2"}, "' 2' is not an address 0-255"},
+      {{"--address", "1,,2"}, "an empty item"},
+      {{"--address", "1,2,"}, "an empty item"},
+      {{"--address", ",1"}, "an empty item"},
+      {{"--address", ""}, "an empty item"},
+      {{"--steady", "--drift"}, "--steady and --drift exclude each other"},
+      {{"--drift", "--steady"}, "--steady and --drift exclude each other"},
+      {{"--turnaround", "5"}, "--turnaround needs --pace"},
+  };
+  for (const auto& c : cases) {
+    SimOptions o;
+    std::string message;
+    EXPECT_EQ(ParseArgs(c.args, o, message), OptionsStatus::kUsageError) << c.reason;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
   }
 }
 

@@ -26,7 +26,32 @@ bool MakeRaw(int fd) {
   return tcsetattr(fd, TCSANOW, &t) == 0;
 }
 
+struct SpeedName {
+  speed_t code;
+  int baud;
+};
+
+constexpr SpeedName kSpeeds[] = {
+    {B50, 50},         {B75, 75},         {B110, 110},       {B134, 134},
+    {B150, 150},       {B200, 200},       {B300, 300},       {B600, 600},
+    {B1200, 1200},     {B1800, 1800},     {B2400, 2400},     {B4800, 4800},
+    {B9600, 9600},     {B19200, 19200},   {B38400, 38400},   {B57600, 57600},
+    {B115200, 115200}, {B230400, 230400}, {B460800, 460800}, {B921600, 921600},
+};
+
 }  // namespace
+
+int PtyPort::LineBaud() const {
+  // On the master, termios calls act on the slave: this is the client's
+  // setting.
+  termios t{};
+  if (master_ < 0 || tcgetattr(master_, &t) != 0) return 0;
+  const speed_t code = cfgetospeed(&t);
+  for (const SpeedName& s : kSpeeds) {
+    if (s.code == code) return s.baud;
+  }
+  return 0;
+}
 
 PtyStatus PtyPort::Open(std::string& error) {
   Close();

@@ -23,6 +23,9 @@ class PtyPort {
   // Waits, at most maxMs, until the client has read what was written, so
   // a hang-up right after an answer does not swallow it.
   void WaitDrained(int maxMs) const;
+  // The rate the client set on the line, in baud; 0 for B0 or a rate
+  // termios cannot name. Read anew each time: the client may change it.
+  int LineBaud() const;
   // Closes the line (the client sees a hang-up) and removes the link if it
   // still points at this port.
   void Close();

@@ -43,7 +43,12 @@ SimDevice::SimDevice(const SimDeviceConfig& config, int64_t nowMs)
       alarms_(config.alarms),
       silentCodes_(config.silentCodes),
       startMs_(nowMs),
-      clock_(config.startClock, nowMs, !config.steady) {}
+      clock_(config.startClock, nowMs, !config.steady) {
+  if (config.drift) {
+    room_.emplace(RoomValues{kStartIndoorTemp, kStartIndoorHumidity, kStartOutdoorTemp},
+                  config.seed, nowMs);
+  }
+}
 
 SimReply SimDevice::Handle(std::string_view request, int64_t nowMs) {
   Request req;
@@ -62,7 +67,16 @@ SimReply SimDevice::Handle(std::string_view request, int64_t nowMs) {
   if (req.ver != kProtocolVersion) return Reply(req.cid2, kRtnBadVersion, {});
   if (req.cid1 != kDeviceType) return Reply(req.cid2, kRtnUnknownCommand, {});
   if (!req.lengthOk) return Reply(req.cid2, kRtnBadLength, {});
+  AdvanceRoom(nowMs);
   return Dispatch(req, nowMs);
+}
+
+void SimDevice::AdvanceRoom(int64_t nowMs) {
+  if (!room_) return;
+  // Switched off, the room goes back to its own climate, the start values.
+  const double temp = on_ ? tempSetpoint_ : kStartIndoorTemp;
+  const double humidity = on_ ? humiditySetpoint_ : kStartIndoorHumidity;
+  room_->Advance(nowMs, temp, humidity);
 }
 
 void SimDevice::RaiseNextAlarm() { demoAlarm_ = (demoAlarm_ + 1) % 25; }
@@ -128,6 +142,10 @@ SimReply SimDevice::SetClock(const Request& req, int64_t nowMs) {
 
 SimDevice::Analog SimDevice::AnalogAt(int64_t nowMs) const {
   if (steady_) return {kStartIndoorTemp, kStartIndoorHumidity, kStartOutdoorTemp};
+  if (room_) {
+    const RoomValues& v = room_->Values();
+    return {Clamp16(v.indoorTemp), Clamp16(v.indoorHumidity), Clamp16(v.outdoorTemp)};
+  }
   // Waves that start at the start values (with the set-points as shipped)
   // and swing around the set-points in use.
   const double t = static_cast<double>(std::max<int64_t>(0, nowMs - startMs_)) / 1000.0;

@@ -4,12 +4,14 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tools/sim/SimClock.h"
+#include "tools/sim/RoomDrift.h"
 #include "tools/sim/SimFrame.h"
 #include "util/UtcClock.h"
 
@@ -18,6 +20,8 @@ namespace zelvan::sim {
 struct SimDeviceConfig {
   int address = 1;
   bool steady = false;                // analog values fixed, module clock stopped
+  bool drift = false;                 // the room pulls towards the set-points (RoomDrift)
+  uint32_t seed = 1;                  // of the drift's noise
   std::array<uint8_t, 3> alarms{};    // 0x82 answer bytes 3..5
   std::set<uint8_t> silentCodes;      // commands the unit ignores
   UtcTime startClock{2012, 1, 1, 0, 0, 0};
@@ -72,6 +76,7 @@ class SimDevice {
   std::vector<uint8_t> UnitStateInfo(int64_t nowMs) const;
   std::vector<uint8_t> CurrentStateInfo() const;
   std::array<uint8_t, 3> AlarmBytes() const;
+  void AdvanceRoom(int64_t nowMs);
 
   uint8_t address_;
   bool steady_;
@@ -79,6 +84,7 @@ class SimDevice {
   std::set<uint8_t> silentCodes_;
   int64_t startMs_;
   SimClock clock_;
+  std::optional<RoomDrift> room_;  // set with --drift
   int demoAlarm_ = 0;  // 0 none, 1..24 the entry raised by RaiseNextAlarm
   bool on_ = true;
   uint8_t role_ = 2;  // main unit

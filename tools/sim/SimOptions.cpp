@@ -1,5 +1,6 @@
 #include "tools/sim/SimOptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -66,14 +67,43 @@ bool ParseHexList(const std::string& text, std::vector<uint8_t>& out) {
   }
 }
 
+// Decimal addresses 0-255, comma-separated, each once. `why` names the
+// offending item, so a long list is easy to fix.
+bool ParseAddressList(const std::string& text, std::vector<uint8_t>& out, std::string& why) {
+  out.clear();
+  size_t start = 0;
+  while (true) {
+    const size_t comma = text.find(',', start);
+    const std::string item = text.substr(start, comma - start);
+    long long n = 0;
+    if (item.empty()) {
+      why = "an empty item";
+      return false;
+    }
+    if (!ParseDecimal(item, 0, 255, n)) {
+      why = "'" + item + "' is not an address 0-255";
+      return false;
+    }
+    const auto adr = static_cast<uint8_t>(n);
+    if (std::find(out.begin(), out.end(), adr) != out.end()) {
+      why = "address " + item + " twice";
+      return false;
+    }
+    out.push_back(adr);
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
+}
+
 bool IsFlag(const std::string& name) {
-  return name == "steady" || name == "trace" || name == "help";
+  return name == "steady" || name == "drift" || name == "pace" || name == "trace" ||
+         name == "help";
 }
 
 bool TakesValue(const std::string& name) {
-  static constexpr const char* kNames[] = {"address", "link",  "seed",   "drop",
-                                           "corrupt", "delay", "noise",  "split",
-                                           "silent",  "alarms", "hangup-after"};
+  static constexpr const char* kNames[] = {"address", "link",   "seed",         "drop",
+                                           "corrupt", "delay",  "noise",        "split",
+                                           "silent",  "alarms", "hangup-after", "turnaround"};
   for (const char* n : kNames) {
     if (name == n) return true;
   }
@@ -88,8 +118,11 @@ OptionsStatus SimOptions::ParseOne(const std::string& name, const std::string& v
   std::vector<uint8_t> bytes;
   bool ok = true;
   if (name == "address") {
-    ok = ParseDecimal(value, 0, 255, n);
-    address = static_cast<int>(n);
+    std::string why;
+    if (!ParseAddressList(value, addresses, why)) {
+      message = "bad value for --address: '" + value + "' (" + why + ")";
+      return OptionsStatus::kUsageError;
+    }
   } else if (name == "link") {
     ok = !value.empty();
     linkPath = value;
@@ -107,6 +140,10 @@ OptionsStatus SimOptions::ParseOne(const std::string& name, const std::string& v
   } else if (name == "delay") {
     ok = ParseDecimal(value, 0, 60000, n);
     delayMs = static_cast<int>(n);
+  } else if (name == "turnaround") {
+    ok = ParseDecimal(value, 0, 60000, n);
+    turnaroundMs = static_cast<int>(n);
+    turnaroundGiven = true;
   } else if (name == "hangup-after") {
     ok = ParseDecimal(value, 1, 1000000000, n);
     hangupAfter = static_cast<long>(n);
@@ -150,7 +187,10 @@ OptionsStatus SimOptions::Parse(int argc, const char* const* argv, SimOptions& o
         return OptionsStatus::kUsageError;
       }
       if (name == "help") return OptionsStatus::kHelp;
-      (name == "steady" ? out.steady : out.trace) = true;
+      if (name == "steady") out.steady = true;
+      if (name == "drift") out.drift = true;
+      if (name == "pace") out.pace = true;
+      if (name == "trace") out.trace = true;
       continue;
     }
     if (!TakesValue(name)) {
@@ -166,15 +206,28 @@ OptionsStatus SimOptions::Parse(int argc, const char* const* argv, SimOptions& o
     }
     if (out.ParseOne(name, value, message) != OptionsStatus::kRun) return OptionsStatus::kUsageError;
   }
+  return out.CheckCombination(message);
+}
+
+OptionsStatus SimOptions::CheckCombination(std::string& message) const {
+  // Both would be silently ignored otherwise: say so instead.
+  if (steady && drift) {
+    message = "--steady and --drift exclude each other";
+    return OptionsStatus::kUsageError;
+  }
+  if (turnaroundGiven && !pace) {
+    message = "--turnaround needs --pace";
+    return OptionsStatus::kUsageError;
+  }
   return OptionsStatus::kRun;
 }
 
 std::string SimOptions::UsageLine() {
-  return "Usage: zelvan-sim [--address N] [--link PATH] [--seed N] [--drop P] [--corrupt P]\n"
+  return "Usage: zelvan-sim [--address LIST] [--link PATH] [--seed N] [--drop P] [--corrupt P]\n"
          "                  [--delay MS] [--noise P] [--split P] [--silent CODES]\n"
-         "                  [--alarms B3,B4,B5] [--hangup-after N] [--steady] [--trace]\n";
+         "                  [--alarms B3,B4,B5] [--hangup-after N] [--steady | --drift]\n"
+         "                  [--pace [--turnaround MS]] [--trace]\n";
 }
-
 
 std::string SimOptions::HelpText() {
   return UsageLine() +
@@ -183,7 +236,11 @@ std::string SimOptions::HelpText() {
          "on the first line of stdout, then answers the console's requests until SIGINT or\n"
          "SIGTERM (exit 0). SIGUSR1 raises the next of the 24 alarms, one at a time.\n"
          "\n"
-         "  --address N        answer only frames for address N (decimal 0-255; default 1)\n"
+         "  --address LIST     one unit for each address in LIST (decimal 0-255, comma-\n"
+         "                     separated, each once, e.g. 1,2,7; default 1). Each unit has\n"
+         "                     its own set-points, clock, power and alarms and answers only\n"
+         "                     frames for its address; a frame for no unit in LIST gets no\n"
+         "                     answer. Faults and SIGUSR1 apply to every unit\n"
          "  --link PATH        also make the symbolic link PATH to the port (an older link\n"
          "                     there is replaced; removed on exit)\n"
          "  --seed N           seed of the fault draws (default 1): same seed, same requests,\n"
@@ -200,6 +257,16 @@ std::string SimOptions::HelpText() {
          "  --hangup-after N   after N answers, close the port and exit 0\n"
          "  --steady           no drift: the analog values keep their start values and the\n"
          "                     module clock stands still, so they can be asserted\n"
+         "  --drift            values move as in a room the unit is pulling down: indoor\n"
+         "                     temperature and humidity approach their set-points (lags of\n"
+         "                     180 s and 240 s; switched off, back towards the start values),\n"
+         "                     the outdoor temperature wanders around -3.5 C, all with a\n"
+         "                     little noise drawn from --seed. Excludes --steady\n"
+         "  --pace             write answers at the rate the client set on the port (10 bits\n"
+         "                     a character; 9600 baud when it set none or B0), after a\n"
+         "                     turnaround; one answer at a time, as on a real line\n"
+         "  --turnaround MS    the unit's time from request to answer; needs --pace\n"
+         "                     (0-60000; default 3); --delay adds to it\n"
          "  --trace            one line per request and answer on stderr\n"
          "  --help             this text\n"
          "\n"
@@ -214,9 +281,10 @@ std::string SimOptions::HelpText() {
          "  0x82  power, fan, cooling, dehumidifying; alarms from --alarms   INFO 00 27 00 ..\n"
          "  0x83  running, main unit; lock-outs follow alarms 1, 2, 18      INFO 11 00\n"
          "0x49 (types 82-85) sets what 0x47 reads, 0x4E sets the clock 0x4D reads, 0x45\n"
-         "switches on (10) or off (1F). Without --steady the indoor temperature and\n"
-         "humidity swing around their set-points (periods 300 s and 420 s), the outdoor\n"
-         "temperature around -3.5 C (900 s), and the clock runs.\n"
+         "switches on (10) or off (1F). Without --steady or --drift the indoor temperature\n"
+         "and humidity swing around their set-points (periods 300 s and 420 s), the\n"
+         "outdoor temperature around -3.5 C (900 s), and the clock runs; with --drift the\n"
+         "clock runs too.\n"
          "Errors: a bad checksum, non-hex characters or another address get no answer;\n"
          "RTN 01 wrong VER, 03 wrong LENGTH, 04 unknown CID1 or CID2, 05 wrong INFO size\n"
          "of a write, 06 a value the unit refuses (on/off byte, parameter type, date).\n";

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace zelvan::sim {
 
@@ -16,7 +17,7 @@ enum class OptionsStatus {
 
 class SimOptions {
  public:
-  int address = 1;
+  std::vector<uint8_t> addresses{1};  // one unit for each, in the order given
   std::string linkPath;  // empty: no link
   uint32_t seed = 1;
   double dropRate = 0.0;
@@ -28,6 +29,10 @@ class SimOptions {
   std::array<uint8_t, 3> alarms{};  // bytes 3..5 of the 0x82 answer
   long hangupAfter = 0;             // 0: never
   bool steady = false;
+  bool drift = false;
+  bool pace = false;
+  int turnaroundMs = 3;
+  bool turnaroundGiven = false;
   bool trace = false;
 
   // Reads argv[1..argc-1]; on kUsageError `message` says why.
@@ -38,6 +43,7 @@ class SimOptions {
 
  private:
   OptionsStatus ParseOne(const std::string& name, const std::string& value, std::string& message);
+  OptionsStatus CheckCombination(std::string& message) const;
 };
 
 }  // namespace zelvan::sim

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 namespace zelvan::sim {
@@ -18,8 +19,9 @@ constexpr size_t kOutputCapacity = 64 * 1024;
 
 SimDeviceConfig DeviceConfig(const SimOptions& o) {
   SimDeviceConfig c;
-  c.address = o.address;
   c.steady = o.steady;
+  c.drift = o.drift;
+  c.seed = o.seed;
   c.alarms = o.alarms;
   c.silentCodes = o.silentCodes;
   c.startClock = ShiftToConsoleZone(SystemUtcClock().Now());
@@ -48,8 +50,10 @@ SimServer::SimServer(const SimOptions& options, PtyPort& port, SignalWatch& sign
       signals_(signals),
       trace_(trace),
       delayMs_(options.delayMs),
+      pace_(options.pace),
+      turnaroundMs_(options.turnaroundMs),
       hangupAfter_(options.hangupAfter),
-      device_(DeviceConfig(options), NowMs()),
+      units_(DeviceConfig(options), options.addresses, NowMs()),
       faults_(options.seed, FaultRates{options.dropRate, options.corruptRate, options.noiseRate,
                                        options.splitRate}),
       output_(kOutputCapacity) {}
@@ -77,7 +81,7 @@ ServeResult SimServer::Run() {
     }
     for (SignalEvent e = signals_.Take(); e != SignalEvent::kNone; e = signals_.Take()) {
       if (e == SignalEvent::kStop) return ServeResult::kStopped;
-      device_.RaiseNextAlarm();
+      units_.RaiseNextAlarm();
       Trace("-- alarm raised");
     }
     if (fds[1].revents & POLLOUT) writeBlocked_ = false;
@@ -109,7 +113,7 @@ bool SimServer::ReadLine(int64_t nowMs) {
 
 void SimServer::HandleFrame(const std::string& frame, int64_t nowMs) {
   Trace("rx " + Escape(frame));
-  const SimReply reply = device_.Handle(frame, nowMs);
+  const SimReply reply = units_.Handle(frame, nowMs);
   if (reply.frame.empty()) {
     Trace(std::string("-- no answer: ") + Reason(reply));
     return;
@@ -128,14 +132,31 @@ void SimServer::HandleFrame(const std::string& frame, int64_t nowMs) {
 
 void SimServer::Queue(const Delivery& d, int64_t nowMs) {
   const int64_t due = nowMs + delayMs_;
-  output_.Push(d.first, due, d.second.empty());
-  if (!d.second.empty()) output_.Push(d.second, due + d.gapMs, true);
   std::string notes;
+  if (pace_) {
+    notes = QueuePaced(d, due + turnaroundMs_);
+  } else {
+    output_.Push(d.first, due, d.second.empty());
+    if (!d.second.empty()) output_.Push(d.second, due + d.gapMs, true);
+  }
   if (d.noiseBytes > 0) notes += " noise " + std::to_string(d.noiseBytes);
   if (d.corrupted) notes += " corrupt";
   if (!d.second.empty()) notes += " split +" + std::to_string(d.gapMs) + "ms";
   if (delayMs_ > 0) notes += " delay " + std::to_string(delayMs_) + "ms";
   Trace("tx " + Escape(d.first + d.second) + (notes.empty() ? "" : " --" + notes));
+}
+
+std::string SimServer::QueuePaced(const Delivery& d, int64_t readyMs) {
+  const int baud = LinePacer::EffectiveBaud(port_.LineBaud());
+  std::vector<PacedChunk> chunks = pacer_.Schedule(d.first, readyMs, baud);
+  if (!d.second.empty()) {
+    auto rest = pacer_.Schedule(d.second, pacer_.LineFreeMs() + d.gapMs, baud);
+    chunks.insert(chunks.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+  }
+  for (size_t i = 0; i < chunks.size(); ++i) {
+    output_.Push(std::move(chunks[i].bytes), chunks[i].dueMs, i + 1 == chunks.size());
+  }
+  return " paced " + std::to_string(baud) + " baud";
 }
 
 SimServer::FlushResult SimServer::Flush(int64_t nowMs) {

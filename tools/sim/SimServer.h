@@ -8,11 +8,12 @@
 #include <string_view>
 
 #include "tools/sim/FaultInjector.h"
+#include "tools/sim/LinePacer.h"
 #include "tools/sim/OutputQueue.h"
 #include "tools/sim/PtyPort.h"
 #include "tools/sim/RequestScanner.h"
 #include "tools/sim/SignalWatch.h"
-#include "tools/sim/SimDevice.h"
+#include "tools/sim/SimBus.h"
 #include "tools/sim/SimOptions.h"
 
 namespace zelvan::sim {
@@ -37,6 +38,8 @@ class SimServer {
   bool ReadLine(int64_t nowMs);
   void HandleFrame(const std::string& frame, int64_t nowMs);
   void Queue(const Delivery& d, int64_t nowMs);
+  // The bytes as the line carries them; returns the trace note.
+  std::string QueuePaced(const Delivery& d, int64_t readyMs);
   FlushResult Flush(int64_t nowMs);
   void Trace(const std::string& line);
 
@@ -44,11 +47,14 @@ class SimServer {
   SignalWatch& signals_;
   std::FILE* trace_;
   int delayMs_;
+  bool pace_;
+  int turnaroundMs_;
   long hangupAfter_;
   long answersSent_ = 0;
   bool writeBlocked_ = false;
-  SimDevice device_;
+  SimBus units_;
   FaultInjector faults_;
+  LinePacer pacer_;
   OutputQueue output_;
   RequestScanner scanner_;
 };
