@@ -43,6 +43,9 @@ class ProtocolOwner {
   virtual void LogFail(int32_t failures) = 0;
   virtual int BaudRate() = 0;
   virtual void Wait(int ms) = 0;  // the transaction's wait for the answer
+  // Asked after each unanswered attempt: true ends the transaction as
+  // failed without sending again (the console is being stopped).
+  virtual bool StopRequested() { return false; }
 };
 
 }  // namespace zelvan

@@ -176,5 +176,6 @@ void ConsoleCore::EnableSendButton() { view_.EnableSendButton(); }
 void ConsoleCore::LogFail(int32_t failures) { log_.LogFail(failures); }
 int ConsoleCore::BaudRate() { return link_.BaudRate(); }
 void ConsoleCore::Wait(int ms) { view_.Wait(ms); }
+bool ConsoleCore::StopRequested() { return view_.StopRequested(); }
 
 }  // namespace zelvan

@@ -89,6 +89,7 @@ class ConsoleCore final : public ProtocolOwner {
   void LogFail(int32_t failures) override;
   int BaudRate() override;
   void Wait(int ms) override;
+  bool StopRequested() override;
 
  private:
   // serve: run the view's queued calls while waiting for the gate; only a
