@@ -208,6 +208,7 @@ int CommProtocol::Transact(uint8_t cid2) {
     owner_.EnableSendButton();
     UpdateStats();
     if (result == kParseOk) return 0;
+    if (owner_.StopRequested()) return 1;
   }
   return 1;
 }

@@ -45,6 +45,9 @@ class ProtocolOwner {
   virtual void Wait(int ms) = 0;  // the transaction's wait for the answer
   // True once the line went away by itself: no frame is sent on it.
   virtual bool LinkLost() { return false; }
+  // Asked after each unanswered attempt: true ends the transaction as
+  // failed without sending again (the console is being stopped).
+  virtual bool StopRequested() { return false; }
 };
 
 }  // namespace zelvan

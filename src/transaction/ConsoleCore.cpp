@@ -193,5 +193,6 @@ void ConsoleCore::Wait(int ms) { view_.Wait(ms); }
 // Stays true after the port is closed, until it is opened again: the
 // attempts still due on the lost line are not sent.
 bool ConsoleCore::LinkLost() { return link_.ReceiverEnded(); }
+bool ConsoleCore::StopRequested() { return view_.StopRequested(); }
 
 }  // namespace zelvan

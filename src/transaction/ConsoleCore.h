@@ -94,6 +94,7 @@ class ConsoleCore : public ProtocolOwner {
   void LogFail(int32_t failures) override;
   int BaudRate() override;
   void Wait(int ms) override;
+  bool StopRequested() override;
   bool LinkLost() override;
 
  protected:

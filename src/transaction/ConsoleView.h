@@ -40,6 +40,9 @@ class ConsoleView {
 
   // The transaction's wait for its answer, on whichever thread runs it.
   virtual void Wait(int ms) = 0;
+  // True when the view is being stopped: a transaction under way makes no
+  // further attempt (a view whose Wait returns early on a stop says so).
+  virtual bool StopRequested() { return false; }
   // Called over and over by a thread that waits for the transaction gate
   // or for the poll thread: the window runs the calls queued for it here.
   virtual void ServePending() {}

@@ -1,5 +1,5 @@
-// zelvan-cli against a simulator that fails: silent, corrupt, late,
-// vanishing, or a port that cannot be opened.
+// zelvan-cli against a simulator that fails: silent, corrupt, late, or a
+// port that cannot be opened.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -103,37 +103,6 @@ TEST(CliFailure, ReadInfoStopsAtTheFirstFailedRecord) {
   EXPECT_EQ(doc.Text("deviceInfo.manufacturerName"), "");
 }
 
-TEST(CliFailure, DeviceVanishingWhilePollingFailsTheRestWithoutSpinning) {
-  SimProcess sim({"--steady", "--hangup-after", "5"});
-  ASSERT_TRUE(sim.Started());
-  CliProcess cli({"--port", sim.PortPath(), "--json", "poll", "--cycles", "1"});
-  ASSERT_TRUE(cli.Started());
-  ASSERT_TRUE(cli.Finish(kCliTimeoutMs)) << "the CLI hung after the hang-up";
-  EXPECT_EQ(cli.ExitCode(), 1);
-  const JsonDoc doc = LastJson(cli.Lines());
-  ASSERT_TRUE(doc.ok) << doc.error;
-  // The unit hangs up right after its fifth answer, which the line may
-  // still deliver or lose; every transaction after that fails all four
-  // attempts, and each failure is counted and logged.
-  const long long answered = doc.Int("stats.answeredCount");
-  EXPECT_TRUE(answered == 4 || answered == 5) << answered;
-  EXPECT_EQ(doc.Int("stats.sentCount"), answered + 4 * (6 - answered));
-  EXPECT_EQ(doc.Int("stats.failureCount"), 4 * (6 - answered));
-  EXPECT_EQ(static_cast<long long>(LinesStarting(cli.Lines(), "Fail(").size()),
-            4 * (6 - answered));
-  std::vector<std::string> codes;
-  for (const std::string& tx : LinesStarting(cli.Lines(), "Tx:")) codes.push_back(tx.substr(15, 2));
-  codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
-  const std::vector<std::string> order = {"42", "43", "47", "4d", "82", "83"};
-  EXPECT_EQ(codes, order);
-  // A receive loop spinning on the hang-up would burn a whole core for
-  // the two seconds of failed attempts.
-  const rusage& u = cli.Usage();
-  const double cpu = u.ru_utime.tv_sec + u.ru_stime.tv_sec +
-                     (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-  EXPECT_LT(cpu, cli.WallSeconds() / 2) << "cpu " << cpu << " s";
-}
-
 TEST(CliFailure, PortThatCannotBeOpenedExitsWithTwo) {
   SimProcess sim({"--steady"});
   ASSERT_TRUE(sim.Started());
@@ -167,6 +136,7 @@ TEST(CliFailure, UsageErrorsExitWithTwoAndSendNothing) {
       {"send", "42", "43"},
       {"poll", "--cycles", "0"},
       {"poll", "--cycles", "x"},
+      {"poll", "--cycles", "-1"},
       {"poll", "--cycles"},
       {"set-param", "fan-speed", "1"},
       {"set-param", "temp-setpoint"},
@@ -202,7 +172,7 @@ TEST(CliFailure, SecondOpenOfAnOpenPortFails) {
   EXPECT_EQ(second.err.rfind("Can't open connection", 0), 0u) << second.err;
   first.Signal(SIGTERM);
   ASSERT_TRUE(first.Finish(kCliTimeoutMs));
-  EXPECT_EQ(first.ExitCode(), 0);
+  EXPECT_EQ(first.ExitCode(), 128 + SIGTERM);
 }
 
 }  // namespace

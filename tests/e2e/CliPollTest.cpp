@@ -1,8 +1,6 @@
-// zelvan-cli poll against zelvan-sim: the order of the cycle, every value
-// it decodes, and an endless poll ended by a signal.
+// zelvan-cli poll against zelvan-sim: the order of the cycle and every
+// value it decodes.
 #include <gtest/gtest.h>
-
-#include <signal.h>
 
 #include <algorithm>
 
@@ -79,41 +77,6 @@ TEST(CliPoll, JsonDocumentHasExactlyTheDocumentedKeys) {
   EXPECT_EQ(doc.Int("deviceData.indoorTemp"), 240);
   EXPECT_EQ(doc.Int("deviceData.clockYear"), 2012);
   EXPECT_EQ(doc.Int("deviceData.powerState"), 1);
-}
-
-struct StopCase {
-  int signal;
-  std::vector<std::string> simArgs;
-  size_t attemptsPerTransaction;
-};
-
-TEST(CliPoll, EndlessPollEndsOnASignalOnlyAfterTheTransactionUnderWay) {
-  const StopCase cases[] = {
-      {SIGINT, {"--steady"}, 1},
-      // A silent unit: the stop waits for all four attempts.
-      {SIGTERM, {"--steady", "--silent", "42"}, 4},
-  };
-  for (const StopCase& c : cases) {
-    SCOPED_TRACE(c.signal);
-    SimProcess sim(c.simArgs);
-    ASSERT_TRUE(sim.Started());
-    CliProcess cli({"--port", sim.PortPath(), "--json", "poll"});
-    ASSERT_TRUE(cli.WaitForLine([](const std::string& l) { return l.rfind("Tx:", 0) == 0; },
-                                kCliTimeoutMs));
-    cli.Signal(c.signal);
-    ASSERT_TRUE(cli.Finish(kCliTimeoutMs));
-    EXPECT_EQ(cli.ExitCode(), 0);
-    const auto lines = Unstamped(LogLines(cli.Lines()));
-    const auto tx = LinesStarting(lines, "Tx:");
-    // Whole transactions only: every request got its parse, and the last
-    // transaction made all its attempts.
-    EXPECT_EQ(LinesStarting(lines, "Rx:").size(), tx.size());
-    ASSERT_GE(tx.size(), c.attemptsPerTransaction);
-    EXPECT_EQ(tx.size() % c.attemptsPerTransaction, 0u);
-    const JsonDoc doc = LastJson(cli.Lines());
-    ASSERT_TRUE(doc.ok) << doc.error;
-    EXPECT_EQ(doc.Int("stats.sentCount"), static_cast<long long>(tx.size()));
-  }
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ class FakeOwner : public ProtocolOwner {
   // replies[k] arrives on the line during the wait of attempt k (0-based).
   std::vector<std::string> replies;
   std::function<void(int attempt)> onWait;
+  // From this attempt (1-based) on, a stop is requested; 0: never.
+  int stopFromAttempt = 0;
 
   // --- recorded ---
   std::vector<std::string> events;  // every owner call, in order
@@ -66,6 +68,9 @@ class FakeOwner : public ProtocolOwner {
   void LogFail(int32_t failures) override;
   int BaudRate() override { return baud; }
   void Wait(int ms) override;
+  bool StopRequested() override {
+    return stopFromAttempt > 0 && static_cast<int>(waits.size()) >= stopFromAttempt;
+  }
 
  private:
   RxRingBuffer rx_;

@@ -82,6 +82,25 @@ TEST(Transact, LateAnswerIsTakenByNextAttempt) {
   EXPECT_EQ(owner.Rx().Count(), static_cast<int>(kAnswer.size()));
 }
 
+TEST(Transact, StopEndsTheTransactionAfterTheAttemptUnderWay) {
+  const struct { const char* what; std::vector<std::string> replies; int stopFrom; int result; size_t written; } cases[] = {
+      {"stop during the first wait", {}, 1, 1, 1},
+      {"stop during the third wait", {}, 3, 1, 3},
+      {"answer already in when the stop comes", {"", kAnswer}, 2, 0, 2},
+  };
+  for (const auto& c : cases) {
+    FakeOwner owner;
+    owner.replies = c.replies;
+    owner.stopFromAttempt = c.stopFrom;
+    CommProtocol protocol(owner);
+    EXPECT_EQ(protocol.Transact(0x42), c.result) << c.what;
+    EXPECT_EQ(owner.written.size(), c.written) << c.what;
+    // The attempt cut short is still parsed and counted.
+    EXPECT_EQ(owner.rxLines.size(), c.written) << c.what;
+    EXPECT_EQ(protocol.StatsSnapshot().sentCount, c.written) << c.what;
+  }
+}
+
 TEST(Statistics, OneFailureInThreeFramesShowsRoundedRate) {
   FakeOwner owner;
   owner.replies = {"", kAnswer, kAnswer};

@@ -1,10 +1,8 @@
 #include "CliCommands.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "protocol/CommandSet.h"
-#include "transaction/PollThread.h"
 #include "util/NumberFormat.h"
 
 namespace zelvan::cli {
@@ -40,41 +38,39 @@ int CliCommands::Run(const CliOptions& options) {
   return 1;
 }
 
+int CliCommands::Transact(uint8_t cid2) {
+  if (view_.StopRequested()) return 1;
+  return core_.RunTransaction(cid2) == 0 ? 0 : 1;
+}
+
 int CliCommands::Send(uint8_t code) {
+  if (view_.StopRequested()) return 1;
   const auto it = std::find(kCommandList.begin(), kCommandList.end(), code);
   const int index = it == kCommandList.end() ? -1 : static_cast<int>(it - kCommandList.begin());
   return core_.SendListItem(index) == 0 ? 0 : 1;
 }
 
+// The read button's four records, stopping at the first failure.
 int CliCommands::ReadInfo() {
-  const int result = core_.ReadParametersAndVersion() == 0 ? 0 : 1;
+  int result = 0;
+  for (uint8_t cid2 : kReadParametersCycle) {
+    result = Transact(cid2);
+    if (result != 0) break;
+  }
   view_.PrintLine(result == 0 ? "读取成功！" : "读取失败！");
   return result;
 }
 
-// The poll thread runs the cycle while this thread waits for either the
-// last transaction of the last cycle or a stop signal; a stop ends the
-// thread at the next transaction boundary.
+// The cycle runs on this thread, whose waits end at once on a stop; a
+// stop between two transactions is the normal end of an endless poll.
 int CliCommands::Poll(int cycles) {
-  std::atomic<bool> failed{false};
-  std::atomic<long long> done{0};
-  const long long total = cycles < 0 ? -1 : static_cast<long long>(cycles) * kPollCycle.size();
-  PollThread poll(
-      [&](uint8_t cid2) {
-        const int r = core_.RunTransaction(cid2);
-        if (r != 0) failed = true;
-        if (++done == total) signals_.Wake();
-        return r;
-      },
-      cycles);
-  const WatchResult why = signals_.WaitForSignalOrWake();
-  if (why == WatchResult::kWake) {
-    poll.WaitFinished();
-  } else {
-    poll.Stop();
+  bool failed = false;
+  for (long long cycle = 0; cycles < 0 || cycle < cycles; ++cycle) {
+    for (uint8_t cid2 : kPollCycle) {
+      if (view_.StopRequested()) return failed ? 1 : 0;
+      if (core_.RunTransaction(cid2) != 0) failed = true;
+    }
   }
-  // An endless poll ends only when asked to, which is its normal end.
-  if (cycles < 0 && why == WatchResult::kSignal) return 0;
   return failed ? 1 : 0;
 }
 
@@ -86,7 +82,7 @@ int CliCommands::SetParam(const std::string& name, const std::string& valueText)
     r.settings.*target.field = value;
     r.command[0] = target.type;
   });
-  return core_.RunTransaction(0x49) == 0 ? 0 : 1;
+  return Transact(0x49);
 }
 
 int CliCommands::SetClock(const std::vector<std::string>& fields) {
@@ -104,12 +100,12 @@ int CliCommands::SetClock(const std::vector<std::string>& fields) {
     s.minute = ReadDialogInt(fields[4]);
     s.second = ReadDialogInt(fields[5]);
   });
-  return core_.RunTransaction(0x4E) == 0 ? 0 : 1;
+  return Transact(0x4E);
 }
 
 int CliCommands::Power(bool on) {
   core_.EditRecords([&](DeviceRecords& r) { r.command[0] = on ? kSwitchOn : kSwitchOff; });
-  return core_.RunTransaction(0x45) == 0 ? 0 : 1;
+  return Transact(0x45);
 }
 
 }  // namespace zelvan::cli

@@ -7,21 +7,24 @@
 
 #include "CliConsoleView.h"
 #include "CliOptions.h"
-#include "SignalWatch.h"
 #include "transaction/ConsoleCore.h"
 
 namespace zelvan::cli {
 
 class CliCommands {
  public:
-  CliCommands(ConsoleCore& core, CliConsoleView& view, SignalWatch& signals)
-      : core_(core), view_(view), signals_(signals) {}
+  CliCommands(ConsoleCore& core, CliConsoleView& view) : core_(core), view_(view) {}
 
   // Runs the command of `options` on the open port: 0 when every
-  // transaction was answered, 1 when one failed.
+  // transaction it ran was answered, 1 when one failed. A stop ends the
+  // command before its next transaction; the one under way ends after its
+  // attempt under way and counts as failed unless that was answered.
   int Run(const CliOptions& options);
 
  private:
+  // One transaction, unless the run is stopped: then nothing is sent and
+  // the command's transaction counts as not answered.
+  int Transact(uint8_t cid2);
   int Send(uint8_t code);
   int ReadInfo();
   int Poll(int cycles);
@@ -31,7 +34,6 @@ class CliCommands {
 
   ConsoleCore& core_;
   CliConsoleView& view_;
-  SignalWatch& signals_;
 };
 
 }  // namespace zelvan::cli

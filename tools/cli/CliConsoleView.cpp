@@ -1,13 +1,13 @@
 #include "CliConsoleView.h"
 
 #include <cerrno>
-#include <ctime>
 
 namespace zelvan::cli {
 
-CliConsoleView::CliConsoleView(const CliOptions& options, std::FILE* out)
+CliConsoleView::CliConsoleView(const CliOptions& options, std::FILE* out, RunStop& stop)
     : options_(options),
       out_(out),
+      stop_(stop),
       send_([this](std::string_view line) { PrintLine(line); }),
       receive_([this](std::string_view line) { PrintLine(line); }),
       fail_([this](std::string_view line) { PrintLine(line); }) {}
@@ -32,26 +32,13 @@ std::string CliConsoleView::StatusText() const {
   return status_;
 }
 
-void CliConsoleView::Wait(int ms) {
-  if (ms <= 0) return;
-  timespec until{};
-  clock_gettime(CLOCK_MONOTONIC, &until);
-  until.tv_sec += ms / 1000;
-  until.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
-  if (until.tv_nsec >= 1000000000L) {
-    until.tv_sec += 1;
-    until.tv_nsec -= 1000000000L;
-  }
-  // An absolute deadline, so an interrupted sleep resumes without drift.
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-  }
-}
-
 void CliConsoleView::PrintLine(std::string_view line) {
   std::lock_guard lock(outMutex_);
-  std::fwrite(line.data(), 1, line.size(), out_);
-  std::fputc('\n', out_);
-  std::fflush(out_);
+  if (stop_.OutputLost()) return;
+  errno = 0;
+  const bool written = std::fwrite(line.data(), 1, line.size(), out_) == line.size() &&
+                       std::fputc('\n', out_) != EOF && std::fflush(out_) == 0;
+  if (!written) stop_.OutputFailed(errno);
 }
 
 }  // namespace zelvan::cli

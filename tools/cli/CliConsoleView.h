@@ -1,6 +1,7 @@
 // The console's controls for the command line: the options stand for the
 // port, baud and address boxes; the logs print their lines on stdout as
-// they are written; the statistics are kept for the final report.
+// they are written; the statistics are kept for the final report. Waits end
+// early, and transactions make no further attempt, once the run is stopped.
 #pragma once
 
 #include <cstdint>
@@ -11,13 +12,14 @@
 
 #include "CliLogView.h"
 #include "CliOptions.h"
+#include "RunStop.h"
 #include "transaction/ConsoleView.h"
 
 namespace zelvan::cli {
 
 class CliConsoleView final : public ConsoleView {
  public:
-  CliConsoleView(const CliOptions& options, std::FILE* out);
+  CliConsoleView(const CliOptions& options, std::FILE* out, RunStop& stop);
 
   std::string ReadAddressText() override { return options_.address; }
   std::string ReadPortName() override { return options_.port; }
@@ -37,11 +39,13 @@ class CliConsoleView final : public ConsoleView {
   void RefreshAlarmWindow() override {}
   void RefreshDataWindow() override {}
 
-  // Sleeps the whole time: a signal must not shorten a transaction's wait,
-  // or the answer would be missed and counted as a failure.
-  void Wait(int ms) override;
+  // Ends at once on a stop: at a low baud one wait can last minutes, and
+  // a lost port will not bring an answer.
+  void Wait(int ms) override { stop_.Sleep(ms); }
+  bool StopRequested() override { return stop_.Requested(); }
 
-  // One line on the output, flushed at once so a reader sees it live.
+  // One line on the output, flushed at once so a reader sees it live. A
+  // failed write stops the run: nothing more could be reported.
   void PrintLine(std::string_view line);
 
   // The text of the failure-rate box: empty until the first update.
@@ -51,6 +55,7 @@ class CliConsoleView final : public ConsoleView {
  private:
   const CliOptions& options_;
   std::FILE* out_;
+  RunStop& stop_;
   std::mutex outMutex_;
   mutable std::mutex textMutex_;
   std::string failureRate_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 
 #include "protocol/CommandSet.h"
 
@@ -15,14 +16,18 @@ int HexValue(char c) {
   return -1;
 }
 
-// A whole positive decimal number that fits an int, nothing else around it.
+// A whole decimal number from 1 to INT_MAX, nothing else around it.
 bool ParseCount(const std::string& text, int& value) {
-  if (text.empty() || text.size() > 9) return false;
-  if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return false;
+  if (text.empty()) return false;
+  long long n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+    if (n > INT_MAX) return false;
   }
-  value = std::stoi(text);
-  return value > 0;
+  if (n < 1) return false;
+  value = static_cast<int>(n);
+  return true;
 }
 
 bool IsParamName(const std::string& name) {
@@ -60,7 +65,13 @@ const char* CliOptions::UsageText() {
          "  set-clock [Y M D h m s]   set the module clock; default: now at UTC+8\n"
          "  power on|off              switch the unit on or off\n"
          "defaults: --port COM1 --baud 9600 --address 01\n"
-         "exit status: 0 every transaction answered, 1 one failed, 2 port or usage error\n";
+         "exit status: 0 every transaction answered, 1 one failed, 2 port or usage error,\n"
+         "  3 the port was lost (the unit hung up), 4 the output could not be written,\n"
+         "  130 ended by SIGINT, 143 by SIGTERM (128 + the signal)\n"
+         "SIGINT/SIGTERM end any command at once: the attempt under way is abandoned,\n"
+         "nothing more is sent, and the log and --json report are printed; the\n"
+         "report's \"result\" is 0 when every transaction run was answered, else 1\n"
+         "(one cut short counts as failed unless its answer had come)\n";
 }
 
 ParseStatus CliOptions::Parse(const std::vector<std::string>& args, CliOptions& out,
@@ -168,7 +179,7 @@ bool CliOptions::TakePoll(const std::vector<std::string>& words, std::string& er
     return false;
   }
   if (ParseCount(text, cycles)) return true;
-  error = "--cycles needs a whole number of at least 1";
+  error = "--cycles needs a whole number from 1 to " + std::to_string(INT_MAX);
   return false;
 }
 

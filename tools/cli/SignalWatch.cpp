@@ -3,12 +3,8 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/eventfd.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstdint>
 
 namespace zelvan::cli {
 
@@ -18,39 +14,28 @@ SignalWatch::SignalWatch() {
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
   if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return;
-  signalFd_ = signalfd(-1, &set, SFD_CLOEXEC);
-  wakeFd_ = eventfd(0, EFD_CLOEXEC);
+  fd_ = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
 }
 
 SignalWatch::~SignalWatch() {
-  if (signalFd_ >= 0) close(signalFd_);
-  if (wakeFd_ >= 0) close(wakeFd_);
+  if (fd_ >= 0) close(fd_);
 }
 
-WatchResult SignalWatch::WaitForSignalOrWake() {
-  if (!Ready()) return WatchResult::kError;
-  pollfd fds[2] = {{signalFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-  while (true) {
-    const int n = poll(fds, 2, -1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return WatchResult::kError;
-    if (fds[0].revents & POLLIN) {
-      signalfd_siginfo info{};
-      (void)!read(signalFd_, &info, sizeof info);
-      return WatchResult::kSignal;
-    }
-    if (fds[1].revents & POLLIN) {
-      uint64_t count = 0;
-      (void)!read(wakeFd_, &count, sizeof count);
-      return WatchResult::kWake;
-    }
-    return WatchResult::kError;  // POLLERR/POLLNVAL: looping would spin
+int SignalWatch::WaitFor(int ms) {
+  if (taken_ != 0 || fd_ < 0) return taken_;
+  pollfd p{fd_, POLLIN, 0};
+  // EINTR cannot come from the blocked signals; a short wait is harmless.
+  const int n = poll(&p, 1, ms < 0 ? 0 : ms);
+  if (n <= 0) return 0;
+  if ((p.revents & POLLIN) == 0) {
+    poll(nullptr, 0, ms < 0 ? 0 : ms);  // POLLERR: still wait, a caller's loop must not spin
+    return 0;
   }
-}
-
-void SignalWatch::Wake() {
-  const uint64_t one = 1;
-  (void)!write(wakeFd_, &one, sizeof one);
+  signalfd_siginfo info{};
+  if (read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    taken_ = static_cast<int>(info.ssi_signo);
+  }
+  return taken_;
 }
 
 }  // namespace zelvan::cli

@@ -1,12 +1,10 @@
-// SIGINT and SIGTERM as events to wait for rather than interruptions: they
+// SIGINT and SIGTERM as events to look for rather than interruptions: they
 // are blocked for the whole process and read from a signalfd, so a stop
-// request is taken only where the program looks for it (between polling
-// transactions), never in the middle of a transaction.
+// request is taken where the program looks for it: in a transaction's wait
+// (which it ends at once) and before each transaction.
 #pragma once
 
 namespace zelvan::cli {
-
-enum class WatchResult { kSignal, kWake, kError };
 
 class SignalWatch {
  public:
@@ -17,15 +15,15 @@ class SignalWatch {
   SignalWatch(const SignalWatch&) = delete;
   SignalWatch& operator=(const SignalWatch&) = delete;
 
-  bool Ready() const { return signalFd_ >= 0 && wakeFd_ >= 0; }
-  // Blocks until SIGINT/SIGTERM arrives or Wake() is called.
-  WatchResult WaitForSignalOrWake();
-  // Callable from any thread.
-  void Wake();
+  bool Ready() const { return fd_ >= 0; }
+  // Waits at most `ms` (0: only looks) for SIGINT or SIGTERM. Returns the
+  // first signal taken, now or before; 0 while none has come.
+  int WaitFor(int ms);
+  int Taken() const { return taken_; }
 
  private:
-  int signalFd_ = -1;
-  int wakeFd_ = -1;
+  int fd_ = -1;
+  int taken_ = 0;
 };
 
 }  // namespace zelvan::cli

@@ -1,5 +1,10 @@
 // zelvan-cli: the console without windows, for terminals and scripts.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -7,6 +12,7 @@
 #include "CliConsoleView.h"
 #include "CliOptions.h"
 #include "JsonReport.h"
+#include "RunStop.h"
 #include "SignalWatch.h"
 #include "transaction/ConsoleCore.h"
 #include "util/UtcClock.h"
@@ -15,10 +21,54 @@ namespace {
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsageOrPort = 2;
+constexpr int kExitPortLost = 3;
+constexpr int kExitOutputFailed = 4;
+constexpr int kExitSignalBase = 128;  // the shell's status for a run a signal ended
+
+// A standard descriptor the caller closed gets /dev/null opened read-only:
+// no descriptor of ours can land on it, and a write to a closed stdout
+// still fails (EBADF) instead of going to a port or a signalfd.
+void OccupyStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      if (open("/dev/null", O_RDONLY) < 0) return;
+    }
+  }
+}
 
 int Usage(const std::string& error) {
   std::fprintf(stderr, "zelvan-cli: %s\n%s", error.c_str(), zelvan::cli::CliOptions::UsageText());
   return kExitUsageOrPort;
+}
+
+int OutputFailed(int error) {
+  std::fprintf(stderr, "zelvan-cli: cannot write the output: %s\n",
+               error != 0 ? std::strerror(error) : "write failed");
+  return kExitOutputFailed;
+}
+
+int Help() {
+  errno = 0;
+  if (std::fputs(zelvan::cli::CliOptions::UsageText(), stdout) == EOF || std::fflush(stdout) != 0) {
+    return OutputFailed(errno);
+  }
+  return 0;
+}
+
+// How the run ended decides the status; the command's own 0/1 is kept for
+// a run that ended by itself (and in the JSON report's "result").
+int ExitStatus(int result, const zelvan::cli::RunStop& stop) {
+  using zelvan::cli::StopReason;
+  if (stop.OutputLost()) return OutputFailed(stop.OutputError());
+  switch (stop.Reason()) {
+    case StopReason::kPortLost:
+      std::fputs("the port was lost\n", stderr);
+      return kExitPortLost;
+    case StopReason::kSignal: return kExitSignalBase + stop.Signal();
+    case StopReason::kOutputFailed:
+    case StopReason::kNone: break;
+  }
+  return result;
 }
 
 }  // namespace
@@ -26,7 +76,8 @@ int Usage(const std::string& error) {
 int main(int argc, char** argv) {
   using namespace zelvan;
   using namespace zelvan::cli;
-  // First, before the core starts any thread.
+  OccupyStandardDescriptors();
+  // Next, before the core starts any thread.
   SignalWatch signals;
   if (!signals.Ready()) {
     std::fprintf(stderr, "zelvan-cli: cannot watch for SIGINT/SIGTERM\n");
@@ -35,22 +86,24 @@ int main(int argc, char** argv) {
   CliOptions options;
   std::string error;
   switch (CliOptions::Parse(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
-    case ParseStatus::kHelp: std::fputs(CliOptions::UsageText(), stdout); return 0;
+    case ParseStatus::kHelp: return Help();
     case ParseStatus::kUsage: return Usage(error);
     case ParseStatus::kOk: break;
   }
   SystemUtcClock clock;
-  CliConsoleView view(options, stdout);
+  RunStop stop(signals);
+  CliConsoleView view(options, stdout, stop);
   ConsoleCore core(view, clock);
   if (core.OpenPort() != 1) {
     std::fprintf(stderr, "Can't open connection: %s\n", core.Link().LastOpenReason().c_str());
     return kExitUsageOrPort;
   }
-  CliCommands commands(core, view, signals);
+  stop.WatchPort([&core] { return core.Link().ReceiverEnded(); });
+  CliCommands commands(core, view);
   const int result = commands.Run(options);
   if (options.json) {
     view.PrintLine(JsonReport::Build(result, core.StatsSnapshot(), view.FailureRateText(),
                                      core.Snapshot()));
   }
-  return result;
+  return ExitStatus(result, stop);
 }

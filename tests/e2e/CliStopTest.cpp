@@ -1,0 +1,208 @@
+// zelvan-cli ended before its command is done: by SIGINT/SIGTERM, by a unit
+// that hangs up, by an output that cannot be written. Each ends at once,
+// sends nothing more, and says how it ended in its status.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+
+#include "e2e/CliTestSupport.h"
+
+namespace zelvan::e2e {
+namespace {
+
+bool IsTx(const std::string& line) { return line.rfind("Tx:", 0) == 0; }
+
+size_t TraceCount(const std::string& trace, const std::string& prefix) {
+  size_t n = 0;
+  for (size_t at = 0; at < trace.size();) {
+    size_t end = trace.find('\n', at);
+    if (end == std::string::npos) end = trace.size();
+    if (trace.compare(at, prefix.size(), prefix) == 0) ++n;
+    at = end + 1;
+  }
+  return n;
+}
+
+// The requests that reached a simulator started with --trace, found after
+// the CLI under test has ended: a second CLI's 0x47, answered, proves the
+// simulator has read everything written before it.
+long long RequestsOnTheWire(SimProcess& sim) {
+  const CliResult barrier = RunOn(sim, {"send", "47"});
+  if (barrier.exitCode != 0) return -1;
+  return static_cast<long long>(TraceCount(sim.TakeStderr(), "rx ")) - 1;
+}
+
+// The JSON report agrees with the log: every request logged and counted,
+// every attempt parsed, "result" 1 exactly when an attempt failed.
+void ExpectReportMatchesLog(const std::vector<std::string>& output) {
+  const std::vector<std::string> log = LogLines(output);
+  const auto tx = LinesStarting(log, "Tx:");
+  EXPECT_EQ(LinesStarting(log, "Rx:").size(), tx.size());
+  const JsonDoc doc = LastJson(output);
+  ASSERT_TRUE(doc.ok) << doc.error;
+  EXPECT_EQ(doc.Int("stats.sentCount"), static_cast<long long>(tx.size()));
+  EXPECT_EQ(doc.Int("result"), doc.Int("stats.failureCount") > 0 ? 1 : 0);
+}
+
+struct SignalCase {
+  const char* what;
+  int signal;
+  std::vector<std::string> simArgs;
+  std::vector<std::string> cliArgs;
+};
+
+// At 1 baud one attempt waits 25 minutes, at 96 baud 15.6 s: finishing
+// within the test's limit shows the wait was abandoned.
+TEST(CliStop, SignalAbandonsTheWaitSendsNothingMoreAndExitsWith128PlusTheSignal) {
+  const SignalCase cases[] = {
+      {"send at 1 baud", SIGINT, {"--steady", "--silent", "42"}, {"--baud", "1", "send", "42"}},
+      {"send at 96 baud", SIGTERM, {"--steady", "--silent", "42"}, {"--baud", "96", "send", "42"}},
+      {"read-info at 1 baud", SIGTERM, {"--steady", "--silent", "4d"}, {"--baud", "1", "read-info"}},
+      {"set-param at 1 baud", SIGINT, {"--steady", "--silent", "49"},
+       {"--baud", "1", "set-param", "temp-setpoint", "250"}},
+  };
+  for (const SignalCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> simArgs = c.simArgs;
+    simArgs.push_back("--trace");
+    SimProcess sim(simArgs);
+    ASSERT_TRUE(sim.Started());
+    std::vector<std::string> args = {"--port", sim.PortPath(), "--json"};
+    args.insert(args.end(), c.cliArgs.begin(), c.cliArgs.end());
+    CliProcess cli(args);
+    ASSERT_TRUE(cli.WaitForLine(IsTx, kCliTimeoutMs));
+    cli.Signal(c.signal);
+    ASSERT_TRUE(cli.Finish(kCliTimeoutMs)) << "the signal did not end the wait";
+    EXPECT_EQ(cli.ExitCode(), 128 + c.signal);
+    // The attempt under way is logged and counted as failed, and is the
+    // only request made.
+    ExpectReportMatchesLog(cli.Lines());
+    const JsonDoc doc = LastJson(cli.Lines());
+    EXPECT_EQ(doc.Int("result"), 1);
+    EXPECT_EQ(doc.Int("stats.sentCount"), 1);
+    EXPECT_EQ(RequestsOnTheWire(sim), 1);
+  }
+}
+
+TEST(CliStop, EndlessPollEndedByASignalReportsItsFailuresInResultAndStatus) {
+  const struct {
+    int signal;
+    std::vector<std::string> simArgs;
+    const char* waitFor;  // the line after which the signal is sent
+    long long minFailures;
+  } cases[] = {
+      // 0x43 unanswered: its transaction has failed all four attempts.
+      {SIGTERM, {"--steady", "--silent", "43", "--trace"}, "Fail(4)", 4},
+      // Every answer comes; at most the attempt cut short is unanswered.
+      {SIGINT, {"--steady", "--trace"}, "Tx:", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.waitFor);
+    SimProcess sim(c.simArgs);
+    ASSERT_TRUE(sim.Started());
+    CliProcess cli({"--port", sim.PortPath(), "--json", "poll"});
+    const std::string prefix = c.waitFor;
+    ASSERT_TRUE(cli.WaitForLine([&](const std::string& l) { return l.rfind(prefix, 0) == 0; },
+                                kCliTimeoutMs));
+    cli.Signal(c.signal);
+    ASSERT_TRUE(cli.Finish(kCliTimeoutMs));
+    EXPECT_EQ(cli.ExitCode(), 128 + c.signal);
+    ExpectReportMatchesLog(cli.Lines());
+    const JsonDoc doc = LastJson(cli.Lines());
+    EXPECT_GE(doc.Int("stats.failureCount"), c.minFailures);
+    if (c.minFailures == 0) {
+      EXPECT_LE(doc.Int("stats.failureCount"), 1);
+    }
+    EXPECT_EQ(RequestsOnTheWire(sim), doc.Int("stats.sentCount"));
+  }
+}
+
+// The old console ran all its cycles against the vanished unit (over a
+// minute for ten), or forever without --cycles; at 1 baud the first wait
+// alone lasts 25 minutes.
+TEST(CliStop, UnitHangingUpEndsThePollAtOnceWithStatusThree) {
+  const struct {
+    int hangupAfter;
+    std::vector<std::string> cliArgs;
+  } cases[] = {
+      {3, {"--json", "poll", "--cycles", "10"}},
+      {5, {"--json", "poll"}},
+      {1, {"--baud", "1", "--json", "poll"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.cliArgs));
+    SimProcess sim({"--steady", "--hangup-after", std::to_string(c.hangupAfter)});
+    ASSERT_TRUE(sim.Started());
+    const CliResult r = RunOn(sim, c.cliArgs);
+    ASSERT_TRUE(r.finished) << "the CLI went on after the hang-up";
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_NE(r.err.find("the port was lost"), std::string::npos) << r.err;
+    ExpectReportMatchesLog(r.lines);
+    // The last answer may still arrive or be lost with the line; after the
+    // hang-up at most the request under way was made.
+    const JsonDoc doc = LastJson(r.lines);
+    const long long answered = doc.Int("stats.answeredCount");
+    EXPECT_TRUE(answered == c.hangupAfter || answered == c.hangupAfter - 1) << answered;
+    EXPECT_LE(doc.Int("stats.sentCount"), answered + 1);
+  }
+}
+
+// The shell puts the CLI's stdout where the case says.
+CliResult RunWithStdout(const SimProcess& sim, const std::string& redirect,
+                        const std::vector<std::string>& cliArgs) {
+  std::vector<std::string> args = {"-c", "exec \"$0\" \"$@\" " + redirect, ZELVAN_CLI_PATH,
+                                   "--port", sim.PortPath()};
+  args.insert(args.end(), cliArgs.begin(), cliArgs.end());
+  CliProcess cli(args, "/bin/sh");
+  CliResult r;
+  r.finished = cli.Started() && cli.Finish(kCliTimeoutMs);
+  r.exitCode = cli.ExitCode();
+  r.err = cli.Stderr();
+  return r;
+}
+
+TEST(CliStop, OutputThatCannotBeWrittenIsReportedAndEndsTheRunWithStatusFour) {
+  const struct {
+    const char* redirect;
+    std::vector<std::string> cliArgs;
+    const char* reason;
+  } cases[] = {
+      {">/dev/full", {"--json", "poll", "--cycles", "1"}, "No space left on device"},
+      {">&-", {"--json", "poll", "--cycles", "1"}, "Bad file descriptor"},
+      // An endless poll has nobody to report to: it ends too.
+      {">/dev/full", {"poll"}, "No space left on device"},
+      {">&-", {"--help"}, "Bad file descriptor"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.redirect) + " " + ::testing::PrintToString(c.cliArgs));
+    SimProcess sim({"--steady", "--trace"});
+    ASSERT_TRUE(sim.Started());
+    const CliResult r = RunWithStdout(sim, c.redirect, c.cliArgs);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 4);
+    EXPECT_EQ(r.err, std::string("zelvan-cli: cannot write the output: ") + c.reason + "\n");
+    // The first log line fails: nothing is sent after the request it logs.
+    EXPECT_LE(RequestsOnTheWire(sim), 1);
+  }
+}
+
+TEST(CliStop, CyclesTakesAnyIntAndNamesItsLimit) {
+  SimProcess sim({"--steady"});
+  ASSERT_TRUE(sim.Started());
+  for (const char* tooMany : {"2147483648", "99999999999999999999"}) {
+    const CliResult r = RunOn(sim, {"poll", "--cycles", tooMany});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err.rfind("zelvan-cli: --cycles needs a whole number from 1 to 2147483647\n", 0),
+              0u) << r.err;
+  }
+  CliProcess cli({"--port", sim.PortPath(), "poll", "--cycles", "2147483647"});
+  ASSERT_TRUE(cli.WaitForLine(IsTx, kCliTimeoutMs));
+  cli.Signal(SIGINT);
+  ASSERT_TRUE(cli.Finish(kCliTimeoutMs));
+  EXPECT_EQ(cli.ExitCode(), 130);
+}
+
+}  // namespace
+}  // namespace zelvan::e2e

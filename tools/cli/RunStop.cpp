@@ -1,0 +1,43 @@
+#include "RunStop.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace zelvan::cli {
+namespace {
+
+// How often a wait looks at the port: the receive thread only sets a flag
+// when the unit hangs up, so a hang-up is seen within this time.
+constexpr int kPortCheckMs = 50;
+
+}  // namespace
+
+void RunStop::Set(StopReason reason) {
+  if (reason_ == StopReason::kNone) reason_ = reason;
+}
+
+bool RunStop::Requested() {
+  if (reason_ != StopReason::kNone) return true;
+  if (signals_.WaitFor(0) != 0) Set(StopReason::kSignal);
+  if (portLost_ && portLost_()) Set(StopReason::kPortLost);
+  return reason_ != StopReason::kNone;
+}
+
+void RunStop::Sleep(int ms) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
+  while (!Requested()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+    if (left <= 0) return;
+    if (signals_.WaitFor(static_cast<int>(std::min<long long>(left, kPortCheckMs))) != 0) {
+      Set(StopReason::kSignal);
+    }
+  }
+}
+
+void RunStop::OutputFailed(int error) {
+  if (outputError_ == 0) outputError_ = error == 0 ? -1 : error;
+  Set(StopReason::kOutputFailed);
+}
+
+}  // namespace zelvan::cli
