@@ -99,14 +99,18 @@ std::string Recorder::MakeFolder(const std::string& parentDir, RecordStart& resu
 
 RecordStart Recorder::OpenFiles(const std::string& folder) {
   files_ = std::make_unique<Files>(write_);
-  const std::pair<CsvFile*, std::pair<const char*, std::string>> plan[] = {
-      {&files_->frames, {"frames.csv", RecordingRows::FramesHeader()}},
-      {&files_->values, {"values.csv", RecordingRows::ValuesHeader()}},
-      {&files_->alarms, {"alarms.csv", RecordingRows::AlarmsHeader()}}};
-  for (const auto& [file, what] : plan) {
-    if (file->Create(folder + "/" + what.first, what.second) == CsvFile::Result::kOk) continue;
+  struct Table {
+    CsvFile* file;
+    const char* name;
+    std::string header;
+  };
+  const Table tables[] = {{&files_->frames, "frames.csv", RecordingRows::FramesHeader()},
+                          {&files_->values, "values.csv", RecordingRows::ValuesHeader()},
+                          {&files_->alarms, "alarms.csv", RecordingRows::AlarmsHeader()}};
+  for (const Table& t : tables) {
+    if (t.file->Create(folder + "/" + t.name, t.header) == CsvFile::Result::kOk) continue;
     const std::string message =
-        "无法创建记录文件 " + file->Path() + "（" + ErrorText(file->Error()) + "）";
+        "无法创建记录文件 " + t.file->Path() + "（" + ErrorText(t.file->Error()) + "）";
     files_.reset();
     std::lock_guard lock(mutex_);
     status_ = RecorderStatus{RecorderState::kIdle, folder, message, 0, 0};

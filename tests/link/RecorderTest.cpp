@@ -243,7 +243,7 @@ TEST(Recorder, WriteErrorMidRecordingStopsItWithAMessageAndKeepsEarlierRows) {
   EXPECT_EQ(recorder.Status().message, toldMessage);  // why the last recording ended
 }
 
-TEST(Recorder, StartThatCannotCreateItsFolderSaysWhere) {
+TEST(Recorder, StartThatCannotWriteItsFilesOrMakeItsFolderSaysWhere) {
   TempDir dir;
   const std::string file = dir.Path() + "/plain-file";
   std::ofstream(file) << "x";
@@ -252,6 +252,14 @@ TEST(Recorder, StartThatCannotCreateItsFolderSaysWhere) {
   const RecorderStatus s = recorder.Status();
   EXPECT_EQ(s.state, RecorderState::kIdle);
   EXPECT_NE(s.message.find(file), std::string::npos) << s.message;
+
+  Recorder full([] { return kStart; }, [](int, const void*, size_t) -> ssize_t {
+    errno = ENOSPC;
+    return -1;
+  });
+  EXPECT_EQ(full.Start(dir.Path()), RecordStart::kCannotCreateFiles);
+  EXPECT_EQ(full.Status().state, RecorderState::kIdle);
+  EXPECT_NE(full.Status().message.find("frames.csv"), std::string::npos) << full.Status().message;
 }
 
 }  // namespace
