@@ -1,0 +1,112 @@
+// zelvan-record-bench: what recording costs. Feeds synthetic poll traffic
+// (attempt records and decoded answers, in poll-cycle order, one in twenty
+// attempts unanswered) through a Recorder into a temporary folder, and
+// prints resident memory before, during and after, and the bytes written.
+// Usage: zelvan-record-bench [ATTEMPTS] [DIR] (default 10000, a temp dir).
+// The line never waits for the disk; here each cycle is let through once
+// the writer has caught up, as it does between real answers.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "protocol/AnswerInfoLength.h"
+#include "protocol/CommandSet.h"
+#include "transaction/Recorder.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long RssKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+std::vector<uint8_t> Chars(const std::string& s) { return {s.begin(), s.end()}; }
+
+zelvan::AttemptRecord Attempt(int i, int64_t ms) {
+  const uint8_t cid2 = zelvan::kPollCycle[static_cast<size_t>(i) % zelvan::kPollCycle.size()];
+  zelvan::AttemptRecord r;
+  r.writtenUtcMs = ms;
+  r.address = 1;
+  r.command = cid2;
+  r.request = Chars("~210160420000FDB0\r");
+  if (i % 20 != 19) {
+    // A frame of the size the command's answer has; its digits do not matter here.
+    const auto info = static_cast<size_t>(zelvan::ExpectedAnswerInfoChars(cid2));
+    r.answer = Chars("~21016000A00C" + std::string(info, '3') + "F9E3\r");
+    r.answerMs = 35 + i % 17;
+    r.result = zelvan::ParseResult::kOk;
+  }
+  return r;
+}
+
+zelvan::DecodedAnswer Answer(int i, int64_t ms, uint8_t cid2) {
+  zelvan::DecodedAnswer a;
+  a.utcMs = ms;
+  a.command = cid2;
+  a.data.indoorTemp = static_cast<int16_t>(230 + i % 30);
+  a.data.outdoorTemp = static_cast<int16_t>(-50 + i % 100);
+  a.alarms.entry[1] = (i / 600) % 2;  // a change now and then
+  a.info.protocolVersion = "0x21";
+  return a;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int attempts = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
+  namespace fs = std::filesystem;
+  std::string dir = argc > 2 ? argv[2] : (fs::temp_directory_path() / "zelvan-record-bench-XXXXXX").string();
+  if (argc <= 2 && ::mkdtemp(dir.data()) == nullptr) return std::perror("mkdtemp"), 1;
+
+  const long before = RssKb();
+  zelvan::Recorder recorder;
+  if (recorder.Start(dir) != zelvan::RecordStart::kStarted) {
+    return std::fprintf(stderr, "%s\n", recorder.Status().message.c_str()), 1;
+  }
+  const int64_t t0 = 1341803742123;
+  const auto start = Clock::now();
+  long peak = before;
+  for (int i = 0; i < attempts; ++i) {
+    const int64_t ms = t0 + int64_t{i} * 500;  // a poll attempt every half second
+    const zelvan::AttemptRecord r = Attempt(i, ms);
+    recorder.OnAttempt(r);
+    if (r.result == zelvan::ParseResult::kOk) recorder.OnDecoded(Answer(i, ms + r.answerMs, r.command));
+    if (i % 6 == 5) {
+      while (recorder.Queued() != 0) std::this_thread::yield();
+    }
+    if (i % (attempts / 4 + 1) == 0) {
+      const long now = RssKb();
+      peak = std::max(peak, now);
+      std::printf("  after %6d attempts  RSS %6ld kB\n", i, now);
+    }
+  }
+  recorder.Stop();
+  const double wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  const long after = RssKb();
+  const zelvan::RecorderStatus s = recorder.Status();
+  uint64_t onDisk = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(s.folder))
+    if (entry.is_regular_file()) onDisk += entry.file_size();
+
+  std::printf("recording %d attempts to %s\n", attempts, s.folder.c_str());
+  std::printf("  RSS before %ld kB, after %ld kB, highest sampled %ld kB\n", before, after, peak);
+  std::printf("  rows %llu, bytes written %llu (on disk %llu), %.1f bytes per attempt\n",
+              static_cast<unsigned long long>(s.rows), static_cast<unsigned long long>(s.bytes),
+              static_cast<unsigned long long>(onDisk), static_cast<double>(s.bytes) / attempts);
+  std::printf("  24 h at 2 attempts/s: about %.0f MB\n",
+              static_cast<double>(s.bytes) / attempts * 2 * 86400 / 1e6);
+  std::printf("  wall %.1f ms, %.1f us per attempt and answer\n", wallMs, wallMs * 1000 / attempts);
+  if (argc <= 2) fs::remove_all(dir);
+  return s.state == zelvan::RecorderState::kIdle && s.message.empty() ? 0 : 1;
+}

@@ -1,0 +1,31 @@
+#include "util/CsvRow.h"
+
+#include <utility>
+
+namespace zelvan {
+
+CsvRow& CsvRow::Add(std::string_view field) {
+  if (!first_) text_ += ',';
+  first_ = false;
+  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    text_ += field;
+    return *this;
+  }
+  text_ += '"';
+  for (const char c : field) {
+    if (c == '"') text_ += '"';
+    text_ += c;
+  }
+  text_ += '"';
+  return *this;
+}
+
+CsvRow& CsvRow::Add(int64_t value) { return Add(std::to_string(value)); }
+
+std::string CsvRow::Finish() {
+  text_ += "\r\n";
+  first_ = true;
+  return std::exchange(text_, {});
+}
+
+}  // namespace zelvan

@@ -1,0 +1,25 @@
+// One row of a comma-separated file: fields quoted where they need it, the
+// row ended by CR LF.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zelvan {
+
+class CsvRow {
+ public:
+  // A field holding a comma, a double quote, CR or LF goes in double quotes
+  // with its quotes doubled; any other field goes as it is.
+  CsvRow& Add(std::string_view field);
+  CsvRow& Add(int64_t value);
+  // The row with its line end; the row is empty afterwards.
+  std::string Finish();
+
+ private:
+  std::string text_;
+  bool first_ = true;
+};
+
+}  // namespace zelvan
