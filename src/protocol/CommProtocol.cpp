@@ -9,6 +9,7 @@
 #include "serial/RxRingBuffer.h"
 #include "transaction/TrafficLog.h"
 #include "util/NumberFormat.h"
+#include "util/SteadyMs.h"
 
 namespace zelvan {
 
@@ -105,7 +106,14 @@ void CommProtocol::BuildRequest(uint8_t cid2) {
   bytes[nb++] = kEoi;
   chars[nc++] = kEoi;
 
+  attempt_ = AttemptRecord{};
+  attempt_.address = adr;
+  attempt_.command = cid2;
+  attempt_.request.assign(chars.data(), chars.data() + nc);
+  writeStartMs_ = SteadyMs();
   owner_.WritePort(chars.data(), nc);
+  writeEndMs_ = SteadyMs();
+  attempt_.writtenUtcMs = owner_.NowUtcMs();
   owner_.LogTx(bytes.data(), nb);
   CountSent();
 }
@@ -115,11 +123,29 @@ void CommProtocol::BuildRequest(uint8_t cid2) {
 int CommProtocol::ParseResponse(uint8_t cid2) {
   std::array<uint8_t, kCollectBufferSize> frame{};
   int length = 0;
-  if (!CollectFrame(frame.data(), length)) return ReportNoFrame();
-  return CheckFrame(frame.data(), length, cid2);
+  int64_t eoiArrivalMs = 0;
+  attempt_.answer.clear();
+  attempt_.answerMs = -1;
+  attempt_.returnCode = 0;
+  attempt_.result = CollectFrame(frame.data(), length, eoiArrivalMs)
+                        ? (NoteAnswer(frame.data(), length, eoiArrivalMs),
+                           CheckFrame(frame.data(), length, cid2))
+                        : ReportNoFrame();
+  return ResultCode(attempt_.result);
 }
 
-bool CommProtocol::CollectFrame(uint8_t* frame, int& length) {
+// What the attempt record keeps of the frame found. A frame whose last byte
+// came before this request was written answers an earlier one: it has no
+// answer time of its own.
+void CommProtocol::NoteAnswer(const uint8_t* frame, int length, int64_t eoiArrivalMs) {
+  attempt_.answer.assign(frame, frame + length);
+  if (length >= 9) attempt_.returnCode = PairAt(frame, 7);
+  if (eoiArrivalMs >= writeStartMs_ && writeStartMs_ > 0) {
+    attempt_.answerMs = static_cast<int32_t>(std::max<int64_t>(0, eoiArrivalMs - writeEndMs_));
+  }
+}
+
+bool CommProtocol::CollectFrame(uint8_t* frame, int& length, int64_t& eoiArrivalMs) {
   // The buffer is asked for anew at every step: the receive thread may add
   // bytes while the frame is being collected.
   uint8_t byte = 0;
@@ -131,7 +157,7 @@ bool CommProtocol::CollectFrame(uint8_t* frame, int& length) {
     // is one with no EOI within the collection buffer; its bytes stay
     // consumed and the scan goes on for the next SOI.
     while (p < kCollectBufferSize && owner_.RxBuffer().Count() > 0) {
-      if (owner_.RxBuffer().Read(&frame[p], 1) != 1) break;
+      if (owner_.RxBuffer().Read(&frame[p], 1, &eoiArrivalMs) != 1) break;
       if (frame[p] == kEoi) {
         length = p + 1;
         return true;
@@ -142,10 +168,10 @@ bool CommProtocol::CollectFrame(uint8_t* frame, int& length) {
   return false;
 }
 
-int CommProtocol::CheckFrame(const uint8_t* frame, int length, uint8_t cid2) {
+ParseResult CommProtocol::CheckFrame(const uint8_t* frame, int length, uint8_t cid2) {
   owner_.LogRx(frame, length);
   // Too short to hold its own fields: nothing in it can be read.
-  if (length < kMinFrameLength) return kParseBadLength;
+  if (length < kMinFrameLength) return ParseResult::kTooShort;
   const int p = length - 1;  // position of EOI
   const uint16_t computed = FrameChecksum(frame + 1, p - 5);
 
@@ -154,19 +180,19 @@ int CommProtocol::CheckFrame(const uint8_t* frame, int length, uint8_t cid2) {
   owner_.SetProtocolVersion(std::string("0x") + static_cast<char>(versionText >> 8) +
                             static_cast<char>(versionText & 0xFF));
 
-  if (version != kProtocolVersion) return kParseBadVersion;
-  if (PairAt(frame, 7) != 0x00) return kParseBadReturnCode;
-  if (PairAt(frame, 5) != kDeviceType) return kParseBadDeviceType;
-  if (computed != WordAt(frame, p - 4)) return kParseBadChecksum;
+  if (version != kProtocolVersion) return ParseResult::kBadVersion;
+  if (PairAt(frame, 7) != 0x00) return ParseResult::kBadReturnCode;
+  if (PairAt(frame, 5) != kDeviceType) return ParseResult::kBadDeviceType;
+  if (computed != WordAt(frame, p - 4)) return ParseResult::kBadChecksum;
   const uint16_t lengthField = WordAt(frame, 9);
-  if (MakeLength(static_cast<uint32_t>(p - 17)) != lengthField) return kParseBadLength;
+  if (MakeLength(static_cast<uint32_t>(p - 17)) != lengthField) return ParseResult::kBadLength;
 
   StoreInfo(frame, lengthField & 0x0FFF, cid2);
   CountAnswered();
   owner_.ShowStatus("OK");
   owner_.InsertReceiveNote(kNoteMatched);
   owner_.DecodeResponse(cid2);
-  return kParseOk;
+  return ParseResult::kOk;
 }
 
 void CommProtocol::StoreInfo(const uint8_t* frame, int lenid, uint8_t cid2) {
@@ -184,12 +210,18 @@ void CommProtocol::StoreInfo(const uint8_t* frame, int lenid, uint8_t cid2) {
   owner_.StoreReceived(bytes.data(), n);
 }
 
-int CommProtocol::ReportNoFrame() {
+ParseResult CommProtocol::ReportNoFrame() {
   static constexpr uint8_t kNothing[1] = {};
   owner_.LogRx(kNothing, 0);
   owner_.ShowStatus("FALSE");
   owner_.InsertReceiveNote(kNoteNoData);
-  return kParseNoFrame;
+  return ParseResult::kNoFrame;
+}
+
+void CommProtocol::DiscardLeftovers() {
+  std::array<uint8_t, RxRingBuffer::kStorage> left{};
+  const int n = owner_.RxBuffer().Read(left.data(), static_cast<int32_t>(left.size()));
+  if (n > 0) owner_.LogDiscarded(left.data(), n);
 }
 
 // --- transaction ---
@@ -202,9 +234,15 @@ int CommProtocol::Transact(uint8_t cid2) {
       owner_.Wait(WaitTimeMs(owner_.BaudRate()));
       return 1;
     }
+    // A late answer to an earlier command would otherwise be taken as
+    // this one's; retries still take a late answer to their own request.
+    if (attempt == 1 && owner_.FastMode()) DiscardLeftovers();
     BuildRequest(cid2);
     owner_.Wait(WaitTimeMs(owner_.BaudRate()));
     const int result = ParseResponse(cid2);
+    attempt_.attempt = attempt;
+    owner_.PublishAttempt(attempt_);
+    if (result == kParseOk) owner_.PublishDecoded(cid2);
     owner_.EnableSendButton();
     UpdateStats();
     if (result == kParseOk) return 0;

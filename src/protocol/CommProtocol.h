@@ -8,18 +8,21 @@
 #include <string>
 
 #include "protocol/CommStats.h"
+#include "protocol/ParseResult.h"
 #include "protocol/ProtocolOwner.h"
 
 namespace zelvan {
 
-// ParseResponse results. The transaction only tells 0 from the rest.
-inline constexpr int kParseOk = 0;
-inline constexpr int kParseNoFrame = 1;
-inline constexpr int kParseBadVersion = 1;
-inline constexpr int kParseBadChecksum = 2;
-inline constexpr int kParseBadReturnCode = 4;
-inline constexpr int kParseBadLength = 4;  // also a frame under 18 characters
-inline constexpr int kParseBadDeviceType = 6;
+// ParseResponse's numeric results, as the console has always shown them;
+// several causes share a number (see ParseResult for one meaning each).
+// The transaction only tells 0 from the rest.
+inline constexpr int kParseOk = ResultCode(ParseResult::kOk);
+inline constexpr int kParseNoFrame = ResultCode(ParseResult::kNoFrame);
+inline constexpr int kParseBadVersion = ResultCode(ParseResult::kBadVersion);
+inline constexpr int kParseBadChecksum = ResultCode(ParseResult::kBadChecksum);
+inline constexpr int kParseBadReturnCode = ResultCode(ParseResult::kBadReturnCode);
+inline constexpr int kParseBadLength = ResultCode(ParseResult::kBadLength);
+inline constexpr int kParseBadDeviceType = ResultCode(ParseResult::kBadDeviceType);
 
 inline constexpr int kMaxAttempts = 4;
 inline constexpr int kRequestBufferSize = 60;
@@ -46,6 +49,8 @@ class CommProtocol {
   // Takes the first complete frame from the ring buffer and validates it;
   // 0 when valid (INFO stored and decoded), a non-zero code otherwise.
   int ParseResponse(uint8_t cid2);
+  // What the last ParseResponse found, with its one meaning.
+  ParseResult LastResult() const { return attempt_.result; }
 
   // One command, up to four attempts: 0 answered, 1 all attempts failed.
   // The caller makes sure only one transaction runs at a time.
@@ -63,13 +68,21 @@ class CommProtocol {
 
  private:
   // Takes bytes up to the first complete frame into `frame`; false when no
-  // frame completed with the bytes at hand.
-  bool CollectFrame(uint8_t* frame, int& length);
-  int CheckFrame(const uint8_t* frame, int length, uint8_t cid2);
+  // frame completed with the bytes at hand. `eoiArrivalMs` gets the time
+  // its last byte arrived.
+  bool CollectFrame(uint8_t* frame, int& length, int64_t& eoiArrivalMs);
+  ParseResult CheckFrame(const uint8_t* frame, int length, uint8_t cid2);
   void StoreInfo(const uint8_t* frame, int lenid, uint8_t cid2);
-  int ReportNoFrame();
+  ParseResult ReportNoFrame();
+  void NoteAnswer(const uint8_t* frame, int length, int64_t eoiArrivalMs);
+  // Fast mode, first attempt: what an earlier transaction left is dropped.
+  void DiscardLeftovers();
 
   ProtocolOwner& owner_;
+  // The attempt under way (one at a time: the caller sees to that).
+  AttemptRecord attempt_;
+  int64_t writeStartMs_ = 0;  // steady clock
+  int64_t writeEndMs_ = 0;
   std::mutex statsMutex_;  // the counts; never held across an owner call
   // Held from a count's change until it has been shown (and its Fail line
   // written), so a clear comes before or after, never in between.

@@ -7,6 +7,7 @@
 
 #include "protocol/CommStats.h"
 #include "protocol/DeviceRecords.h"
+#include "transaction/AttemptRecord.h"
 
 namespace zelvan {
 
@@ -43,6 +44,17 @@ class ProtocolOwner {
   virtual void LogFail(int32_t failures) = 0;
   virtual int BaudRate() = 0;
   virtual void Wait(int ms) = 0;  // the transaction's wait for the answer
+  // --- the record of every attempt (nobody listens by default) ---
+  virtual int64_t NowUtcMs() { return 0; }
+  virtual void PublishAttempt(const AttemptRecord& /*record*/) {}
+  // After the attempt record of a valid answer to `cid2`, once decoded.
+  virtual void PublishDecoded(uint8_t /*cid2*/) {}
+  // Fast mode: the wait ends at a whole frame, and bytes left from an
+  // earlier transaction are dropped before its first request.
+  virtual bool FastMode() { return false; }
+  // Bytes dropped before a fast-mode transaction, for the receive log.
+  virtual void LogDiscarded(const uint8_t* /*bytes*/, int /*n*/) {}
+
   // True once the line went away by itself: no frame is sent on it.
   virtual bool LinkLost() { return false; }
   // Asked after each unanswered attempt: true ends the transaction as

@@ -17,7 +17,42 @@ ConsoleCore::ConsoleCore(ConsoleView& view, const UtcClock& clock)
       link_(rx_),
       log_(view.SendLog(), view.ReceiveLog(), view.FailRecord(), clock),
       protocol_(*this) {
-  link_.SetLostHandler([this] { view_.LinkLost(); });
+  link_.SetLostHandler([this] {
+    view_.LinkLost();
+    const int64_t now = clock_.NowMs();
+    std::lock_guard<std::mutex> lock(subscribersMutex_);
+    for (AttemptSubscriber* s : subscribers_) s->OnLinkLost(now);
+  });
+}
+
+void ConsoleCore::Subscribe(AttemptSubscriber& subscriber) {
+  std::lock_guard<std::mutex> lock(subscribersMutex_);
+  subscribers_.push_back(&subscriber);
+}
+
+void ConsoleCore::Unsubscribe(AttemptSubscriber& subscriber) {
+  std::lock_guard<std::mutex> lock(subscribersMutex_);
+  std::erase(subscribers_, &subscriber);
+}
+
+void ConsoleCore::PublishAttempt(const AttemptRecord& record) {
+  std::lock_guard<std::mutex> lock(subscribersMutex_);
+  for (AttemptSubscriber* s : subscribers_) s->OnAttempt(record);
+}
+
+void ConsoleCore::PublishDecoded(uint8_t cid2) {
+  DecodedAnswer answer;
+  answer.utcMs = clock_.NowMs();
+  answer.command = cid2;
+  {
+    std::lock_guard<std::mutex> lock(recordsMutex_);
+    answer.data = records_.data;
+    answer.alarms = records_.alarms;
+    answer.info = records_.info;
+    answer.refresh = lastRefresh_;
+  }
+  std::lock_guard<std::mutex> lock(subscribersMutex_);
+  for (AttemptSubscriber* s : subscribers_) s->OnDecoded(answer);
 }
 
 ConsoleCore::~ConsoleCore() {
@@ -176,6 +211,7 @@ void ConsoleCore::DecodeResponse(uint8_t cid2) {
   {
     std::lock_guard<std::mutex> lock(recordsMutex_);
     refresh = zelvan::DecodeResponse(cid2, records_);
+    lastRefresh_ = refresh;
   }
   // Unlocked: the windows read the records through Snapshot() to refresh.
   if (refresh.alarmWindow) view_.RefreshAlarmWindow();
@@ -189,7 +225,13 @@ void ConsoleCore::ShowFailureRate(const std::string& text) { view_.ShowFailureRa
 void ConsoleCore::EnableSendButton() { view_.EnableSendButton(); }
 void ConsoleCore::LogFail(int32_t failures) { log_.LogFail(failures); }
 int ConsoleCore::BaudRate() { return link_.BaudRate(); }
-void ConsoleCore::Wait(int ms) { view_.Wait(ms); }
+void ConsoleCore::Wait(int ms) {
+  if (fast_.load()) {
+    view_.WaitForFrame(ms, rx_);
+  } else {
+    view_.Wait(ms);
+  }
+}
 // Stays true after the port is closed, until it is opened again: the
 // attempts still due on the lost line are not sent.
 bool ConsoleCore::LinkLost() { return link_.ReceiverEnded(); }

@@ -4,17 +4,20 @@
 // The window and the command-line console each own one and drive it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "protocol/CommProtocol.h"
 #include "protocol/DeviceRecords.h"
 #include "protocol/ProtocolOwner.h"
 #include "serial/RxRingBuffer.h"
 #include "serial/SerialLink.h"
+#include "transaction/AttemptSubscriber.h"
 #include "transaction/ConsoleView.h"
 #include "transaction/PollThread.h"
 #include "transaction/TrafficLog.h"
@@ -67,6 +70,15 @@ class ConsoleCore : public ProtocolOwner {
   // Blocks, serving the view, until a cycle-limited poll thread has ended.
   void WaitPollingFinished();
 
+  // --- who hears of every attempt and decoded answer (any thread; each
+  // subscriber returns quickly and never waits for the user interface) ---
+  void Subscribe(AttemptSubscriber& subscriber);
+  void Unsubscribe(AttemptSubscriber& subscriber);
+  // Fast mode: each attempt's wait ends at the first whole frame; taken
+  // from the next attempt on.
+  void SetFastMode(bool on) { fast_.store(on); }
+  bool FastModeOn() const { return fast_.load(); }
+
   // --- records: copies for readers, edits for the windows' writers ---
   DeviceRecords Snapshot() const;
   void EditRecords(const std::function<void(DeviceRecords&)>& edit);
@@ -96,6 +108,11 @@ class ConsoleCore : public ProtocolOwner {
   void Wait(int ms) override;
   bool StopRequested() override;
   bool LinkLost() override;
+  int64_t NowUtcMs() override { return clock_.NowMs(); }
+  void PublishAttempt(const AttemptRecord& record) override;
+  void PublishDecoded(uint8_t cid2) override;
+  bool FastMode() override { return fast_.load(); }
+  void LogDiscarded(const uint8_t* bytes, int n) override { log_.LogDiscarded(bytes, n); }
 
  protected:
   // May throw std::system_error when the system has no thread to give.
@@ -118,6 +135,10 @@ class ConsoleCore : public ProtocolOwner {
   TrafficLog log_;
   CommProtocol protocol_;
   TransactionGate gate_;
+  std::mutex subscribersMutex_;
+  std::vector<AttemptSubscriber*> subscribers_;
+  RefreshRequest lastRefresh_;  // of the answer being published
+  std::atomic<bool> fast_{false};
   mutable std::mutex pollMutex_;  // guards poll_ for the poll thread's WakeWaiters
   std::unique_ptr<PollThread> poll_;
 };

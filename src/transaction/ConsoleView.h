@@ -4,9 +4,11 @@
 // Every call may come from the poll thread while a transaction runs.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
+#include "serial/RxRingBuffer.h"
 #include "transaction/LogView.h"
 
 namespace zelvan {
@@ -40,6 +42,11 @@ class ConsoleView {
 
   // The transaction's wait for its answer, on whichever thread runs it.
   virtual void Wait(int ms) = 0;
+  // Fast mode's wait: as Wait, but over as soon as `rx` holds a whole
+  // frame. By default the calling thread sleeps on the buffer itself.
+  virtual void WaitForFrame(int ms, RxRingBuffer& rx) {
+    rx.WaitForFrame(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
+  }
   // True when the view is being stopped: a transaction under way makes no
   // further attempt (a view whose Wait returns early on a stop says so).
   virtual bool StopRequested() { return false; }

@@ -18,10 +18,14 @@ void TrafficLog::LogTx(const uint8_t* bytes, int n) {
   InsertLine(send_, text);
 }
 
-void TrafficLog::LogRx(const uint8_t* bytes, int n) {
-  // Each Rx line opens a new line unless the log is empty: the parser's
+void TrafficLog::LogRx(const uint8_t* bytes, int n) { LogReceived("Rx:", bytes, n); }
+
+void TrafficLog::LogDiscarded(const uint8_t* bytes, int n) { LogReceived("Drop:", bytes, n); }
+
+void TrafficLog::LogReceived(const char* head, const uint8_t* bytes, int n) {
+  // Each line opens a new line unless the log is empty: the parser's
   // note that follows a line has no line end of its own.
-  std::string text = receive_.TextLength() != 0 ? "\r\nRx:" : "Rx:";
+  std::string text = receive_.TextLength() != 0 ? std::string("\r\n") + head : std::string(head);
   for (int i = 0; i < n; ++i) {
     HexByte(bytes[i], text);
     text += ' ';

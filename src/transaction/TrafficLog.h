@@ -21,6 +21,9 @@ class TrafficLog {
   void LogTx(const uint8_t* bytes, int n);
   void LogRx(const uint8_t* bytes, int n);
   void LogFail(int32_t failures);
+  // "Drop:" and the bytes a fast-mode transaction found left over and
+  // dropped, as an Rx line shows them.
+  void LogDiscarded(const uint8_t* bytes, int n);
   // "Lost(<port>):(hh:mm:ss)": the line went away by itself.
   void LogLinkLost(const std::string& portName);
   // A parser note, inserted into the receive log with no line end.
@@ -32,6 +35,7 @@ class TrafficLog {
 
  private:
   void InsertLine(LogView& view, const std::string& text);
+  void LogReceived(const char* head, const uint8_t* bytes, int n);
 
   LogView& send_;
   LogView& receive_;

@@ -99,9 +99,28 @@ void ConsoleViewAdapter::Wait(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+void ConsoleViewAdapter::WaitForFrame(int ms, RxRingBuffer& rx) {
+  if (!queue_.OnUiThread()) {
+    ConsoleView::WaitForFrame(ms, rx);
+    return;
+  }
+  // The receive thread only posts word; the loop quits here, if the frame
+  // is still whole and this wait is still the one under way.
+  rx.SetFrameListener([this] {
+    QMetaObject::invokeMethod(&wake_, [this] { OnFrameWhole(); }, Qt::QueuedConnection);
+  });
+  if (!rx.HoldsFrame()) WaitServingUi(ms, &rx);
+  rx.SetFrameListener({});
+}
+
+void ConsoleViewAdapter::OnFrameWhole() {
+  if (frameLoop_ != nullptr && frameRx_ != nullptr && frameRx_->HoldsFrame()) frameLoop_->quit();
+}
+
 // Paints, timers and queued calls go on; keys and mouse clicks wait in the
-// window system's queue until the transaction is over.
-void ConsoleViewAdapter::WaitServingUi(int ms) {
+// window system's queue until the transaction is over. With `rx`, a whole
+// frame arriving ends the wait early.
+void ConsoleViewAdapter::WaitServingUi(int ms, RxRingBuffer* rx) {
   ++uiWaitDepth_;
   queue_.ServePending();
   QEventLoop loop;
@@ -110,7 +129,13 @@ void ConsoleViewAdapter::WaitServingUi(int ms) {
   deadline.setTimerType(Qt::PreciseTimer);
   QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
   deadline.start(ms > 0 ? ms : 0);
+  QEventLoop* outerLoop = frameLoop_;
+  RxRingBuffer* outerRx = frameRx_;
+  frameLoop_ = rx != nullptr ? &loop : nullptr;
+  frameRx_ = rx;
   loop.exec(QEventLoop::ExcludeUserInputEvents);
+  frameLoop_ = outerLoop;
+  frameRx_ = outerRx;
   --uiWaitDepth_;
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include <QObject>
 #include <QString>
 
 #include "transaction/ConsoleView.h"
@@ -15,6 +16,7 @@
 #include "ui/QueuedLogView.h"
 
 class QComboBox;
+class QEventLoop;
 class QObject;
 class QLineEdit;
 class QPlainTextEdit;
@@ -72,12 +74,14 @@ class ConsoleViewAdapter final : public ConsoleView {
 
   void LinkLost() override;
   void Wait(int ms) override;
+  void WaitForFrame(int ms, RxRingBuffer& rx) override;
   void ServePending() override;
 
  private:
   std::string ReadText(QComboBox* box);
   void SetText(QLineEdit* edit, const QString& text);
-  void WaitServingUi(int ms);
+  void WaitServingUi(int ms, RxRingBuffer* rx = nullptr);
+  void OnFrameWhole();
 
   Controls controls_;
   UiCallQueue& queue_;
@@ -92,6 +96,11 @@ class ConsoleViewAdapter final : public ConsoleView {
   QObject* lostContext_ = nullptr;
   std::function<void()> lost_;
   int uiWaitDepth_ = 0;  // user-interface thread only
+  // The fast-mode wait under way on the user-interface thread, and what it
+  // waits on; user-interface thread only.
+  QEventLoop* frameLoop_ = nullptr;
+  RxRingBuffer* frameRx_ = nullptr;
+  QObject wake_;  // receives the receive thread's word that a frame is whole
 };
 
 }  // namespace zelvan
