@@ -1,5 +1,6 @@
 #include "transaction/TrendSeriesBuffer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -13,31 +14,32 @@ int16_t RoundedMean(int64_t sum, int64_t count) {
 }
 
 // Gathers points into epoch-aligned slots, summing so the mean stays exact.
+// Tracks the open slot's end so the common case is one comparison.
 class SlotMerger {
  public:
   SlotMerger(int64_t slotMs, std::vector<TrendPoint>& out) : slotMs_(slotMs), out_(out) {}
   ~SlotMerger() { Flush(); }
 
-  void Put(const TrendPoint& p) {
-    const int64_t slot = slotMs_ > 0 ? FloorDiv(p.utcMs, slotMs_) : 0;
-    if (open_ && slotMs_ > 0 && slot == slot_) {
-      sum_ += static_cast<int64_t>(p.value) * p.count;
-      current_.count += p.count;
-      if (p.min < current_.min) current_.min = p.min;
-      if (p.max > current_.max) current_.max = p.max;
+  void Put(int64_t utcMs, int64_t sum, uint32_t count, int16_t min, int16_t max) {
+    if (open_ && utcMs < slotEnd_) {
+      sum_ += sum;
+      current_.count += count;
+      if (min < current_.min) current_.min = min;
+      if (max > current_.max) current_.max = max;
       return;
     }
     Flush();
     open_ = true;
-    slot_ = slot;
-    current_ = p;
-    sum_ = static_cast<int64_t>(p.value) * p.count;
+    // Without merging every point closes its own slot.
+    slotEnd_ = slotMs_ > 0 ? (FloorDiv(utcMs, slotMs_) + 1) * slotMs_ : utcMs;
+    current_ = TrendPoint{utcMs, 0, min, max, count};
+    sum_ = sum;
   }
 
  private:
   void Flush() {
     if (!open_) return;
-    current_.value = RoundedMean(sum_, current_.count);
+    current_.value = current_.count == 1 ? static_cast<int16_t>(sum_) : RoundedMean(sum_, current_.count);
     out_.push_back(current_);
     open_ = false;
   }
@@ -45,7 +47,7 @@ class SlotMerger {
   int64_t slotMs_;
   std::vector<TrendPoint>& out_;
   bool open_ = false;
-  int64_t slot_ = 0;
+  int64_t slotEnd_ = 0;
   int64_t sum_ = 0;
   TrendPoint current_;
 };
@@ -53,55 +55,60 @@ class SlotMerger {
 }  // namespace
 
 void TrendSeriesBuffer::Add(int64_t utcMs, int16_t value) {
-  if (Size() == 0) baseMs_ = FloorDiv(utcMs, kBucketMs) * kBucketMs;
+  if (raw_.empty() && buckets_.empty() && coarse_.empty()) {
+    baseMs_ = FloorDiv(utcMs, kCoarseMs) * kCoarseMs;
+  }
   raw_.push_back(Raw{utcMs, value});
+  Fold(coarse_, IndexOf(utcMs, kCoarseMs), value);
 }
 
 void TrendSeriesBuffer::Thin(int64_t cutMs, int64_t dropMs, size_t maxRaw) {
   while (!raw_.empty() && (raw_.front().utcMs < cutMs || raw_.size() > maxRaw)) {
-    Fold(raw_.front());
+    Fold(buckets_, IndexOf(raw_.front().utcMs, kBucketMs), raw_.front().value);
     raw_.pop_front();
   }
-  while (!buckets_.empty() &&
-         baseMs_ + (static_cast<int64_t>(buckets_.front().second) + 1) * kBucketMs <= dropMs) {
+  while (!buckets_.empty() && StartOf(buckets_.front(), kBucketMs) + kBucketMs <= dropMs) {
     buckets_.pop_front();
+  }
+  while (!coarse_.empty() && StartOf(coarse_.front(), kCoarseMs) + kCoarseMs <= dropMs) {
+    coarse_.pop_front();
   }
 }
 
-void TrendSeriesBuffer::Fold(const Raw& raw) {
-  const auto second = static_cast<int32_t>(FloorDiv(raw.utcMs - baseMs_, kBucketMs));
-  if (buckets_.empty() || buckets_.back().second != second) {
-    buckets_.push_back(Bucket{second, raw.value, raw.value, raw.value, 1});
+int32_t TrendSeriesBuffer::IndexOf(int64_t utcMs, int64_t sizeMs) const {
+  return static_cast<int32_t>(FloorDiv(utcMs - baseMs_, sizeMs));
+}
+
+int64_t TrendSeriesBuffer::StartOf(const Bucket& b, int64_t sizeMs) const {
+  return baseMs_ + static_cast<int64_t>(b.index) * sizeMs;
+}
+
+void TrendSeriesBuffer::Fold(std::deque<Bucket>& into, int32_t index, int16_t value) {
+  if (into.empty() || into.back().index != index) {
+    into.push_back(Bucket{index, value, value, value, 1});
     return;
   }
-  Bucket& b = buckets_.back();
-  if (raw.value < b.min) b.min = raw.value;
-  if (raw.value > b.max) b.max = raw.value;
+  Bucket& b = into.back();
+  if (value < b.min) b.min = value;
+  if (value > b.max) b.max = value;
   // A full bucket keeps its extremes but no longer moves its mean.
   if (b.count == std::numeric_limits<uint16_t>::max()) return;
-  b.sum += raw.value;
+  b.sum += value;
   ++b.count;
 }
 
 void TrendSeriesBuffer::Clear() {
   buckets_.clear();
   raw_.clear();
+  coarse_.clear();
   buckets_.shrink_to_fit();
   raw_.shrink_to_fit();
+  coarse_.shrink_to_fit();
 }
 
 int64_t TrendSeriesBuffer::TimeAt(size_t i) const {
-  if (i < buckets_.size()) return baseMs_ + static_cast<int64_t>(buckets_[i].second) * kBucketMs;
+  if (i < buckets_.size()) return StartOf(buckets_[i], kBucketMs);
   return raw_[i - buckets_.size()].utcMs;
-}
-
-TrendPoint TrendSeriesBuffer::PointAt(size_t i) const {
-  if (i < buckets_.size()) {
-    const Bucket& b = buckets_[i];
-    return TrendPoint{TimeAt(i), RoundedMean(b.sum, b.count), b.min, b.max, b.count};
-  }
-  const Raw& r = raw_[i - buckets_.size()];
-  return TrendPoint{r.utcMs, r.value, r.value, r.value, 1};
 }
 
 size_t TrendSeriesBuffer::FirstAtOrAfter(int64_t utcMs) const {
@@ -120,12 +127,34 @@ size_t TrendSeriesBuffer::FirstAtOrAfter(int64_t utcMs) const {
 
 void TrendSeriesBuffer::Collect(int64_t fromMs, int64_t toMs, int64_t slotMs,
                                 std::vector<TrendPoint>& out) const {
+  if (slotMs >= kCoarseMs && slotMs % kCoarseMs == 0) return CollectCoarse(fromMs, toMs, slotMs, out);
   size_t i = FirstAtOrAfter(fromMs);
   if (i > 0) --i;  // the neighbour before the range (or the first point in it)
   SlotMerger merger(slotMs, out);
-  for (const size_t n = Size(); i < n; ++i) {
-    merger.Put(PointAt(i));
-    if (TimeAt(i) > toMs) break;  // the neighbour after the range
+  // Straight through the deques: a day of buckets is over 400 000 entries.
+  for (auto b = buckets_.begin() + static_cast<std::ptrdiff_t>(std::min(i, buckets_.size()));
+       b != buckets_.end(); ++b) {
+    const int64_t t = StartOf(*b, kBucketMs);
+    merger.Put(t, b->sum, b->count, b->min, b->max);
+    if (t > toMs) return;  // the neighbour after the range
+  }
+  const size_t firstRaw = i > buckets_.size() ? i - buckets_.size() : 0;
+  for (auto r = raw_.begin() + static_cast<std::ptrdiff_t>(firstRaw); r != raw_.end(); ++r) {
+    merger.Put(r->utcMs, r->value, 1, r->value, r->value);
+    if (r->utcMs > toMs) return;
+  }
+}
+
+void TrendSeriesBuffer::CollectCoarse(int64_t fromMs, int64_t toMs, int64_t slotMs,
+                                      std::vector<TrendPoint>& out) const {
+  auto b = std::partition_point(coarse_.begin(), coarse_.end(),
+                                [&](const Bucket& c) { return StartOf(c, kCoarseMs) < fromMs; });
+  if (b != coarse_.begin()) --b;
+  SlotMerger merger(slotMs, out);
+  for (; b != coarse_.end(); ++b) {
+    const int64_t t = StartOf(*b, kCoarseMs);
+    merger.Put(t, b->sum, b->count, b->min, b->max);
+    if (t > toMs) return;
   }
 }
 
@@ -133,7 +162,8 @@ size_t TrendSeriesBuffer::BytesHeld() const {
   // A deque holds its entries in 512-byte blocks plus a map of block pointers.
   constexpr size_t kBlock = 512;
   const auto blocks = [](size_t n, size_t entry) { return (n * entry + kBlock - 1) / kBlock + 1; };
-  const size_t b = blocks(buckets_.size(), sizeof(Bucket)) + blocks(raw_.size(), sizeof(Raw));
+  const size_t b = blocks(buckets_.size(), sizeof(Bucket)) + blocks(raw_.size(), sizeof(Raw)) +
+                   blocks(coarse_.size(), sizeof(Bucket));
   return b * (kBlock + sizeof(void*)) + sizeof(*this);
 }
 

@@ -63,6 +63,10 @@ TrendSnapshot TrendStore::Snapshot(int64_t fromMs, int64_t toMs, size_t maxPoint
     const int64_t width = snap.toMs - snap.fromMs;
     const auto slots = static_cast<int64_t>(maxPoints);
     snap.slotMs = std::max<int64_t>(1, (width + slots - 1) / slots);
+    // Slots of ten seconds or more are rounded up to whole ten-second
+    // buckets, so a day's view merges 8 640 of them, not 86 400 seconds.
+    constexpr int64_t kCoarse = TrendSeriesBuffer::kCoarseMs;
+    if (snap.slotMs > kCoarse) snap.slotMs = (snap.slotMs + kCoarse - 1) / kCoarse * kCoarse;
   }
   std::lock_guard lock(mutex_);
   for (size_t i = 0; i < kTrendSeriesCount; ++i) {

@@ -204,7 +204,7 @@ void TrendPlot::DrawCurve(QPainter& p, const Frame& f, TrendSeries s) const {
   const std::vector<TrendPoint>& points = snapshot_.series[Index(s)];
   const TrendAxis::Scale& scale = f.ScaleOf(s);
   const int64_t gap = std::max(kGapMs, 3 * snapshot_.slotMs);
-  QPen pen(CurveColor(s), 1.6);
+  QPen pen(CurveColor(s), 1);
   if (CurveDashed(s)) pen.setStyle(Qt::DashLine);
   QVector<QPointF> line;
   QVector<QLineF> spreads;  // merged points: from their minimum to their maximum

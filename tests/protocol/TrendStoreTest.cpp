@@ -91,28 +91,39 @@ TEST(TrendStore, SnapshotHoldsTheRangeAndOneNeighbourOnEachSide) {
 }
 
 TEST(TrendStore, DrawingSnapshotMergesIntoSlotsAndKeepsASpike) {
-  TrendStore store;
-  for (int i = 0; i < 1000; ++i) {
-    store.OnDecoded(Analog(kT0 + i * 100, i == 537 ? 800 : 250, 500, 100));
+  // Ten seconds of answers every 10 ms, and three hours of one a second: the
+  // longer view is merged from ten-second buckets, in slots of whole ones.
+  const struct { int64_t step; int answers; int64_t slotMs; } cases[] = {
+      {10, 1000, 999}, {1000, 3 * 3600, 1080000}};
+  for (const auto& c : cases) {
+    TrendStore store;
+    for (int i = 0; i < c.answers; ++i) {
+      store.OnDecoded(Analog(kT0 + i * c.step, i == 537 ? 800 : i == 538 ? -40 : 250, 500, 100));
+    }
+    const int64_t last = kT0 + (c.answers - 1) * c.step;
+    const TrendSnapshot s = store.Snapshot(kT0, last, 10);
+    EXPECT_EQ(s.slotMs, c.slotMs);
+    const auto in = s.Of(S::kIndoorTemp);
+    EXPECT_LE(in.size(), 12u);
+    uint32_t answers = 0;
+    int16_t highest = 0, lowest = 0;
+    int64_t sum = 0;
+    for (const TrendPoint& p : in) {
+      answers += p.count;
+      highest = std::max(highest, p.max);
+      lowest = std::min(lowest, p.min);
+      sum += int64_t(p.value) * p.count;
+    }
+    EXPECT_EQ(answers, uint32_t(c.answers)) << c.step;
+    EXPECT_EQ(highest, 800);
+    EXPECT_EQ(lowest, -40);
+    EXPECT_NEAR(double(sum) / answers, 250.0 + (800 - 40 - 500) / double(c.answers), 0.1);
+    // Slots are aligned on the epoch: a view moved by a little merges the
+    // same answers into the same points.
+    const TrendSnapshot moved = store.Snapshot(kT0 + 3, last + 3, 10);
+    EXPECT_EQ(moved.slotMs, s.slotMs);
+    EXPECT_EQ(moved.Of(S::kIndoorTemp), in);
   }
-  const TrendSnapshot s = store.Snapshot(kT0, kT0 + 99900, 10);
-  EXPECT_EQ(s.slotMs, 9990);
-  const auto& in = s.Of(S::kIndoorTemp);
-  ASSERT_LE(in.size(), 12u);
-  uint32_t answers = 0;
-  int16_t highest = 0;
-  for (const TrendPoint& p : in) {
-    answers += p.count;
-    highest = std::max(highest, p.max);
-    EXPECT_GE(p.min, 250);
-  }
-  EXPECT_EQ(answers, 1000u);
-  EXPECT_EQ(highest, 800);
-  // Slots are aligned on the epoch: a view moved by a little merges the
-  // same answers into the same points.
-  const TrendSnapshot moved = store.Snapshot(kT0 + 30, kT0 + 99930, 10);
-  EXPECT_EQ(moved.slotMs, s.slotMs);
-  EXPECT_EQ(moved.Of(S::kIndoorTemp), in);
 }
 
 TEST(TrendStore, OlderAnswersAreThinnedIntoSecondsKeepingMeanAndExtremes) {
@@ -151,7 +162,8 @@ TEST(TrendStore, ADayAtTheFastestPollRateStaysWithinTwentyMegabytes) {
   const TrendStore::Held held = store.Holding();
   EXPECT_LT(held.bytes, 20u << 20);
   EXPECT_LE(held.rawPoints, 5 * (TrendStore::kFullResolutionMs / 20 + 1));
-  EXPECT_LE(held.buckets, 5 * (TrendStore::kRetainMs / kSecond + 1));
+  // Seconds and ten-second buckets of one day.
+  EXPECT_LE(held.buckets, 5 * (TrendStore::kRetainMs / kSecond + TrendStore::kRetainMs / (10 * kSecond) + 2));
 
   const int64_t newest = *store.NewestMs();
   const auto day = store.Snapshot(newest - 24 * kHour, newest).Of(S::kOutdoorTemp);

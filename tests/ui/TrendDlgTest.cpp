@@ -251,9 +251,12 @@ class TrendDlgTest : public QObject {
                                  "趋势曲线-20240501-150000.csv"}));
     const QImage image(dir.filePath(asked[1]));
     QCOMPARE(image.size(), QSize(dlg.Plot()->width(), dlg.Plot()->height() + 26));
-    int red = 0;  // the indoor temperature's line
+    int red = 0;  // the temperature lines (outdoor, orange, is hidden)
     for (int y = 0; y < image.height(); ++y) {
-      for (int x = 0; x < image.width(); ++x) red += image.pixel(x, y) == QColor(0xD6, 0x27, 0x28).rgb();
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        red += c.red() - c.green() > 50 && qAbs(c.green() - c.blue()) < 30;
+      }
     }
     QVERIFY(red > image.width() / 2);
 
