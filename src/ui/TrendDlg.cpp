@@ -134,7 +134,8 @@ QWidget* TrendDlg::MakeLegend() {
 }
 
 void TrendDlg::Refresh() {
-  if (frozen_) return;
+  // A minimised or hidden window takes no snapshots; the store keeps collecting.
+  if (frozen_ || !isVisible() || isMinimized()) return;
   const int64_t right = LiveRightMs();
   Show(right - spanMs_, right);
 }

@@ -39,6 +39,9 @@ class TrendPlot final : public QWidget {
   void SetCurveShown(zelvan::TrendSeries s, bool shown);
   bool CurveShown(zelvan::TrendSeries s) const { return shown_[Index(s)]; }
   void SetValueZoom(ValueRange temperature, ValueRange humidity);
+  // What the value axes span before widening to round steps.
+  ValueRange TemperatureRange() const { return zoomTemp_.IsSet() ? zoomTemp_ : fitTemp_; }
+  ValueRange HumidityRange() const { return zoomHumidity_.IsSet() ? zoomHumidity_ : fitHumidity_; }
 
   // Draws the view into `target`; with `legend`, a legend strip on top (for
   // the picture export, where the legend buttons are not part of it).

@@ -196,8 +196,9 @@ class TrendDlgTest : public QObject {
     TrendDlg dlg(f.store, f.clock, nullptr);
     const QRectF area = dlg.Plot()->PlotArea();
     const int64_t from = dlg.ViewFromMs(), width = dlg.ViewToMs() - from;
-    const QPoint a(int(area.left() + area.width() / 4), int(area.top() + 20));
-    const QPoint b(int(area.left() + area.width() * 3 / 4), int(area.bottom() - 20));
+    const TrendPlot::ValueRange before = dlg.Plot()->TemperatureRange();
+    const QPoint a(int(area.left() + area.width() / 4), int(area.top() + area.height() / 4));
+    const QPoint b(int(area.left() + area.width() * 3 / 4), int(area.bottom() - area.height() / 4));
     QTest::mousePress(dlg.Plot(), Qt::LeftButton, {}, a);
     MoveTo(dlg.Plot(), b);
     QTest::mouseRelease(dlg.Plot(), Qt::LeftButton, {}, b);
@@ -205,6 +206,16 @@ class TrendDlgTest : public QObject {
     const double msPerPx = double(width) / area.width();
     QVERIFY(qAbs(dlg.ViewFromMs() - (from + width / 4)) <= 2 * msPerPx);
     QVERIFY(qAbs(dlg.ViewToMs() - (from + width * 3 / 4)) <= 2 * msPerPx);
+    // The values too: the rectangle's bottom and top on each axis, lower first.
+    const TrendPlot::ValueRange temp = dlg.Plot()->TemperatureRange();
+    const TrendPlot::ValueRange humidity = dlg.Plot()->HumidityRange();
+    QVERIFY(temp.IsSet() && humidity.IsSet());
+    // Half the height of an axis at least as tall as the fitted range.
+    QVERIFY(temp.hi - temp.lo >= (before.hi - before.lo) / 2 - 0.5);
+    QVERIFY(temp.hi - temp.lo < (before.hi - before.lo) * 0.7);
+    Child<QPushButton>(dlg, "live")->click();
+    QCOMPARE(dlg.Plot()->TemperatureRange().lo, before.lo);
+    Wheel(dlg.Plot(), area.center(), 120);
     // A click without a drag zooms nothing.
     const int64_t zoomedFrom = dlg.ViewFromMs();
     QTest::mouseClick(dlg.Plot(), Qt::LeftButton, {}, a);
