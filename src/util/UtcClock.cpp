@@ -31,13 +31,6 @@ int64_t EpochSeconds(const UtcTime& utc) {
   return static_cast<int64_t>(timegm(&tm));
 }
 
-UtcTime UtcFromMs(int64_t ms) {
-  const std::time_t seconds = static_cast<std::time_t>(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
-  std::tm tm{};
-  gmtime_r(&seconds, &tm);
-  return UtcTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
-}
-
 UtcTime ShiftToConsoleZone(UtcTime utc) {
   // Only the hour moves; the date stays the UTC date, as the console
   // always showed it.

@@ -41,8 +41,6 @@ class FixedUtcClock final : public UtcClock {
 
 // Seconds since 1970-01-01 of a UTC calendar time.
 int64_t EpochSeconds(const UtcTime& utc);
-// The UTC calendar time of `ms` since 1970-01-01 (the fraction dropped).
-UtcTime UtcFromMs(int64_t ms);
 
 // The console's local time: the UTC date as read, the hour moved to UTC+8.
 UtcTime ShiftToConsoleZone(UtcTime utc);
