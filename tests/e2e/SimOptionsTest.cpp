@@ -40,6 +40,7 @@ TEST(SimOptions, ReadsEveryOptionInBothSpellings) {
   EXPECT_EQ(o.hangupAfter, 0);
   EXPECT_FALSE(o.steady);
   EXPECT_EQ(ParseArgs({"--steady", "--help"}, o, message), OptionsStatus::kHelp);
+  EXPECT_EQ(ParseArgs({"--trace", "--version"}, o, message), OptionsStatus::kVersion);
 }
 
 TEST(SimOptions, RefusesWhatItCannotRead) {
@@ -49,7 +50,7 @@ TEST(SimOptions, RefusesWhatItCannotRead) {
       {"--drop", "-0.1"},     {"--corrupt", "0.5x"},    {"--delay", "60001"}, {"--silent", "4g"},
       {"--silent", "123"},    {"--silent", "42,"},      {"--alarms", "01,02"}, {"--alarms", "1,2,3,4"},
       {"--hangup-after", "0"}, {"--bogus"},             {"--bogus", "1"},     {"stray"},
-      {"--steady=1"},         {"--"},                   {"--link", ""},
+      {"--steady=1"},         {"--"},                   {"--link", ""},       {"--version=1"},
   };
   for (const auto& args : bad) {
     SimOptions o;

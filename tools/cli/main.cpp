@@ -10,6 +10,7 @@
 #include "SignalWatch.h"
 #include "transaction/ConsoleCore.h"
 #include "util/UtcClock.h"
+#include "util/Version.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
   std::string error;
   switch (CliOptions::Parse(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
     case ParseStatus::kHelp: std::fputs(CliOptions::UsageText(), stdout); return 0;
+    case ParseStatus::kVersion: std::printf("zelvan-cli %s\n", kVersion); return 0;
     case ParseStatus::kUsage: return Usage(error);
     case ParseStatus::kOk: break;
   }

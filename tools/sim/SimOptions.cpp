@@ -67,7 +67,7 @@ bool ParseHexList(const std::string& text, std::vector<uint8_t>& out) {
 }
 
 bool IsFlag(const std::string& name) {
-  return name == "steady" || name == "trace" || name == "help";
+  return name == "steady" || name == "trace" || name == "help" || name == "version";
 }
 
 bool TakesValue(const std::string& name) {
@@ -150,6 +150,7 @@ OptionsStatus SimOptions::Parse(int argc, const char* const* argv, SimOptions& o
         return OptionsStatus::kUsageError;
       }
       if (name == "help") return OptionsStatus::kHelp;
+      if (name == "version") return OptionsStatus::kVersion;
       (name == "steady" ? out.steady : out.trace) = true;
       continue;
     }
@@ -202,6 +203,7 @@ std::string SimOptions::HelpText() {
          "                     module clock stands still, so they can be asserted\n"
          "  --trace            one line per request and answer on stderr\n"
          "  --help             this text\n"
+         "  --version          the version of zelvan-sim\n"
          "\n"
          "Start values (with --steady the 0x42 values never change, the clock only by 0x4E):\n"
          "  0x42  indoor 25.3 C, humidity 55.0 %, outdoor -3.5 C       INFO 00FD 0226 FFDD\n"
