@@ -14,7 +14,9 @@ foreach(size 16 24 32 48 64 128 256)
   install(FILES ${PROJECT_SOURCE_DIR}/res/icons/hicolor/${size}x${size}/apps/zelvan.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Named after the package, not after project() as CMAKE_INSTALL_DOCDIR is.
+set(zelvan_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/zelvan)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${zelvan_doc_dir})
 
 # Manual pages and the changelog go in gzipped without name or time stamp
 # (gzip -9n), as Debian policy asks.
@@ -35,7 +37,7 @@ endforeach()
 add_custom_target(zelvan_package_files ALL DEPENDS ${zelvan_gz_outputs})
 list(FILTER zelvan_gz_outputs EXCLUDE REGEX "changelog")
 install(FILES ${zelvan_gz_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${zelvan_gz_dir}/gz/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${zelvan_gz_dir}/gz/changelog.gz DESTINATION ${zelvan_doc_dir})
 
 # cpack packages what is built; it must not start a build of everything
 # (scripts/package.sh builds just the packaged targets, and the package test

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Packs the built programs with cpack into a temporary folder, checks the
 # package's files and fields, unpacks it and runs every program's --version
-# and --help from there, with no display, as a user without one would.
+# and --help from there, with no display, as a user without one would; then
+# lintian, where installed.
 # Usage: PackageTest.sh BUILD_DIR VERSION EXPECTED_FILE_LIST
 set -euo pipefail
 build=$1 version=$2 expected=$3
@@ -56,6 +57,11 @@ entry=$(first_line "$work/root/usr/share/doc/zelvan/changelog.gz")
 [[ $entry == "zelvan ($version) "* ]] || fail "changelog does not start at version $version: $entry"
 grep -qx 'Categories=Development;Electronics;' "$work/root/usr/share/applications/zelvan.desktop" ||
   fail "desktop entry categories"
+
+# The same check as scripts/package.sh, where lintian is installed.
+if command -v lintian >/dev/null; then
+  lintian --fail-on error "$deb" >&2 || fail "lintian reports errors"
+fi
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
 echo "package $(basename "$deb") checked"
