@@ -29,6 +29,13 @@ ZelvanApp::ZelvanApp(int& argc, char** argv) : QApplication(argc, argv) {
   setFont(zelvan::TemplateFont::Song(10));
 }
 
+QString ZelvanApp::PortArgument(const QStringList& arguments) {
+  QCommandLineParser parser;
+  parser.addOption(PortOption());
+  if (!parser.parse(arguments)) return {};
+  return parser.value(QStringLiteral("port"));
+}
+
 bool ZelvanApp::WantsOnlyText(int argc, char** argv) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
