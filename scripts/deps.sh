@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what building, testing and running Zelvan needs, where missing.
-# Sourced by demo.sh and test.sh.
+# Sourced by demo.sh, test.sh and package.sh.
 zelvan_packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev
@@ -8,6 +8,7 @@ zelvan_packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-arphic-uming
   xvfb xauth
+  dpkg-dev file lintian  # the Debian package: cpack's shlibdeps and the check
 )
 
 zelvan_install_deps() {

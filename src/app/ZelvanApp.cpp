@@ -1,9 +1,11 @@
 #include "app/ZelvanApp.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 #include "ui/TemplateFont.h"
 #include "ui/ZelvanDlg.h"
+#include "util/Version.h"
 
 namespace {
 
@@ -13,10 +15,17 @@ QCommandLineOption PortOption() {
                             QStringLiteral("NAME"));
 }
 
+void DescribeOptions(QCommandLineParser& parser) {
+  parser.setApplicationDescription(QStringLiteral("Test console for air-conditioning units"));
+  parser.addHelpOption();
+  parser.addVersionOption();
+  parser.addOption(PortOption());
+}
+
 }  // namespace
 
 ZelvanApp::ZelvanApp(int& argc, char** argv) : QApplication(argc, argv) {
-  setApplicationVersion(QStringLiteral("1.0.0.1"));
+  setApplicationVersion(QString::fromLatin1(zelvan::kVersion));
   setFont(zelvan::TemplateFont::Song(10));
 }
 
@@ -27,12 +36,29 @@ QString ZelvanApp::PortArgument(const QStringList& arguments) {
   return parser.value(QStringLiteral("port"));
 }
 
+bool ZelvanApp::WantsOnlyText(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  QCommandLineParser parser;
+  DescribeOptions(parser);
+  parser.parse(arguments);  // Qt's own options (-platform ...) are unknown here: no matter
+  return parser.isSet(QStringLiteral("version")) || parser.isSet(QStringLiteral("help"));
+}
+
+void ZelvanApp::AnswerOnTerminal(int& argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  app.setApplicationVersion(QString::fromLatin1(zelvan::kVersion));
+  QCommandLineParser parser;
+  DescribeOptions(parser);
+  parser.parse(app.arguments());
+  // Both exit; the version first, as QCommandLineParser::process has it.
+  if (parser.isSet(QStringLiteral("version"))) parser.showVersion();
+  parser.showHelp(0);
+}
+
 int ZelvanApp::Run() {
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral("Test console for air-conditioning units"));
-  parser.addHelpOption();
-  parser.addVersionOption();
-  parser.addOption(PortOption());
+  DescribeOptions(parser);
   parser.process(*this);  // prints help, version or the error and exits
 
   ZelvanDlg console;

@@ -18,4 +18,12 @@ class ZelvanApp final : public QApplication {
 
   // The port named by --port NAME (or --port=NAME); empty when not given.
   static QString PortArgument(const QStringList& arguments);
+
+  // True when the command line asks for --help or --version: then
+  // AnswerOnTerminal runs instead of the console, so no display is needed.
+  static bool WantsOnlyText(int argc, char** argv);
+
+  // Prints the version or the help and exits 0, with only a core
+  // application, which touches no window system.
+  [[noreturn]] static void AnswerOnTerminal(int& argc, char** argv);
 };

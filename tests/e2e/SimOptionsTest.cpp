@@ -48,6 +48,7 @@ TEST(SimOptions, ReadsEveryOptionInBothSpellings) {
   ASSERT_EQ(ParseArgs({"--drift", "--pace"}, o, message), OptionsStatus::kRun) << message;
   EXPECT_TRUE(o.drift);
   EXPECT_EQ(ParseArgs({"--steady", "--help"}, o, message), OptionsStatus::kHelp);
+  EXPECT_EQ(ParseArgs({"--trace", "--version"}, o, message), OptionsStatus::kVersion);
 }
 
 TEST(SimOptions, RefusesWhatItCannotRead) {
@@ -59,6 +60,7 @@ TEST(SimOptions, RefusesWhatItCannotRead) {
       {"--hangup-after", "0"}, {"--bogus"},             {"--bogus", "1"},     {"stray"},
       {"--steady=1"},         {"--"},                   {"--link", ""},       {"--drift=1"},
       {"--turnaround", "60001"}, {"--pace", "--turnaround", "-1"},
+      {"--version=1"},
   };
   for (const auto& args : bad) {
     SimOptions o;

@@ -56,6 +56,7 @@ bool ParseCommandCode(const std::string& text, uint8_t& code) {
 
 const char* CliOptions::UsageText() {
   return "usage: zelvan-cli [--port NAME] [--baud TEXT] [--address TEXT] [--json] COMMAND [ARGS]\n"
+         "       zelvan-cli --help | --version\n"
          "commands:\n"
          "  send CODE                 one command by its hex code (42, 4d, 0x83)\n"
          "  read-info                 read clock, protocol version, address and maker data\n"
@@ -89,6 +90,7 @@ ParseStatus CliOptions::Parse(const std::vector<std::string>& args, CliOptions& 
       continue;
     }
     if (a == "--help") return ParseStatus::kHelp;
+    if (a == "--version") return ParseStatus::kVersion;
     if (!out.TakeGlobalOption(args, i, error)) return ParseStatus::kUsage;
   }
   return out.TakeCommand(words, error) ? ParseStatus::kOk : ParseStatus::kUsage;

@@ -12,8 +12,9 @@ enum class CliCommand { kNone, kSend, kReadInfo, kPoll, kSetParam, kSetClock, kP
 
 enum class ParseStatus {
   kOk,
-  kHelp,   // --help: print the usage text and stop
-  kUsage,  // malformed: print the error and the usage text, exit 2
+  kHelp,     // --help: print the usage text and stop
+  kVersion,  // --version: print the version and stop
+  kUsage,    // malformed: print the error and the usage text, exit 2
 };
 
 class CliOptions {

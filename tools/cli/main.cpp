@@ -16,6 +16,7 @@
 #include "SignalWatch.h"
 #include "transaction/ConsoleCore.h"
 #include "util/UtcClock.h"
+#include "util/Version.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
   std::string error;
   switch (CliOptions::Parse(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
     case ParseStatus::kHelp: return Help();
+    case ParseStatus::kVersion: std::printf("zelvan-cli %s\n", kVersion); return 0;
     case ParseStatus::kUsage: return Usage(error);
     case ParseStatus::kOk: break;
   }

@@ -97,7 +97,7 @@ bool ParseAddressList(const std::string& text, std::vector<uint8_t>& out, std::s
 
 bool IsFlag(const std::string& name) {
   return name == "steady" || name == "drift" || name == "pace" || name == "trace" ||
-         name == "help";
+         name == "help" || name == "version";
 }
 
 bool TakesValue(const std::string& name) {
@@ -187,6 +187,7 @@ OptionsStatus SimOptions::Parse(int argc, const char* const* argv, SimOptions& o
         return OptionsStatus::kUsageError;
       }
       if (name == "help") return OptionsStatus::kHelp;
+      if (name == "version") return OptionsStatus::kVersion;
       if (name == "steady") out.steady = true;
       if (name == "drift") out.drift = true;
       if (name == "pace") out.pace = true;
@@ -269,6 +270,7 @@ std::string SimOptions::HelpText() {
          "                     (0-60000; default 3); --delay adds to it\n"
          "  --trace            one line per request and answer on stderr\n"
          "  --help             this text\n"
+         "  --version          the version of zelvan-sim\n"
          "\n"
          "Start values (with --steady the 0x42 values never change, the clock only by 0x4E):\n"
          "  0x42  indoor 25.3 C, humidity 55.0 %, outdoor -3.5 C       INFO 00FD 0226 FFDD\n"

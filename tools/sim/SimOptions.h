@@ -12,6 +12,7 @@ namespace zelvan::sim {
 enum class OptionsStatus {
   kRun,         // options read; serve
   kHelp,        // --help: print the help text and exit 0
+  kVersion,     // --version: print the version and exit 0
   kUsageError,  // message says what was wrong; exit 2
 };
 

@@ -6,6 +6,7 @@
 #include "tools/sim/SignalWatch.h"
 #include "tools/sim/SimOptions.h"
 #include "tools/sim/SimServer.h"
+#include "util/Version.h"
 
 using zelvan::sim::OptionsStatus;
 using zelvan::sim::PtyPort;
@@ -29,6 +30,9 @@ int main(int argc, char** argv) {
   switch (SimOptions::Parse(argc, argv, options, message)) {
     case OptionsStatus::kHelp:
       std::fputs(SimOptions::HelpText().c_str(), stdout);
+      return 0;
+    case OptionsStatus::kVersion:
+      std::printf("zelvan-sim %s\n", zelvan::kVersion);
       return 0;
     case OptionsStatus::kUsageError:
       std::fprintf(stderr, "zelvan-sim: %s\n%s", message.c_str(), SimOptions::UsageLine().c_str());
