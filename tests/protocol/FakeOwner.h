@@ -29,6 +29,7 @@ class FakeOwner : public ProtocolOwner {
   std::function<void(int attempt)> onWait;
   // From this attempt (1-based) on, a stop is requested; 0: never.
   int stopFromAttempt = 0;
+  bool fast = false;
 
   // --- recorded ---
   std::vector<std::string> events;  // every owner call, in order
@@ -38,6 +39,9 @@ class FakeOwner : public ProtocolOwner {
   std::vector<std::string> statuses;
   std::vector<std::string> notes;
   std::vector<int> waits;
+  std::vector<AttemptRecord> attempts;  // as published
+  std::vector<uint8_t> decoded;         // codes of the published answers
+  std::vector<std::string> discarded;   // bytes dropped before a transaction
   std::vector<int32_t> fails;
   std::vector<int> storedCounts;
   std::vector<RefreshRequest> refreshes;
@@ -68,6 +72,14 @@ class FakeOwner : public ProtocolOwner {
   void LogFail(int32_t failures) override;
   int BaudRate() override { return baud; }
   void Wait(int ms) override;
+  void PublishAttempt(const AttemptRecord& record) override {
+    attempts.push_back(record);
+  }
+  void PublishDecoded(uint8_t cid2) override { decoded.push_back(cid2); }
+  bool FastMode() override { return fast; }
+  void LogDiscarded(const uint8_t* bytes, int n) override {
+    discarded.emplace_back(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
+  }
   bool StopRequested() override {
     return stopFromAttempt > 0 && static_cast<int>(waits.size()) >= stopFromAttempt;
   }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace zelvan {
@@ -97,6 +101,68 @@ TEST(RxRingBuffer, CapacityIsClampedToStorage) {
   EXPECT_EQ(RxRingBuffer(1000).Capacity(), RxRingBuffer::kStorage);
   EXPECT_EQ(RxRingBuffer(0).Capacity(), 1);
   EXPECT_EQ(RxRingBuffer(-3).Capacity(), 1);
+}
+
+void Put(RxRingBuffer& rx, const std::string& text, int64_t at = 0) {
+  rx.Write(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()), at);
+}
+
+TEST(RxRingBuffer, HoldsAFrameOnlyFromAStartByteToALaterEndByte) {
+  const struct { const char* bytes; bool frame; } cases[] = {
+      {"", false},          {"~2101", false},   {"~2101\r", true},     {"noise~21\r", true},
+      {"\r~2101", false},   {"ab\rcd", false},  {"~~\r", true},
+  };
+  for (const auto& c : cases) {
+    RxRingBuffer rx;
+    Put(rx, c.bytes);
+    EXPECT_EQ(rx.HoldsFrame(), c.frame) << c.bytes;
+  }
+}
+
+TEST(RxRingBuffer, EachByteKeepsTheTimeItArrived) {
+  RxRingBuffer rx;
+  Put(rx, "~21", 100);
+  Put(rx, "\r", 140);
+  uint8_t bytes[4];
+  int64_t at[4];
+  ASSERT_EQ(rx.Read(bytes, 4, at), 4);
+  EXPECT_EQ(at[0], 100);
+  EXPECT_EQ(at[2], 100);
+  EXPECT_EQ(at[3], 140);
+}
+
+TEST(RxRingBuffer, WaitForFrameWakesWhenTheLastPieceArrivesNotBefore) {
+  RxRingBuffer rx;
+  int listened = 0;
+  rx.SetFrameListener([&] { ++listened; });
+  // A deadline far away: the wait can only end by the frame becoming whole.
+  const auto never = std::chrono::steady_clock::now() + std::chrono::hours(1);
+  std::thread line([&] {
+    for (const char* piece : {"xx", "~2101", "6000", "\r"}) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      Put(rx, piece);
+    }
+  });
+  EXPECT_TRUE(rx.WaitForFrame(never));
+  line.join();
+  EXPECT_EQ(rx.Count(), 12);
+  EXPECT_EQ(listened, 1);
+}
+
+TEST(RxRingBuffer, WaitForFrameEndsAtItsDeadlineOrWhenInterrupted) {
+  RxRingBuffer rx;
+  Put(rx, "~2101");  // begun, never ended
+  EXPECT_FALSE(rx.WaitForFrame(std::chrono::steady_clock::now() + std::chrono::milliseconds(20)));
+  std::atomic<bool> returned{false};
+  std::thread stopper([&] {
+    while (!returned) {  // until the wait has begun and seen one
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      rx.Interrupt();
+    }
+  });
+  EXPECT_FALSE(rx.WaitForFrame(std::chrono::steady_clock::now() + std::chrono::hours(1)));
+  returned = true;
+  stopper.join();
 }
 
 }  // namespace
