@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 
+#include "app/QtChineseTexts.h"
 #include "ui/TemplateFont.h"
 #include "ui/ZelvanDlg.h"
 
@@ -18,6 +19,8 @@ QCommandLineOption PortOption() {
 ZelvanApp::ZelvanApp(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationVersion(QStringLiteral("1.0.0.1"));
   setFont(zelvan::TemplateFont::Song(10));
+  QLocale::setDefault(QtChineseTexts::Locale());
+  QtChineseTexts::Install(qtTexts_);
 }
 
 QString ZelvanApp::PortArgument(const QStringList& arguments) {

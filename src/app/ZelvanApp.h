@@ -1,10 +1,11 @@
-// The application: sets the windows' font, runs the console until it
-// closes, and ends.
+// The application: sets the windows' font and Qt's texts and dates in
+// Chinese, runs the console until it closes, and ends.
 #pragma once
 
 #include <QApplication>
 #include <QString>
 #include <QStringList>
+#include <QTranslator>
 
 class ZelvanApp final : public QApplication {
   Q_OBJECT
@@ -18,4 +19,7 @@ class ZelvanApp final : public QApplication {
 
   // The port named by --port NAME (or --port=NAME); empty when not given.
   static QString PortArgument(const QStringList& arguments);
+
+ private:
+  QTranslator qtTexts_;
 };
