@@ -66,9 +66,20 @@ QPoint SubWindowPlacer::Beside(const QRect& console, const QSize& size, const QR
       if (clear || !avoidTaken) return corner;
     }
   }
-  // No side has room: the roomier side, as far out as the screen allows.
-  const bool rightRoomier = screen.right() - console.right() >= console.left() - screen.left();
-  return OnScreen(QRect(QPoint(rightRoomier ? right : left, console.top()), size), screen);
+  // No side has room: each place pushed onto the screen, the one that
+  // covers the least of the console.
+  QPoint best;
+  qint64 leastCovered = -1;
+  for (const QPoint& corner : candidates) {
+    const QPoint moved = OnScreen(QRect(corner, size), screen);
+    const QRect covered = QRect(moved, size).intersected(console);
+    const qint64 area = qint64{covered.width()} * covered.height();
+    if (leastCovered < 0 || area < leastCovered) {
+      best = moved;
+      leastCovered = area;
+    }
+  }
+  return best;
 }
 
 QPoint SubWindowPlacer::OnScreen(const QRect& frame, const QRect& screen) {

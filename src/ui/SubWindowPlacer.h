@@ -28,7 +28,8 @@ class SubWindowPlacer final : public QObject {
   // The top-left corner for a window frame of `size` beside `console`,
   // inside `screen`: right of it, else left, else below, else above; a
   // place clear of the frames in `taken` (other sub-windows) comes first.
-  // When no side has room, the side with the most, kept on the screen.
+  // When no side has room, the place pushed onto the screen that covers
+  // the least of the console.
   static QPoint Beside(const QRect& console, const QSize& size, const QRect& screen,
                        const std::vector<QRect>& taken);
   // `frame` moved the least needed to lie on `screen` (its top-left corner
