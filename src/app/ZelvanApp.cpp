@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include "app/QtChineseTexts.h"
 #include "ui/TemplateFont.h"
 #include "ui/ZelvanDlg.h"
 #include "util/Version.h"
@@ -27,6 +28,8 @@ void DescribeOptions(QCommandLineParser& parser) {
 ZelvanApp::ZelvanApp(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationVersion(QString::fromLatin1(zelvan::kVersion));
   setFont(zelvan::TemplateFont::Song(10));
+  QLocale::setDefault(QtChineseTexts::Locale());
+  QtChineseTexts::Install(qtTexts_);
 }
 
 QString ZelvanApp::PortArgument(const QStringList& arguments) {

@@ -1,10 +1,11 @@
-// The application: sets the windows' font, runs the console until it
-// closes, and ends.
+// The application: sets the windows' font and Qt's texts and dates in
+// Chinese, runs the console until it closes, and ends.
 #pragma once
 
 #include <QApplication>
 #include <QString>
 #include <QStringList>
+#include <QTranslator>
 
 class ZelvanApp final : public QApplication {
   Q_OBJECT
@@ -26,4 +27,7 @@ class ZelvanApp final : public QApplication {
   // Prints the version or the help and exits 0, with only a core
   // application, which touches no window system.
   [[noreturn]] static void AnswerOnTerminal(int& argc, char** argv);
+
+ private:
+  QTranslator qtTexts_;
 };

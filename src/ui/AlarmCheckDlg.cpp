@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 
 #include "transaction/ConsoleCore.h"
+#include "ui/DialogUnits.h"
+#include "ui/SubWindowPlacer.h"
 
 namespace {
 
@@ -36,7 +38,7 @@ bool IsGrey(int entry) {
 
 }  // namespace
 
-AlarmCheckDlg::AlarmCheckDlg(zelvan::ConsoleCore& console, QWidget* parent)
+AlarmCheckDlg::AlarmCheckDlg(zelvan::ConsoleCore& console, QWidget* parent, SubWindowPlacer* placer)
     : QDialog(parent), console_(console) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -44,13 +46,19 @@ AlarmCheckDlg::AlarmCheckDlg(zelvan::ConsoleCore& console, QWidget* parent)
   setWindowTitle(QStringLiteral("历史数据"));
   setModal(false);
   BuildLayout();
+  resize(zelvan::DialogUnits::ToPixels(font(), 387, 113).expandedTo(minimumSizeHint()));
   Refresh();
+  if (placer != nullptr) placer->Place(*this);
   show();  // the window is on screen from the moment it exists
 }
 
 void AlarmCheckDlg::BuildLayout() {
   auto* group = new QGroupBox(QStringLiteral("机组报警信息"), this);
   auto* grid = new QGridLayout(group);
+  // Four rows of 32-pixel lamps in the template's height: tight margins.
+  grid->setContentsMargins(6, 4, 6, 4);
+  grid->setHorizontalSpacing(4);
+  grid->setVerticalSpacing(2);
   for (int i = 0; i < 24; ++i) {
     auto* lamp = new LampWidget(this);
     lamp->setObjectName(QString::number(kLamps[i].id));
@@ -64,6 +72,7 @@ void AlarmCheckDlg::BuildLayout() {
     lamps_[static_cast<size_t>(i)] = lamp;
   }
   auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(6, 6, 6, 6);
   column->addWidget(group);
 }
 

@@ -8,6 +8,8 @@
 
 #include "ui/LampWidget.h"
 
+class SubWindowPlacer;
+
 namespace zelvan {
 class ConsoleCore;
 }
@@ -16,7 +18,9 @@ class AlarmCheckDlg final : public QDialog {
   Q_OBJECT
 
  public:
-  AlarmCheckDlg(zelvan::ConsoleCore& console, QWidget* parent);
+  // A `placer` (the console's) puts the window beside its parent before it
+  // shows.
+  AlarmCheckDlg(zelvan::ConsoleCore& console, QWidget* parent, SubWindowPlacer* placer = nullptr);
 
   // Sets every lamp from the console's current alarm flags. Runs on the
   // user-interface thread only.

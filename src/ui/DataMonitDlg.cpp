@@ -8,6 +8,8 @@
 #include <string>
 
 #include "transaction/ConsoleCore.h"
+#include "ui/DialogUnits.h"
+#include "ui/SubWindowPlacer.h"
 #include "util/NumberFormat.h"
 
 namespace {
@@ -16,7 +18,7 @@ QString Text(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-DataMonitDlg::DataMonitDlg(zelvan::ConsoleCore& console, QWidget* parent)
+DataMonitDlg::DataMonitDlg(zelvan::ConsoleCore& console, QWidget* parent, SubWindowPlacer* placer)
     : QDialog(parent), console_(console) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -24,7 +26,9 @@ DataMonitDlg::DataMonitDlg(zelvan::ConsoleCore& console, QWidget* parent)
   setWindowTitle(QStringLiteral("实时数据"));
   setModal(false);
   BuildLayout();
+  resize(zelvan::DialogUnits::ToPixels(font(), 431, 314).expandedTo(minimumSizeHint()));
   Refresh();
+  if (placer != nullptr) placer->Place(*this);
   show();  // the window is on screen from the moment it exists
 }
 
@@ -53,14 +57,13 @@ void DataMonitDlg::BuildLayout() {
                                                  {"加湿状态：", 1038, nullptr},
                                                  {"除湿状态：", 1039, nullptr}}}));
   column->addWidget(MakeGroup("监测模块时间", {{{"模块时间：", 1041, nullptr}}}));
-  column->addStretch(1);
 }
 
 QWidget* DataMonitDlg::MakeGroup(const char* title,
                                  std::initializer_list<std::initializer_list<Field>> rows) {
   auto* group = new QGroupBox(QString::fromUtf8(title), this);
   auto* grid = new QGridLayout(group);
-  grid->setHorizontalSpacing(10);
+  grid->setHorizontalSpacing(6);  // the widest row still fits the template's width
   int row = 0;
   for (const auto& fields : rows) {
     int column = 0;

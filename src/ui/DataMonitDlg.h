@@ -10,6 +10,8 @@
 class QGridLayout;
 class QLineEdit;
 
+class SubWindowPlacer;
+
 namespace zelvan {
 class ConsoleCore;
 struct DeviceData;
@@ -19,7 +21,9 @@ class DataMonitDlg final : public QDialog {
   Q_OBJECT
 
  public:
-  DataMonitDlg(zelvan::ConsoleCore& console, QWidget* parent);
+  // A `placer` (the console's) puts the window beside its parent before it
+  // shows.
+  DataMonitDlg(zelvan::ConsoleCore& console, QWidget* parent, SubWindowPlacer* placer = nullptr);
 
   // Rewrites every box from the console's current device data. Runs on the
   // user-interface thread only.

@@ -12,6 +12,7 @@
 #include "protocol/CommandSet.h"
 #include "transaction/ConsoleCore.h"
 #include "ui/PressQueue.h"
+#include "ui/DialogUnits.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ OutPutControlDlg::OutPutControlDlg(zelvan::ConsoleCore& console, QWidget* parent
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("输出控制"));
-  setModal(true);
+  // Modal to the console alone: the real-time and alarm windows stay usable.
+  setWindowModality(Qt::WindowModal);
   auto* column = new QVBoxLayout(this);
   // The output panel is shown for reference only: nothing enables it and
   // nothing reads it.
@@ -37,6 +39,7 @@ OutPutControlDlg::OutPutControlDlg(zelvan::ConsoleCore& console, QWidget* parent
   column->addWidget(MakePanel("模拟输出", {{{1066, "PWM1", 1151}, {1067, "PWM2", 1152}, {1069, "PWM3", 1154}}},
                               1157));
   column->addWidget(MakeRemoteSwitch());
+  resize(zelvan::DialogUnits::ToPixels(font(), 368, 197).expandedTo(minimumSizeHint()));
 
   lists_[1156]->setCurrentIndex(lists_[1156]->findText(QStringLiteral("关机")));
   setTabOrder(buttons_[1155], lists_[1156]);
@@ -48,6 +51,7 @@ QGroupBox* OutPutControlDlg::MakePanel(const char* title,
                                        int buttonId) {
   auto* group = new QGroupBox(QString::fromUtf8(title), this);
   auto* grid = new QGridLayout(group);
+  grid->setHorizontalSpacing(4);  // six pairs a row in the template's width
   int row = 0;
   for (const auto& outputs : rows) {
     int column = 0;

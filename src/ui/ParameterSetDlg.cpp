@@ -13,6 +13,7 @@
 #include "protocol/CommandSet.h"
 #include "transaction/ConsoleCore.h"
 #include "ui/PressQueue.h"
+#include "ui/DialogUnits.h"
 #include "util/NumberFormat.h"
 
 namespace {
@@ -33,10 +34,13 @@ ParameterSetDlg::ParameterSetDlg(zelvan::ConsoleCore& console, QWidget* parent)
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("参数设置"));
-  setModal(true);
+  // Modal to the console alone: the real-time and alarm windows stay usable.
+  setWindowModality(Qt::WindowModal);
   BuildLayout();
   SetTabOrder();
   FillAllBoxes();
+  // After the lists are filled: an empty list asks for more room than a full one.
+  resize(zelvan::DialogUnits::ToPixels(font(), 299, 191).expandedTo(minimumSizeHint()));
   buttons_[1]->setFocus();
 }
 

@@ -6,9 +6,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <iterator>
 
 #include "transaction/ConsoleCore.h"
+#include "ui/DialogUnits.h"
 #include "util/GbkText.h"
 
 namespace {
@@ -18,14 +20,25 @@ QString DeviceText(const std::string& bytes) {
   return QString::fromStdString(zelvan::GbkToUtf8(zelvan::UntilNul(bytes)));
 }
 
+// The width of a box that shows `bytes` bytes of GBK text in full: as many
+// Latin characters, or half as many Chinese ones, whichever is wider.
+int WidthFor(const QLineEdit& box, int bytes) {
+  const QFontMetrics metrics = box.fontMetrics();
+  const int latin = metrics.horizontalAdvance(QString(bytes, QLatin1Char('W')));
+  const int chinese = metrics.horizontalAdvance(QString(bytes / 2, QChar(0x56FD)));  // 国
+  return std::max(latin, chinese) + 16;  // frame and inner margins
+}
+
 }  // namespace
 
 VersionDlg::VersionDlg(zelvan::ConsoleCore& console, QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("版本信息"));
-  setModal(true);
+  // Modal to the console alone: the real-time and alarm windows stay usable.
+  setWindowModality(Qt::WindowModal);
   BuildLayout();
+  resize(zelvan::DialogUnits::ToPixels(font(), 326, 146).expandedTo(minimumSizeHint()));
   Fill(console);
   constexpr int kOrder[] = {1129, 1140, 1130, 1131, 1132, 1133};
   for (size_t i = 1; i < std::size(kOrder); ++i) setTabOrder(boxes_[kOrder[i - 1]], boxes_[kOrder[i]]);
@@ -34,18 +47,22 @@ VersionDlg::VersionDlg(zelvan::ConsoleCore& console, QWidget* parent) : QDialog(
 
 void VersionDlg::BuildLayout() {
   auto* grid = new QGridLayout;
+  // Each box has room for the most bytes its text can have.
   const struct {
     const char* label;
-    int id, row, side;
-  } pairs[] = {{"采集器名称", 1131, 0, 0}, {"厂家名称", 1132, 0, 1}, {"软件版本", 1129, 1, 0},
-               {"通讯协议版本", 1130, 1, 1}, {"设备地址", 1133, 2, 0}};
+    int id, row, side, bytes;
+  } pairs[] = {{"采集器名称", 1131, 0, 0, 10}, {"厂家名称", 1132, 0, 1, 20}, {"软件版本", 1129, 1, 0, 4},
+               {"通讯协议版本", 1130, 1, 1, 4}, {"设备地址", 1133, 2, 0, 2}};
   for (const auto& p : pairs) {
     QLineEdit* box = MakeBox(p.id);
+    box->setMinimumWidth(WidthFor(*box, p.bytes));
     auto* label = new QLabel(QString::fromUtf8(p.label), this);
     label->setBuddy(box);
     grid->addWidget(label, p.row, 2 * p.side, Qt::AlignRight);
     grid->addWidget(box, p.row, 2 * p.side + 1);
   }
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(3, 1);
   auto* note = new QGroupBox(QStringLiteral("版本说明"), this);
   auto* noteLayout = new QVBoxLayout(note);
   QLineEdit* noteBox = MakeBox(1140);

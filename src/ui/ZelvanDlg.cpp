@@ -1,5 +1,7 @@
 #include "ui/ZelvanDlg.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -16,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -25,6 +28,7 @@
 #include "ui/AlarmCheckDlg.h"
 #include "ui/DataMonitDlg.h"
 #include "ui/DatePicker.h"
+#include "ui/DialogUnits.h"
 #include "ui/OpenFailureText.h"
 #include "ui/OutPutControlDlg.h"
 #include "ui/PressQueue.h"
@@ -56,13 +60,6 @@ constexpr std::initializer_list<int> kPortOpenSet = {
     ZelvanDlg::kParameterSet,  ZelvanDlg::kVersionInfo,  ZelvanDlg::kOutputControl,
     ZelvanDlg::kStatusQuery,   ZelvanDlg::kAlarmQuery};
 
-QSize DialogUnits(const QFont& font, int width, int height) {
-  const QFontMetrics metrics(font);
-  const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-  const int charWidth = (metrics.horizontalAdvance(alphabet) / 26 + 1) / 2;
-  return {width * charWidth / 4, height * metrics.height() / 8};
-}
-
 }  // namespace
 
 ZelvanDlg::ZelvanDlg(QWidget* parent) : QDialog(parent) {
@@ -76,7 +73,7 @@ ZelvanDlg::ZelvanDlg(QWidget* parent) : QDialog(parent) {
   SetTabOrder();
   CreateCore();
   ConnectButtons();
-  resize(DialogUnits(font(), 403, 430).expandedTo(sizeHint()));
+  resize(zelvan::DialogUnits::ToPixels(font(), 403, 430).expandedTo(minimumSizeHint()));
 }
 
 ZelvanDlg::~ZelvanDlg() { TearDown(); }
@@ -407,10 +404,11 @@ void ZelvanDlg::FinishPendingClose() {
 }
 
 // Enter closes the console unless a button or a log has the focus, as the
-// dialog's default accept would.
+// dialog's default accept would. The keypad's Enter key comes with the
+// keypad modifier and means the same.
 void ZelvanDlg::keyPressEvent(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-  if (enter && event->modifiers() == Qt::NoModifier) {
+  if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
     QWidget* focus = focusWidget();
     if (!qobject_cast<QAbstractButton*>(focus) && !qobject_cast<QPlainTextEdit*>(focus)) {
       accept();
@@ -510,8 +508,7 @@ void ZelvanDlg::OnStatusQuery() {
     dataWindow_->activateWindow();
     return;
   }
-  dataWindow_ = new DataMonitDlg(*core_, this);
-  dataWindow_->show();
+  dataWindow_ = new DataMonitDlg(*core_, this, &placer_);
 }
 
 void ZelvanDlg::OnAlarmQuery() {
@@ -521,8 +518,7 @@ void ZelvanDlg::OnAlarmQuery() {
     alarmWindow_->activateWindow();
     return;
   }
-  alarmWindow_ = new AlarmCheckDlg(*core_, this);
-  alarmWindow_->show();
+  alarmWindow_ = new AlarmCheckDlg(*core_, this, &placer_);
 }
 
 template <class Window>
@@ -536,6 +532,7 @@ void ZelvanDlg::RunModal() {
 void ZelvanDlg::ShowAbout() {
   RunBusy([this] {
     AboutDlg about(this);
+    about.setWindowModality(Qt::WindowModal);
     about.exec();
   });
 }
@@ -568,6 +565,21 @@ bool ZelvanDlg::SaveLogTo(int logId, const QString& path) {
 void ZelvanDlg::ShowMessage(const QString& text, const QString& details) {
   QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), text, QMessageBox::Ok,
                   this);
-  if (!details.isEmpty()) box.setInformativeText(details);
+  box.setWindowModality(Qt::WindowModal);
+  if (!details.isEmpty()) {
+    box.setInformativeText(details);
+    // Qt sizes the box by its short main text and wraps a reason such as
+    // "/dev/ttyS9: No such file or directory" mid-phrase: room for the
+    // widest line, within reason, keeps each line whole.
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+      if (label->text() != details) continue;
+      const QFontMetrics metrics = label->fontMetrics();
+      int widest = 0;
+      for (const QString& line : details.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line) + metrics.averageCharWidth());
+      const int limit = std::min(screen()->availableGeometry().width() / 2, 80 * metrics.averageCharWidth());
+      label->setMinimumWidth(std::min(widest, limit));
+    }
+  }
   box.exec();
 }

@@ -15,6 +15,7 @@
 #include "ui/AlarmCheckDlg.h"
 #include "ui/ConsoleViewAdapter.h"
 #include "ui/DataMonitDlg.h"
+#include "ui/SubWindowPlacer.h"
 #include "ui/UiCallQueue.h"
 #include "util/UtcClock.h"
 
@@ -144,6 +145,7 @@ class ZelvanDlg : public QDialog {
   std::unique_ptr<zelvan::ConsoleCore> core_;
   QPointer<DataMonitDlg> dataWindow_;
   QPointer<AlarmCheckDlg> alarmWindow_;
+  SubWindowPlacer placer_{*this};
   int busyDepth_ = 0;
   bool closePending_ = false;
   int pendingResult_ = Rejected;

@@ -119,19 +119,30 @@ class OutPutControlDlgTest : public QObject {
     }
   }
 
+  // Return, and the keypad's Enter, which comes with the keypad modifier.
+  void EnterOnExecuteSendsAndElsewhereCloses_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("return") << int{Qt::Key_Return} << int{Qt::NoModifier};
+    QTest::newRow("keypad enter") << int{Qt::Key_Enter} << int{Qt::KeypadModifier};
+  }
   void EnterOnExecuteSendsAndElsewhereCloses() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    const auto enter = static_cast<Qt::Key>(key);
+    const auto mods = static_cast<Qt::KeyboardModifiers>(modifiers);
     harness::SubWindowHarness h;
     OutPutControlDlg dlg(h.Console(), nullptr);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     h.QueueAnswer(AnswerFrame({}));
-    QTest::keyClick(dlg.Button(1155), Qt::Key_Return);
+    QTest::keyClick(dlg.Button(1155), enter, mods);
     QCOMPARE(h.Requests().size(), size_t{1});
     QCOMPARE(harness::InfoOf(h.Requests()[0]), Bytes{0x1F});
     QVERIFY(dlg.isVisible());
 
     dlg.List(1156)->setFocus();
-    QTest::keyClick(dlg.List(1156), Qt::Key_Return);
+    QTest::keyClick(dlg.List(1156), enter, mods);
     QVERIFY(!dlg.isVisible());
     QCOMPARE(h.Requests().size(), size_t{1});
   }

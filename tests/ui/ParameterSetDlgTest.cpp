@@ -196,14 +196,23 @@ class ParameterSetDlgTest : public QObject {
     QCOMPARE(s.day, int{info[3]});
   }
 
+  // Return, and the keypad's Enter, which comes with the keypad modifier.
+  void EnterInABoxPressesOk_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("return") << int{Qt::Key_Return} << int{Qt::NoModifier};
+    QTest::newRow("keypad enter") << int{Qt::Key_Enter} << int{Qt::KeypadModifier};
+  }
   void EnterInABoxPressesOk() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
     harness::SubWindowHarness h;
     ParameterSetDlg dlg(h.Console(), nullptr);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     dlg.Box(1106)->setFocus();
     Type(dlg.Box(1106), "33");
-    QTest::keyClick(dlg.Box(1106), Qt::Key_Return);
+    QTest::keyClick(dlg.Box(1106), static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
     const auto requests = h.Requests();
     QVERIFY(!requests.empty());
     QCOMPARE(harness::Cid2Of(requests[0]), uint8_t{0x4E});

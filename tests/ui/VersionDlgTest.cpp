@@ -71,6 +71,30 @@ class VersionDlgTest : public QObject {
     harness::SaveScreenshot(dlg, "version.png");
   }
 
+  // The longest texts the 0x51 answer can give, in Latin and in Chinese.
+  void TextsOfFullLengthFitTheirBoxes_data() {
+    QTest::addColumn<QByteArray>("collector");  // 10 bytes
+    QTest::addColumn<QByteArray>("maker");      // 20 bytes
+    QTest::newRow("latin") << QByteArray(10, 'W') << QByteArray(20, 'W');
+    QTest::newRow("chinese") << QByteArray("\xD6\xD0").repeated(5) << QByteArray("\xD6\xD0").repeated(10);  // 中
+  }
+  void TextsOfFullLengthFitTheirBoxes() {
+    QFETCH(QByteArray, collector);
+    QFETCH(QByteArray, maker);
+    harness::SubWindowHarness h;
+    const QByteArray info = collector + QByteArray("WWWW") + maker;
+    QCOMPARE(h.Exchange(0x51, RawAnswerFrame(info.toStdString())), 0);
+    VersionDlg dlg(h.Console(), nullptr);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    for (int id : {1131, 1129, 1132}) {
+      QLineEdit* box = dlg.Box(id);
+      QVERIFY(!box->text().isEmpty());
+      const int room = box->contentsRect().width() - 4;
+      QVERIFY2(box->fontMetrics().horizontalAdvance(box->text()) <= room, qPrintable(box->text()));
+    }
+  }
+
   void AnyFrameSetsTheProtocolVersion() {
     harness::SubWindowHarness h;
     QCOMPARE(h.Exchange(0x42, AnswerFrame({0, 0, 0, 0, 0, 0})), 0);
@@ -94,16 +118,20 @@ class VersionDlgTest : public QObject {
 
   void EnterAndEscapeCloseTheWindow_data() {
     QTest::addColumn<int>("key");
-    QTest::newRow("enter") << int{Qt::Key_Return};
-    QTest::newRow("escape") << int{Qt::Key_Escape};
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("enter") << int{Qt::Key_Return} << int{Qt::NoModifier};
+    QTest::newRow("keypad enter") << int{Qt::Key_Enter} << int{Qt::KeypadModifier};
+    QTest::newRow("escape") << int{Qt::Key_Escape} << int{Qt::NoModifier};
   }
   void EnterAndEscapeCloseTheWindow() {
     QFETCH(int, key);
+    QFETCH(int, modifiers);
     harness::SubWindowHarness h;
     VersionDlg dlg(h.Console(), nullptr);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
-    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key),
+                    static_cast<Qt::KeyboardModifiers>(modifiers));
     QVERIFY(!dlg.isVisible());
     QVERIFY(h.Requests().empty());
   }

@@ -75,6 +75,7 @@ class ZelvanDlgTest : public QObject {
   void ClearEmptiesOnlyItsOwnLog();
   void SaveWritesTheLogAsUtf8();
   void AboutOpensFromTheMenuAndF1AndCloses();
+  void EnterClosesUnlessAButtonOrLogHasFocus_data();
   void EnterClosesUnlessAButtonOrLogHasFocus();
   void SubWindowButtonsKeepOneWindowEach();
   void ModalWindowsOpenAndClose();
@@ -308,7 +309,19 @@ void ZelvanDlgTest::AboutOpensFromTheMenuAndF1AndCloses() {
   QVERIFY(ok->isDefault());
 }
 
+// Return, and the keypad's Enter, which comes with the keypad modifier.
+void ZelvanDlgTest::EnterClosesUnlessAButtonOrLogHasFocus_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  QTest::newRow("return") << int{Qt::Key_Return} << int{Qt::NoModifier};
+  QTest::newRow("keypad enter") << int{Qt::Key_Enter} << int{Qt::KeypadModifier};
+}
+
 void ZelvanDlgTest::EnterClosesUnlessAButtonOrLogHasFocus() {
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  const auto enter = static_cast<Qt::Key>(key);
+  const auto mods = static_cast<Qt::KeyboardModifiers>(modifiers);
   ConsoleHarness console;
   console.show();
   console.activateWindow();
@@ -317,16 +330,16 @@ void ZelvanDlgTest::EnterClosesUnlessAButtonOrLogHasFocus() {
   log->setPlainText(QStringLiteral("Tx:"));
 
   log->setFocus();
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QTest::keyClick(QApplication::focusWidget(), enter, mods);
   QVERIFY(console.isVisible());
 
   console.Button(ZelvanDlg::kClearSend)->setFocus();
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QTest::keyClick(QApplication::focusWidget(), enter, mods);
   QVERIFY(console.isVisible());
   QCOMPARE(log->toPlainText(), QString());  // the button was pressed instead
 
   console.Control(ZelvanDlg::kAddressBox)->setFocus();
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QTest::keyClick(QApplication::focusWidget(), enter, mods);
   QVERIFY(!console.isVisible());
   QCOMPARE(console.result(), int(QDialog::Accepted));
 }

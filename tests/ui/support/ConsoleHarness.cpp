@@ -1,5 +1,6 @@
 #include "support/ConsoleHarness.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -51,7 +52,7 @@ QString ConsoleHarness::AskSavePath(int /*logId*/) { return savePath_; }
 // message box or the About box is confirmed with its button; any other
 // window is closed as with its close box, so nothing is sent from it.
 void ConsoleHarness::CloseModalWindows() {
-  if (closing_) return;  // a window's handler may run an event loop of its own
+  if (closing_ || holding_) return;  // a window's handler may run an event loop of its own
   closing_ = true;
   for (QWidget* window : QApplication::topLevelWidgets()) {
     auto* dialog = qobject_cast<QDialog*>(window);
@@ -74,6 +75,13 @@ ConsoleHarness::SeenWindow ConsoleHarness::Describe(const QDialog& dialog) {
   if (auto* box = qobject_cast<const QMessageBox*>(&dialog)) {
     seen.text = box->text();
     seen.informative = box->informativeText();
+    for (QAbstractButton* button : box->buttons()) seen.buttons << button->text();
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+      if (seen.informative.isEmpty() || label->text() != seen.informative) continue;
+      for (const QString& line : seen.informative.split(QLatin1Char('\n'))) {
+        if (label->fontMetrics().horizontalAdvance(line) > label->contentsRect().width()) seen.informativeWhole = false;
+      }
+    }
     return seen;
   }
   QStringList labels;

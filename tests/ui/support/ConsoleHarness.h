@@ -26,6 +26,8 @@ class ConsoleHarness final : public ZelvanDlg {
     QString title;
     QString text;         // message text, or every label's text joined by "|"
     QString informative;  // a message box's informative text
+    QStringList buttons;  // a message box's button texts
+    bool informativeWhole = true;  // every line of the informative text fits on one line
   };
 
   ConsoleHarness();
@@ -54,6 +56,8 @@ class ConsoleHarness final : public ZelvanDlg {
   Counts ShownCounts() const;
 
   void SetSavePath(const QString& path) { savePath_ = path; }
+  // While held, modal windows stay open until the test closes them.
+  void HoldModalWindows(bool hold) { holding_ = hold; }
   const std::vector<SeenWindow>& SeenWindows() const { return seen_; }
 
  protected:
@@ -67,6 +71,7 @@ class ConsoleHarness final : public ZelvanDlg {
   QString savePath_;
   std::vector<SeenWindow> seen_;
   bool closing_ = false;
+  bool holding_ = false;
 };
 
 }  // namespace harness

@@ -1,10 +1,12 @@
 #include "support/SubWindowHarness.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QPixmap>
 #include <chrono>
 #include <thread>
 
+#include "ui/TemplateFont.h"
 
 namespace harness {
 
@@ -86,6 +88,8 @@ void FakeConsoleView::ServePending() { harness_.queue_.ServePending(); }
 SubWindowHarness::SubWindowHarness()
     : clock_(zelvan::UtcTime{2012, 7, 9, 3, 15, 42}), view_(*this), core_(view_, clock_) {
   queue_.SetWakeHook([this] { core_.WakeWaiters(); });
+  // The program's own font, so sizes and screenshots match it.
+  QApplication::setFont(zelvan::TemplateFont::Song(10));
 }
 
 // The poll thread ends while this thread still serves its refreshes; only

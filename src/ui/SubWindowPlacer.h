@@ -1,0 +1,53 @@
+// Where the console's modeless windows (real-time data, alarms) open: beside
+// the console on the side where the screen has room, never over its
+// buttons and logs; once the user moves a window, the next one of its kind
+// opens where that one was left, for the rest of the run. It also keeps
+// them usable while a modal window of the console is up.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <vector>
+
+class QWidget;
+
+class SubWindowPlacer final : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit SubWindowPlacer(QWidget& console);
+
+  // Readies `window`, a child of the console not yet shown: moves it to its
+  // place and follows it, so that the place where it is left is kept.
+  void Place(QWidget& window);
+
+  // The top-left corner for a window frame of `size` beside `console`,
+  // inside `screen`: right of it, else left, else below, else above; a
+  // place clear of the frames in `taken` (other sub-windows) comes first.
+  // When no side has room, the place pushed onto the screen that covers
+  // the least of the console.
+  static QPoint Beside(const QRect& console, const QSize& size, const QRect& screen,
+                       const std::vector<QRect>& taken);
+  // `frame` moved the least needed to lie on `screen` (its top-left corner
+  // first, when it is larger than the screen).
+  static QPoint OnScreen(const QRect& frame, const QRect& screen);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  std::vector<QRect> OtherSubWindows(const QWidget& window) const;
+
+  QWidget& console_;
+  struct Placed {
+    QByteArray kind;  // the window's class
+    QPoint corner;    // where it was put
+  };
+
+  QHash<QByteArray, QPoint> kept_;  // by class: where the user left the last one
+  QHash<QObject*, Placed> placed_;  // the open windows
+};
