@@ -1,5 +1,7 @@
 #include "ui/StatsDetailDlg.h"
 
+#include "ui/SubWindowPlacer.h"
+
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -40,7 +42,8 @@ QString ReturnCodes(const zelvan::CommandFigures& f) {
 
 }  // namespace
 
-StatsDetailDlg::StatsDetailDlg(const zelvan::CommandStats& stats, QWidget* parent)
+StatsDetailDlg::StatsDetailDlg(const zelvan::CommandStats& stats, QWidget* parent,
+                               SubWindowPlacer* placer)
     : QDialog(parent), stats_(stats) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -52,6 +55,7 @@ StatsDetailDlg::StatsDetailDlg(const zelvan::CommandStats& stats, QWidget* paren
   connect(timer_, &QTimer::timeout, this, &StatsDetailDlg::Refresh);
   timer_->start(kRefreshMs);
   Refresh();
+  if (placer != nullptr) placer->Place(*this);
   show();  // the window is on screen from the moment it exists
   FitWidth();
 }
