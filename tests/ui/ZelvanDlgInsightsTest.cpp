@@ -172,6 +172,7 @@ void ZelvanDlgInsightsTest::AlarmWindowListsTheAlarmsActiveAtTheFirstUnitStateAn
   }
   labels.sort();
   QCOMPARE(labels, (QStringList{QStringLiteral("节能卡故障/报警"), QStringLiteral("高压/报警")}));
+  harness::SaveScreenshot(*window, "alarm-history.png");
 }
 
 void ZelvanDlgInsightsTest::TrendButtonOpensOneWindow() {
