@@ -8,7 +8,8 @@ bool CliRecording::Start(const std::string& dir) {
   // Told on the writer thread; stderr is written whole by one call.
   recorder_.SetFailureCallback([this](const RecorderStatus& status) {
     failed_ = true;
-    std::fprintf(stderr, "zelvan-cli: the recording stopped: %s\n", status.message.c_str());
+    std::fprintf(stderr, "zelvan-cli: the recording stopped on a write error: %s\n",
+                 status.message.c_str());
   });
   if (recorder_.Start(dir) != RecordStart::kStarted) {
     std::fprintf(stderr, "zelvan-cli: cannot record: %s\n", recorder_.Status().message.c_str());
