@@ -1,12 +1,18 @@
 // zelvan-bench: what the poll cycle costs beyond its six answer waits, the
-// CPU share of a whole zelvan-cli poll run, and one build+parse of a frame.
-// Usage: zelvan-bench [CYCLES] (default 3; each cycle takes about 3 s).
+// CPU share of a whole zelvan-cli poll run, and one build+parse of a frame;
+// then the same in fast mode against a simulator that paces its answers:
+// the cycle against the wire time of its six exchanges at 9600 and 19200
+// baud, and the CLI's CPU share at 9600.
+// Usage: zelvan-bench [CYCLES [FAST_CYCLES]] (default 3 and 30; a fixed-wait
+// cycle takes about 3 s, a fast one about 0.2 s at 9600).
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "BenchOwner.h"
@@ -15,6 +21,7 @@
 #include "e2e/SimProcess.h"
 #include "protocol/CommProtocol.h"
 #include "protocol/CommandSet.h"
+#include "transaction/AttemptSubscriber.h"
 #include "transaction/ConsoleCore.h"
 #include "transaction/PollThread.h"
 
@@ -57,9 +64,10 @@ int PollCycleWallTime(const SimProcess& sim, int cycles) {
 }
 
 // A whole CLI run, its CPU time from the kernel's accounting of the child.
-int CliCpuShare(const SimProcess& sim, int cycles) {
-  zelvan::e2e::CliProcess cli(
-      {"--port", sim.PortPath(), "poll", "--cycles", std::to_string(cycles)});
+int CliCpuShare(const SimProcess& sim, int cycles, bool fast) {
+  std::vector<std::string> args = {"--port", sim.PortPath(), "poll", "--cycles", std::to_string(cycles)};
+  if (fast) args.insert(args.begin(), "--fast");
+  zelvan::e2e::CliProcess cli(args);
   if (!cli.Started() || !cli.Finish(cycles * 10000 + 10000)) {
     return std::fprintf(stderr, "zelvan-cli did not finish\n"), 1;
   }
@@ -67,11 +75,61 @@ int CliCpuShare(const SimProcess& sim, int cycles) {
   const double user = u.ru_utime.tv_sec * 1e3 + u.ru_utime.tv_usec / 1e3;
   const double sys = u.ru_stime.tv_sec * 1e3 + u.ru_stime.tv_usec / 1e3;
   const double wall = cli.WallSeconds() * 1e3;
-  std::printf("zelvan-cli poll --cycles %d (exit %d, %zu lines)\n", cycles, cli.ExitCode(),
-              cli.Lines().size());
+  std::printf("zelvan-cli%s poll --cycles %d (exit %d, %zu lines)\n", fast ? " --fast" : "", cycles,
+              cli.ExitCode(), cli.Lines().size());
   std::printf("  wall %.1f ms, cpu %.1f ms (user %.1f, sys %.1f)\n", wall, user + sys, user, sys);
   std::printf("  cpu / wall          %8.3f %%   (target < 0.5 %%)\n", (user + sys) / wall * 100.0);
   return cli.ExitCode() == 0 ? 0 : 1;
+}
+
+// The characters each attempt put on the line, both ways, from its record.
+class WireChars final : public zelvan::AttemptSubscriber {
+ public:
+  void OnAttempt(const zelvan::AttemptRecord& r) override {
+    chars_ += r.request.size() + r.answer.size();
+    if (r.result != zelvan::ParseResult::kOk) ++failed_;
+  }
+  size_t Chars() const { return chars_; }
+  int Failed() const { return failed_; }
+
+ private:
+  std::atomic<size_t> chars_{0};
+  std::atomic<int> failed_{0};
+};
+
+// Fast-mode poll cycles on this thread against a pacing simulator: each
+// wait ends at its answer, so a cycle should cost little beyond the time
+// its characters take on the line (10 bits each).
+int FastCycleAgainstWireTime(int baud, int cycles) {
+  SimProcess sim({"--steady", "--pace"});
+  if (!sim.Started()) return std::fprintf(stderr, "zelvan-sim did not start\n"), 1;
+  zelvan::bench::QuietConsoleView view(sim.PortPath(), std::to_string(baud));
+  zelvan::SystemUtcClock clock;
+  zelvan::ConsoleCore core(view, clock);
+  if (core.OpenPort() != 1) return std::fprintf(stderr, "cannot open %s\n", sim.PortPath().c_str()), 1;
+  core.SetFastMode(true);
+  for (uint8_t cid2 : zelvan::kPollCycle) core.RunTransaction(cid2);  // settles the line
+  WireChars wire;
+  core.Subscribe(wire);
+  std::vector<double> per;
+  const auto start = Clock::now();
+  for (int c = 0; c < cycles; ++c) {
+    const auto cycleStart = Clock::now();
+    for (uint8_t cid2 : zelvan::kPollCycle) core.RunTransaction(cid2);
+    per.push_back(Ms(Clock::now() - cycleStart));
+  }
+  const double mean = Ms(Clock::now() - start) / cycles;
+  core.Unsubscribe(wire);
+  const double wireMs = static_cast<double>(wire.Chars()) / cycles * 10.0 * 1000.0 / baud;
+  std::printf("fast poll cycle, simulator pacing (%d baud, %d cycles, %d failed attempts)\n", baud,
+              cycles, wire.Failed());
+  std::printf("  wire time of six exchanges %8.1f ms (%.0f characters)\n", wireMs,
+              static_cast<double>(wire.Chars()) / cycles);
+  std::printf("  cycle min/mean/max  %8.1f / %.1f / %.1f ms\n",
+              *std::min_element(per.begin(), per.end()), mean,
+              *std::max_element(per.begin(), per.end()));
+  std::printf("  cycle / wire time   %8.3f     (target <= 1.2)\n", mean / wireMs);
+  return wire.Failed() == 0 ? 0 : 1;
 }
 
 // BuildRequest(0x42) and ParseResponse of its known answer, many times.
@@ -98,12 +156,20 @@ int BuildParseCost() {
 
 int main(int argc, char** argv) {
   const int cycles = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const int fastCycles = argc > 2 ? std::max(1, std::atoi(argv[2])) : 30;
   int rc = BuildParseCost();
   {
     SimProcess sim({"--steady"});
     if (!sim.Started()) return std::fprintf(stderr, "zelvan-sim did not start\n"), 1;
     rc |= PollCycleWallTime(sim, cycles);
-    rc |= CliCpuShare(sim, cycles);
+    rc |= CliCpuShare(sim, cycles, false);
+  }
+  rc |= FastCycleAgainstWireTime(9600, fastCycles);
+  rc |= FastCycleAgainstWireTime(19200, fastCycles);
+  {
+    SimProcess sim({"--steady", "--pace"});
+    if (!sim.Started()) return std::fprintf(stderr, "zelvan-sim did not start\n"), 1;
+    rc |= CliCpuShare(sim, fastCycles, true);
   }
   return rc;
 }

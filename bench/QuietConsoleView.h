@@ -10,11 +10,12 @@ namespace zelvan::bench {
 
 class QuietConsoleView final : public ConsoleView {
  public:
-  explicit QuietConsoleView(std::string port) : port_(std::move(port)) {}
+  explicit QuietConsoleView(std::string port, std::string baud = "9600")
+      : port_(std::move(port)), baud_(std::move(baud)) {}
 
   std::string ReadAddressText() override { return "01"; }
   std::string ReadPortName() override { return port_; }
-  std::string ReadBaudText() override { return "9600"; }
+  std::string ReadBaudText() override { return baud_; }
   void ShowStatus(const std::string&) override {}
   void ShowSentCount(uint32_t) override {}
   void ShowAnsweredCount(uint32_t) override {}
@@ -36,6 +37,7 @@ class QuietConsoleView final : public ConsoleView {
   };
 
   std::string port_;
+  std::string baud_;
   NullLog log_;
 };
 

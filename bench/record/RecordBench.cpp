@@ -2,11 +2,15 @@
 // (attempt records and decoded answers, in poll-cycle order, one in twenty
 // attempts unanswered) through a Recorder into a temporary folder, and
 // prints resident memory before, during and after, and the bytes written.
-// Usage: zelvan-record-bench [ATTEMPTS] [DIR] (default 10000, a temp dir).
 // The line never waits for the disk; here each cycle is let through once
 // the writer has caught up, as it does between real answers.
+// With --sim, the console core polls zelvan-sim in fast mode instead, the
+// recorder subscribed as zelvan-cli --record does it; the simulator does
+// not pace its answers (paced at 19200 baud, 10,000 attempts take minutes).
+// Usage: zelvan-record-bench [--sim] [ATTEMPTS] [DIR] (default 10000, a temp dir).
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,8 +19,11 @@
 #include <string>
 #include <thread>
 
+#include "QuietConsoleView.h"
+#include "e2e/SimProcess.h"
 #include "protocol/AnswerInfoLength.h"
 #include "protocol/CommandSet.h"
+#include "transaction/ConsoleCore.h"
 #include "transaction/Recorder.h"
 
 namespace {
@@ -61,22 +68,22 @@ zelvan::DecodedAnswer Answer(int i, int64_t ms, uint8_t cid2) {
   return a;
 }
 
-}  // namespace
+struct Figures {
+  long before = 0;
+  long peak = 0;
+  long after = 0;
+  double wallMs = 0;
+};
 
-int main(int argc, char** argv) {
-  const int attempts = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
-  namespace fs = std::filesystem;
-  std::string dir = argc > 2 ? argv[2] : (fs::temp_directory_path() / "zelvan-record-bench-XXXXXX").string();
-  if (argc <= 2 && ::mkdtemp(dir.data()) == nullptr) return std::perror("mkdtemp"), 1;
+void Sample(const char* what, int i, Figures& f) {
+  const long now = RssKb();
+  f.peak = std::max(f.peak, now);
+  std::printf("  after %6d %s  RSS %6ld kB\n", i, what, now);
+}
 
-  const long before = RssKb();
-  zelvan::Recorder recorder;
-  if (recorder.Start(dir) != zelvan::RecordStart::kStarted) {
-    return std::fprintf(stderr, "%s\n", recorder.Status().message.c_str()), 1;
-  }
+// Synthetic attempts straight into the recorder.
+bool FeedSynthetic(zelvan::Recorder& recorder, int attempts, Figures& f) {
   const int64_t t0 = 1341803742123;
-  const auto start = Clock::now();
-  long peak = before;
   for (int i = 0; i < attempts; ++i) {
     const int64_t ms = t0 + int64_t{i} * 500;  // a poll attempt every half second
     const zelvan::AttemptRecord r = Attempt(i, ms);
@@ -85,28 +92,66 @@ int main(int argc, char** argv) {
     if (i % 6 == 5) {
       while (recorder.Queued() != 0) std::this_thread::yield();
     }
-    if (i % (attempts / 4 + 1) == 0) {
-      const long now = RssKb();
-      peak = std::max(peak, now);
-      std::printf("  after %6d attempts  RSS %6ld kB\n", i, now);
-    }
+    if (i % (attempts / 4 + 1) == 0) Sample("attempts", i, f);
   }
+  return true;
+}
+
+// Poll cycles against the simulator, in fast mode, until `attempts` were made.
+bool PollSimulator(zelvan::Recorder& recorder, int attempts, Figures& f) {
+  zelvan::e2e::SimProcess sim({"--steady"});
+  if (!sim.Started()) return std::fprintf(stderr, "zelvan-sim did not start\n"), false;
+  zelvan::bench::QuietConsoleView view(sim.PortPath(), "19200");
+  zelvan::SystemUtcClock clock;
+  zelvan::ConsoleCore core(view, clock);
+  if (core.OpenPort() != 1) return std::fprintf(stderr, "cannot open the port\n"), false;
+  core.SetFastMode(true);
+  core.Subscribe(recorder);
+  int failed = 0;
+  for (int i = 0; static_cast<int>(core.StatsSnapshot().sentCount) < attempts; ++i) {
+    failed += core.RunTransaction(zelvan::kPollCycle[static_cast<size_t>(i) % zelvan::kPollCycle.size()]);
+    if (i % (attempts / 4 + 1) == 0) Sample("transactions", i, f);
+  }
+  core.Unsubscribe(recorder);
+  std::printf("  %u attempts, %d failed transactions\n", core.StatsSnapshot().sentCount, failed);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  namespace fs = std::filesystem;
+  const bool sim = argc > 1 && std::string(argv[1]) == "--sim";
+  if (sim) --argc, ++argv;
+  const int attempts = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
+  std::string dir = argc > 2 ? argv[2] : (fs::temp_directory_path() / "zelvan-record-bench-XXXXXX").string();
+  if (argc <= 2 && ::mkdtemp(dir.data()) == nullptr) return std::perror("mkdtemp"), 1;
+
+  Figures f;
+  f.before = f.peak = RssKb();
+  zelvan::Recorder recorder;
+  if (recorder.Start(dir) != zelvan::RecordStart::kStarted) {
+    return std::fprintf(stderr, "%s\n", recorder.Status().message.c_str()), 1;
+  }
+  const auto start = Clock::now();
+  const bool ran = sim ? PollSimulator(recorder, attempts, f) : FeedSynthetic(recorder, attempts, f);
   recorder.Stop();
-  const double wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  const long after = RssKb();
+  f.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  f.after = RssKb();
   const zelvan::RecorderStatus s = recorder.Status();
   uint64_t onDisk = 0;
   for (const auto& entry : fs::recursive_directory_iterator(s.folder))
     if (entry.is_regular_file()) onDisk += entry.file_size();
 
-  std::printf("recording %d attempts to %s\n", attempts, s.folder.c_str());
-  std::printf("  RSS before %ld kB, after %ld kB, highest sampled %ld kB\n", before, after, peak);
+  std::printf("recording %d %s attempts to %s\n", attempts, sim ? "fast-mode simulator" : "synthetic",
+              s.folder.c_str());
+  std::printf("  RSS before %ld kB, after %ld kB, highest sampled %ld kB\n", f.before, f.after, f.peak);
   std::printf("  rows %llu, bytes written %llu (on disk %llu), %.1f bytes per attempt\n",
               static_cast<unsigned long long>(s.rows), static_cast<unsigned long long>(s.bytes),
               static_cast<unsigned long long>(onDisk), static_cast<double>(s.bytes) / attempts);
   std::printf("  24 h at 2 attempts/s: about %.0f MB\n",
               static_cast<double>(s.bytes) / attempts * 2 * 86400 / 1e6);
-  std::printf("  wall %.1f ms, %.1f us per attempt and answer\n", wallMs, wallMs * 1000 / attempts);
+  std::printf("  wall %.1f ms, %.1f us per attempt and answer\n", f.wallMs, f.wallMs * 1000 / attempts);
   if (argc <= 2) fs::remove_all(dir);
-  return s.state == zelvan::RecorderState::kIdle && s.message.empty() ? 0 : 1;
+  return ran && s.state == zelvan::RecorderState::kIdle && s.message.empty() ? 0 : 1;
 }

@@ -234,21 +234,33 @@ int CommProtocol::Transact(uint8_t cid2) {
       owner_.Wait(WaitTimeMs(owner_.BaudRate()));
       return 1;
     }
-    // A late answer to an earlier command would otherwise be taken as
-    // this one's; retries still take a late answer to their own request.
-    if (attempt == 1 && owner_.FastMode()) DiscardLeftovers();
-    BuildRequest(cid2);
-    owner_.Wait(WaitTimeMs(owner_.BaudRate()));
-    const int result = ParseResponse(cid2);
-    attempt_.attempt = attempt;
-    owner_.PublishAttempt(attempt_);
-    if (result == kParseOk) owner_.PublishDecoded(cid2);
-    owner_.EnableSendButton();
-    UpdateStats();
-    if (result == kParseOk) return 0;
+    if (Attempt(cid2, attempt, WaitTimeMs(owner_.BaudRate())) == kParseOk) return 0;
     if (owner_.StopRequested()) return 1;
   }
   return 1;
+}
+
+int CommProtocol::TransactOnce(uint8_t cid2, int waitMs) {
+  if (owner_.LinkLost()) {
+    owner_.Wait(waitMs);
+    return 1;
+  }
+  return Attempt(cid2, 1, waitMs) == kParseOk ? 0 : 1;
+}
+
+int CommProtocol::Attempt(uint8_t cid2, int attempt, int waitMs) {
+  // A late answer to an earlier command would otherwise be taken as
+  // this one's; retries still take a late answer to their own request.
+  if (attempt == 1 && owner_.FastMode()) DiscardLeftovers();
+  BuildRequest(cid2);
+  owner_.Wait(waitMs);
+  const int result = ParseResponse(cid2);
+  attempt_.attempt = attempt;
+  owner_.PublishAttempt(attempt_);
+  if (result == kParseOk) owner_.PublishDecoded(cid2);
+  owner_.EnableSendButton();
+  UpdateStats();
+  return result;
 }
 
 // The owner's Show*/Log* calls may wait for the user-interface thread,

@@ -55,6 +55,9 @@ class CommProtocol {
   // One command, up to four attempts: 0 answered, 1 all attempts failed.
   // The caller makes sure only one transaction runs at a time.
   int Transact(uint8_t cid2);
+  // One attempt only, waiting `waitMs`, logged, counted and published as
+  // any attempt: 0 answered, 1 not (a scan of the line's addresses).
+  int TransactOnce(uint8_t cid2, int waitMs);
   // max(1500000 / baud, 500) ms; a non-positive rate gives 500.
   static int WaitTimeMs(int baudRate);
 
@@ -77,6 +80,8 @@ class CommProtocol {
   void NoteAnswer(const uint8_t* frame, int length, int64_t eoiArrivalMs);
   // Fast mode, first attempt: what an earlier transaction left is dropped.
   void DiscardLeftovers();
+  // Send, wait, parse, publish and count: the attempt's parse result.
+  int Attempt(uint8_t cid2, int attempt, int waitMs);
 
   ProtocolOwner& owner_;
   // The attempt under way (one at a time: the caller sees to that).

@@ -23,6 +23,8 @@ namespace zelvan {
 namespace {
 
 constexpr int kChunk = 50;  // the most one read hands to the ring buffer
+constexpr int kGatherChars = 8;  // a UART's usual receive FIFO trigger level
+constexpr int kGatherMaxMs = 10;
 constexpr int kWriteMsPerByte = 50;
 constexpr int kWriteMsConstant = 2000;
 // A UART link still works with a few percent between the two ends' rates;
@@ -273,6 +275,7 @@ void SerialLink::ReceiveLoop() {
       vanished = true;
       break;
     }
+    GatherFrame();
   }
   if (!vanished) return;
   receiverEnded_.store(true);
@@ -287,6 +290,20 @@ void SerialLink::ReceiveLoop() {
 void SerialLink::SetLostHandler(std::function<void()> handler) {
   std::lock_guard<std::mutex> lock(lostMutex_);
   onLost_ = std::move(handler);
+}
+
+// A frame under way arrives a character or two per wake-up at low rates
+// (a USB adapter hands over what came each millisecond): before looking
+// again, let a few more characters come, as a UART's receive FIFO does.
+// The thread then wakes a few times per answer, not once per character;
+// a whole frame is seen at most kGatherChars character times late.
+void SerialLink::GatherFrame() {
+  if (rx_.Count() == 0 || rx_.HoldsFrame()) return;
+  const int gatherMs = std::min(kGatherMaxMs, kGatherChars * 10 * 1000 / std::max(1, BaudRate()));
+  if (gatherMs <= 0) return;
+  // Only the wake descriptor: closing the port still ends the gathering at once.
+  pollfd wake{wakeFd_, POLLIN, 0};
+  ::poll(&wake, 1, gatherMs);
 }
 
 bool SerialLink::DrainInput() {

@@ -63,6 +63,7 @@ class SerialLink {
   bool ApplyPortSettings(int fd, const std::string& path, int baudRate);
   bool ApplyRate(int fd, const std::string& path, int baudRate);
   bool DrainInput();  // false when the far end has gone
+  void GatherFrame();  // lets a frame under way gather a few characters
   bool WaitWritable(int64_t deadlineMs);
   void WaitDrained(int64_t deadlineMs);
 

@@ -92,6 +92,11 @@ int ConsoleCore::TransactGated(uint8_t cid2, bool serve) {
   return protocol_.Transact(cid2);
 }
 
+int ConsoleCore::ProbeOnce(uint8_t cid2, int waitMs) {
+  TransactionGate::Hold hold(gate_, ServeView());
+  return protocol_.TransactOnce(cid2, waitMs);
+}
+
 int ConsoleCore::SendListItem(int index) {
   if (index < 0 || index >= static_cast<int>(kCommandList.size())) return -1;
   return RunTransaction(kCommandList[static_cast<size_t>(index)]);

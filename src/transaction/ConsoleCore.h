@@ -42,6 +42,9 @@ class ConsoleCore : public ProtocolOwner {
 
   // --- transactions (at most one at a time, from any thread) ---
   int RunTransaction(uint8_t cid2);  // 0 answered, 1 failed
+  // A single attempt waiting at most `waitMs` (shortened by fast mode),
+  // through the gate like any transaction: 0 answered, 1 not.
+  int ProbeOnce(uint8_t cid2, int waitMs);
   const UtcClock& Clock() const { return clock_; }
   // The send button: the command of list index `index`; -1 when no item is
   // selected (nothing is sent).

@@ -145,6 +145,16 @@ TEST(CliFailure, UsageErrorsExitWithTwoAndSendNothing) {
       {"--bogus", "send", "42"},
       {"--port"},
       {"frobnicate"},
+      {"--fast=1", "send", "42"},
+      {"--gap", "x", "send", "42"},
+      {"--gap", "60001", "send", "42"},
+      {"--record", "", "send", "42"},
+      {"poll", "--from", "1"},
+      {"scan", "--from", "256"},
+      {"scan", "--from", "9", "--to", "3"},
+      {"scan", "--timeout", "0"},
+      {"scan", "--to"},
+      {"scan", "all"},
   };
   for (const auto& args : cases) {
     std::vector<std::string> full = args;

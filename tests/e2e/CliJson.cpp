@@ -36,6 +36,8 @@ bool CliJson::Value(const std::string& path) {
   if (c == '"') {
     leaf.isString = true;
     if (!String(leaf.text)) return false;
+  } else if (c == 'n' || c == 't' || c == 'f') {
+    if (!Literal(leaf.text)) return false;
   } else if (!Number(leaf.text)) {
     return false;
   }
@@ -86,8 +88,30 @@ bool CliJson::Number(std::string& out) {
   while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') ++i_;
   if (i_ == digits) return Fail("expected a value");
   if (s_[digits] == '0' && i_ - digits > 1) return Fail("leading zero");
-  out = s_.substr(start, i_ - start);  // the document holds integers only
+  if (i_ < s_.size() && s_[i_] == '.' && !Digits()) return Fail("no digits after '.'");
+  if (i_ < s_.size() && (s_[i_] == 'e' || s_[i_] == 'E')) {
+    if (i_ + 1 < s_.size() && (s_[i_ + 1] == '+' || s_[i_ + 1] == '-')) ++i_;
+    if (!Digits()) return Fail("no digits in the exponent");
+  }
+  out = s_.substr(start, i_ - start);
   return true;
+}
+
+bool CliJson::Digits() {
+  const size_t start = ++i_;  // past '.', 'e' or the exponent's sign
+  while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') ++i_;
+  return i_ > start;
+}
+
+bool CliJson::Literal(std::string& out) {
+  for (const char* word : {"null", "true", "false"}) {
+    if (s_.compare(i_, std::char_traits<char>::length(word), word) == 0) {
+      out = word;
+      i_ += out.size();
+      return true;
+    }
+  }
+  return Fail("expected a value");
 }
 
 bool CliJson::String(std::string& out) {

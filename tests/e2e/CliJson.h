@@ -11,7 +11,7 @@ namespace zelvan::e2e {
 
 struct JsonLeaf {
   bool isString = false;
-  std::string text;  // a string's decoded UTF-8, or a number as written
+  std::string text;  // a string's decoded UTF-8, or a number or literal as written
 };
 
 class CliJson {
@@ -27,6 +27,8 @@ class CliJson {
   bool Array(const std::string& path);
   bool String(std::string& out);
   bool Number(std::string& out);
+  bool Digits();  // steps past one character, then reads at least one digit
+  bool Literal(std::string& out);  // null, true or false
   bool Utf8Sequence(std::string& out);
   void Blank();
   bool Fail(const std::string& why);

@@ -69,8 +69,13 @@ TEST(CliPoll, JsonDocumentHasExactlyTheDocumentedKeys) {
                         "deviceAddress", "versionNote"}) {
     expected.push_back(std::string("deviceInfo.") + k);
   }
+  // The per-command figures have keys of their own for each command used.
   std::vector<std::string> actual;
-  for (const auto& [path, leaf] : doc.leaves) actual.push_back(path);
+  for (const auto& [path, leaf] : doc.leaves) {
+    if (path.rfind("perCommand.", 0) != 0) actual.push_back(path);
+  }
+  EXPECT_EQ(doc.Text("perCommand.commands[0].command"), "0x43");
+  EXPECT_EQ(doc.Text("perCommand.commands[1].command"), "<absent>");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(actual, expected);
   // The records' defaults, but for what the 0x43 answer brought.

@@ -62,6 +62,9 @@ TEST(CliStop, SignalAbandonsTheWaitSendsNothingMoreAndExitsWith128PlusTheSignal)
       {"read-info at 1 baud", SIGTERM, {"--steady", "--silent", "4d"}, {"--baud", "1", "read-info"}},
       {"set-param at 1 baud", SIGINT, {"--steady", "--silent", "49"},
        {"--baud", "1", "set-param", "temp-setpoint", "250"}},
+      // Fast mode sleeps on the answer and the signals at once.
+      {"fast send at 1 baud", SIGINT, {"--steady", "--silent", "42"},
+       {"--fast", "--baud", "1", "send", "42"}},
   };
   for (const SignalCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -130,6 +133,7 @@ TEST(CliStop, UnitHangingUpEndsThePollAtOnceWithStatusThree) {
       {3, {"--json", "poll", "--cycles", "10"}},
       {5, {"--json", "poll"}},
       {1, {"--baud", "1", "--json", "poll"}},
+      {1, {"--fast", "--baud", "1", "--json", "poll"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.cliArgs));

@@ -40,7 +40,14 @@ std::vector<std::string> LogLines(const std::vector<std::string>& lines) {
 long long JsonDoc::Int(const std::string& path) const {
   const auto it = leaves.find(path);
   if (it == leaves.end() || it->second.isString) return -999999;
-  return std::stoll(it->second.text);
+  const std::string& text = it->second.text;
+  if (text.find_first_not_of("-0123456789") != std::string::npos) return -999999;
+  return std::stoll(text);
+}
+
+std::string JsonDoc::Raw(const std::string& path) const {
+  const auto it = leaves.find(path);
+  return it == leaves.end() || it->second.isString ? "<absent>" : it->second.text;
 }
 
 std::string JsonDoc::Text(const std::string& path) const {

@@ -36,7 +36,8 @@ struct JsonDoc {
   std::string error;
   std::map<std::string, JsonLeaf> leaves;
 
-  long long Int(const std::string& path) const;    // -999999 when absent
+  long long Int(const std::string& path) const;    // -999999 when absent or not whole
+  std::string Raw(const std::string& path) const;  // a number or literal as written
   std::string Text(const std::string& path) const;  // "<absent>" when absent
 };
 JsonDoc LastJson(const std::vector<std::string>& lines);

@@ -101,6 +101,24 @@ TEST(Transact, StopEndsTheTransactionAfterTheAttemptUnderWay) {
   }
 }
 
+TEST(Transact, OnceMakesOneAttemptWithTheGivenWait) {
+  const struct { const char* what; std::vector<std::string> replies; int result; uint32_t answered; } cases[] = {
+      {"answered", {kAnswer}, 0, 1},
+      {"silent", {}, 1, 0},
+      {"answered only on a retry", {"", kAnswer}, 1, 0},
+  };
+  for (const auto& c : cases) {
+    FakeOwner owner;
+    owner.replies = c.replies;
+    CommProtocol protocol(owner);
+    EXPECT_EQ(protocol.TransactOnce(0x50, 120), c.result) << c.what;
+    EXPECT_EQ(owner.waits, std::vector<int>{120}) << c.what;
+    EXPECT_EQ(owner.written.size(), 1u) << c.what;
+    EXPECT_EQ(protocol.StatsSnapshot().sentCount, 1u) << c.what;
+    EXPECT_EQ(protocol.StatsSnapshot().answeredCount, c.answered) << c.what;
+  }
+}
+
 TEST(Statistics, OneFailureInThreeFramesShowsRoundedRate) {
   FakeOwner owner;
   owner.replies = {"", kAnswer, kAnswer};

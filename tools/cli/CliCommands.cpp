@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CliScan.h"
 #include "protocol/CommandSet.h"
 #include "util/NumberFormat.h"
 
@@ -26,6 +27,7 @@ ParamTarget TargetOf(const std::string& name) {
 }  // namespace
 
 int CliCommands::Run(const CliOptions& options) {
+  gapMs_ = options.gapMs;
   switch (options.command) {
     case CliCommand::kSend: return Send(options.code);
     case CliCommand::kReadInfo: return ReadInfo();
@@ -33,18 +35,28 @@ int CliCommands::Run(const CliOptions& options) {
     case CliCommand::kSetParam: return SetParam(options.paramName, options.paramValue);
     case CliCommand::kSetClock: return SetClock(options.clockFields);
     case CliCommand::kPower: return Power(options.powerOn);
+    case CliCommand::kScan: return CliScan(core_, view_, [this] { return Ready(); }).Run(options);
     case CliCommand::kNone: break;
   }
   return 1;
 }
 
+bool CliCommands::Ready() {
+  if (view_.StopRequested()) return false;
+  // A unit on a shared line may need a moment after its answer before the
+  // next request; the first transaction of the run has nothing to wait for.
+  if (ranOne_ && gapMs_ > 0) view_.Wait(gapMs_);
+  ranOne_ = true;
+  return !view_.StopRequested();
+}
+
 int CliCommands::Transact(uint8_t cid2) {
-  if (view_.StopRequested()) return 1;
+  if (!Ready()) return 1;
   return core_.RunTransaction(cid2) == 0 ? 0 : 1;
 }
 
 int CliCommands::Send(uint8_t code) {
-  if (view_.StopRequested()) return 1;
+  if (!Ready()) return 1;
   const auto it = std::find(kCommandList.begin(), kCommandList.end(), code);
   const int index = it == kCommandList.end() ? -1 : static_cast<int>(it - kCommandList.begin());
   return core_.SendListItem(index) == 0 ? 0 : 1;
@@ -67,7 +79,7 @@ int CliCommands::Poll(int cycles) {
   bool failed = false;
   for (long long cycle = 0; cycles < 0 || cycle < cycles; ++cycle) {
     for (uint8_t cid2 : kPollCycle) {
-      if (view_.StopRequested()) return failed ? 1 : 0;
+      if (!Ready()) return failed ? 1 : 0;
       if (core_.RunTransaction(cid2) != 0) failed = true;
     }
   }

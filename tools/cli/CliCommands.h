@@ -22,6 +22,9 @@ class CliCommands {
   int Run(const CliOptions& options);
 
  private:
+  // Before each transaction: the gap after an earlier one, then false when
+  // the run is stopped (nothing more is sent).
+  bool Ready();
   // One transaction, unless the run is stopped: then nothing is sent and
   // the command's transaction counts as not answered.
   int Transact(uint8_t cid2);
@@ -34,6 +37,8 @@ class CliCommands {
 
   ConsoleCore& core_;
   CliConsoleView& view_;
+  int gapMs_ = 0;
+  bool ranOne_ = false;
 };
 
 }  // namespace zelvan::cli

@@ -1,6 +1,7 @@
 #include "CliConsoleView.h"
 
 #include <cerrno>
+#include <chrono>
 
 namespace zelvan::cli {
 
@@ -8,9 +9,42 @@ CliConsoleView::CliConsoleView(const CliOptions& options, std::FILE* out, RunSto
     : options_(options),
       out_(out),
       stop_(stop),
-      send_([this](std::string_view line) { PrintLine(line); }),
-      receive_([this](std::string_view line) { PrintLine(line); }),
-      fail_([this](std::string_view line) { PrintLine(line); }) {}
+      address_(options.address),
+      send_([this](std::string_view line) { PrintLog(line); }),
+      receive_([this](std::string_view line) { PrintLog(line); }),
+      fail_([this](std::string_view line) { PrintLog(line); }) {}
+
+std::string CliConsoleView::ReadAddressText() {
+  std::lock_guard lock(textMutex_);
+  return address_;
+}
+
+void CliConsoleView::SetAddressText(const std::string& text) {
+  std::lock_guard lock(textMutex_);
+  address_ = text;
+}
+
+void CliConsoleView::WaitForFrame(int ms, RxRingBuffer& rx) {
+  if (wake_.Fd() < 0) return stop_.Sleep(ms);  // no early end, but still the whole wait
+  if (!listening_) {
+    rx.SetFrameListener([this] { wake_.Notify(); });
+    listening_ = true;
+  }
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    // Drained before looking: a frame completed after the look notifies anew.
+    wake_.Drain();
+    if (rx.HoldsFrame() || stop_.Requested()) return;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+    if (left <= 0) return;
+    stop_.SleepUntilWoken(static_cast<int>(left), wake_.Fd());
+  }
+}
+
+void CliConsoleView::PrintLog(std::string_view line) {
+  if (logShown_) PrintLine(line);
+}
 
 void CliConsoleView::ShowStatus(const std::string& text) {
   std::lock_guard lock(textMutex_);

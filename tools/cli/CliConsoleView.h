@@ -4,6 +4,7 @@
 // early, and transactions make no further attempt, once the run is stopped.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include "CliLogView.h"
 #include "CliOptions.h"
 #include "RunStop.h"
+#include "WakeEvent.h"
 #include "transaction/ConsoleView.h"
 
 namespace zelvan::cli {
@@ -21,7 +23,7 @@ class CliConsoleView final : public ConsoleView {
  public:
   CliConsoleView(const CliOptions& options, std::FILE* out, RunStop& stop);
 
-  std::string ReadAddressText() override { return options_.address; }
+  std::string ReadAddressText() override;
   std::string ReadPortName() override { return options_.port; }
   std::string ReadBaudText() override { return options_.baud; }
 
@@ -38,15 +40,29 @@ class CliConsoleView final : public ConsoleView {
 
   void RefreshAlarmWindow() override {}
   void RefreshDataWindow() override {}
+  // Receive thread: wakes a fast wait, which then finds the port lost.
+  void LinkLost() override { wake_.Notify(); }
 
   // Ends at once on a stop: at a low baud one wait can last minutes, and
   // a lost port will not bring an answer.
   void Wait(int ms) override { stop_.Sleep(ms); }
+  // Fast mode: asleep in poll() on the signals and a descriptor the
+  // receive thread makes readable when a frame becomes whole or the port
+  // goes, with the attempt's deadline as the time-out.
+  void WaitForFrame(int ms, RxRingBuffer& rx) override;
   bool StopRequested() override { return stop_.Requested(); }
+
+  // The address box as a scan sets it, for each address in turn.
+  void SetAddressText(const std::string& text);
+  // Off: the traffic log is kept from the output (a scan prints a table).
+  void ShowLog(bool shown) { logShown_ = shown; }
 
   // One line on the output, flushed at once so a reader sees it live. A
   // failed write stops the run: nothing more could be reported.
   void PrintLine(std::string_view line);
+
+  // A traffic-log line: printed unless the log is not shown.
+  void PrintLog(std::string_view line);
 
   // The text of the failure-rate box: empty until the first update.
   std::string FailureRateText() const;
@@ -56,10 +72,14 @@ class CliConsoleView final : public ConsoleView {
   const CliOptions& options_;
   std::FILE* out_;
   RunStop& stop_;
+  WakeEvent wake_;
+  bool listening_ = false;  // the frame listener is set on the ring buffer
+  std::atomic<bool> logShown_{true};
   std::mutex outMutex_;
   mutable std::mutex textMutex_;
   std::string failureRate_;
   std::string status_;
+  std::string address_;
   CliLogView send_;
   CliLogView receive_;
   CliLogView fail_;

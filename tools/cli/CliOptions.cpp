@@ -16,19 +16,31 @@ int HexValue(char c) {
   return -1;
 }
 
-// A whole decimal number from 1 to INT_MAX, nothing else around it.
-bool ParseCount(const std::string& text, int& value) {
+// A whole decimal number from `low` to `high`, nothing else around it.
+bool ParseNumber(const std::string& text, long long low, long long high, int& value) {
   if (text.empty()) return false;
   long long n = 0;
   for (const char c : text) {
     if (c < '0' || c > '9') return false;
     n = n * 10 + (c - '0');
-    if (n > INT_MAX) return false;
+    if (n > high) return false;
   }
-  if (n < 1) return false;
+  if (n < low) return false;
   value = static_cast<int>(n);
   return true;
 }
+
+bool ParseCount(const std::string& text, int& value) { return ParseNumber(text, 1, INT_MAX, value); }
+
+// The options read with their command, not as global ones.
+bool IsCommandOption(const std::string& arg) {
+  const std::string name = arg.substr(0, arg.find('='));
+  return name == "--cycles" || name == "--from" || name == "--to" || name == "--timeout" ||
+         name == "--progress";
+}
+
+constexpr int kMaxGapMs = 60000;
+constexpr int kMaxAddress = 255;
 
 bool IsParamName(const std::string& name) {
   return name == "temp-setpoint" || name == "temp-deviation" || name == "humidity-setpoint" ||
@@ -55,7 +67,8 @@ bool ParseCommandCode(const std::string& text, uint8_t& code) {
 }
 
 const char* CliOptions::UsageText() {
-  return "usage: zelvan-cli [--port NAME] [--baud TEXT] [--address TEXT] [--json] COMMAND [ARGS]\n"
+  return "usage: zelvan-cli [--port NAME] [--baud TEXT] [--address TEXT] [--json] [--fast]\n"
+         "                  [--gap MS] [--record DIR] COMMAND [ARGS]\n"
          "       zelvan-cli --help | --version\n"
          "commands:\n"
          "  send CODE                 one command by its hex code (42, 4d, 0x83)\n"
@@ -65,10 +78,21 @@ const char* CliOptions::UsageText() {
          "                            humidity-deviation\n"
          "  set-clock [Y M D h m s]   set the module clock; default: now at UTC+8\n"
          "  power on|off              switch the unit on or off\n"
+         "  scan [--from N] [--to N] [--timeout MS] [--progress]\n"
+         "                            one 50 per address (default 1 to 254), then 4f and 51\n"
+         "                            of each that answered; prints a table (--json: units)\n"
+         "options:\n"
+         "  --json                    end with a JSON report, per-command figures included\n"
+         "  --fast                    end each wait at the first whole answer; drop what an\n"
+         "                            earlier transaction left before sending\n"
+         "  --gap MS                  pause MS (0 to 60000, default 0) between transactions\n"
+         "  --record DIR              record frames.csv, values.csv and alarms.csv in a new\n"
+         "                            folder in DIR named by the start time\n"
          "defaults: --port COM1 --baud 9600 --address 01\n"
-         "exit status: 0 every transaction answered, 1 one failed, 2 port or usage error,\n"
-         "  3 the port was lost (the unit hung up), 4 the output could not be written,\n"
-         "  130 ended by SIGINT, 143 by SIGTERM (128 + the signal)\n"
+         "exit status: 0 every transaction answered, 1 one failed (scan: no unit answered),\n"
+         "  2 port or usage error, 3 the port was lost (the unit hung up), 4 the output\n"
+         "  could not be written, 5 the recording could not start or stopped on a write\n"
+         "  error, 130 ended by SIGINT, 143 by SIGTERM (128 + the signal)\n"
          "SIGINT/SIGTERM end any command at once: the attempt under way is abandoned,\n"
          "nothing more is sent, and the log and --json report are printed; the\n"
          "report's \"result\" is 0 when every transaction run was answered, else 1\n"
@@ -81,8 +105,8 @@ ParseStatus CliOptions::Parse(const std::vector<std::string>& args, CliOptions& 
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (optionsEnded || a.rfind("--", 0) != 0 || a == "--cycles" || a.rfind("--cycles=", 0) == 0) {
-      words.push_back(a);  // --cycles belongs to poll and is read with it
+    if (optionsEnded || a.rfind("--", 0) != 0 || IsCommandOption(a)) {
+      words.push_back(a);  // --cycles and scan's options are read with their command
       continue;
     }
     if (a == "--") {
@@ -106,16 +130,14 @@ bool CliOptions::TakeGlobalOption(const std::vector<std::string>& args, size_t& 
     name = name.substr(0, eq);
     hasValue = true;
   }
-  if (name == "--json") {
-    if (hasValue) error = "--json takes no value";
-    json = true;
+  if (name == "--json" || name == "--fast") {
+    if (hasValue) error = name + " takes no value";
+    (name == "--json" ? json : fast) = true;
     return !hasValue;
   }
-  std::string* target = name == "--port"      ? &port
-                        : name == "--baud"    ? &baud
-                        : name == "--address" ? &address
-                                              : nullptr;
-  if (target == nullptr) {
+  const bool known = name == "--port" || name == "--baud" || name == "--address" ||
+                     name == "--gap" || name == "--record";
+  if (!known) {
     error = "unknown option " + name;
     return false;
   }
@@ -126,7 +148,25 @@ bool CliOptions::TakeGlobalOption(const std::vector<std::string>& args, size_t& 
     }
     value = args[++i];
   }
-  *target = value;
+  return TakeOptionValue(name, value, error);
+}
+
+bool CliOptions::TakeOptionValue(const std::string& name, const std::string& value,
+                                 std::string& error) {
+  if (name == "--gap") {
+    if (ParseNumber(value, 0, kMaxGapMs, gapMs)) return true;
+    error = "--gap needs milliseconds from 0 to " + std::to_string(kMaxGapMs);
+    return false;
+  }
+  if (name == "--record") {
+    if (!value.empty()) {
+      recordDir = value;
+      return true;
+    }
+    error = "--record needs a folder";
+    return false;
+  }
+  (name == "--port" ? port : name == "--baud" ? baud : address) = value;
   return true;
 }
 
@@ -148,6 +188,7 @@ bool CliOptions::TakeCommand(const std::vector<std::string>& words, std::string&
     return true;
   }
   if (verb == "poll") return TakePoll(words, error);
+  if (verb == "scan") return TakeScan(words, error);
   if (verb == "set-param" && argc == 2 && IsParamName(words[1])) {
     command = CliCommand::kSetParam;
     paramName = words[1];
@@ -182,6 +223,39 @@ bool CliOptions::TakePoll(const std::vector<std::string>& words, std::string& er
   }
   if (ParseCount(text, cycles)) return true;
   error = "--cycles needs a whole number from 1 to " + std::to_string(INT_MAX);
+  return false;
+}
+
+bool CliOptions::TakeScan(const std::vector<std::string>& words, std::string& error) {
+  command = CliCommand::kScan;
+  for (size_t i = 1; i < words.size(); ++i) {
+    std::string name = words[i];
+    std::string value;
+    const size_t eq = name.find('=');
+    if (eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name = name.substr(0, eq);
+    }
+    if (name == "--progress" && eq == std::string::npos) {
+      scanProgress = true;
+      continue;
+    }
+    if (name != "--from" && name != "--to" && name != "--timeout") {
+      error = "scan takes only --from N, --to N, --timeout MS and --progress";
+      return false;
+    }
+    if (eq == std::string::npos && ++i < words.size()) value = words[i];
+    const bool ok = name == "--timeout" ? ParseCount(value, scanTimeoutMs)
+                                        : ParseNumber(value, 0, kMaxAddress,
+                                                      name == "--from" ? scanFrom : scanTo);
+    if (!ok) {
+      error = name == "--timeout" ? "--timeout needs milliseconds of at least 1"
+                                  : name + " needs an address from 0 to 255";
+      return false;
+    }
+  }
+  if (scanFrom <= scanTo) return true;
+  error = "scan: --from is above --to";
   return false;
 }
 

@@ -8,7 +8,7 @@
 
 namespace zelvan::cli {
 
-enum class CliCommand { kNone, kSend, kReadInfo, kPoll, kSetParam, kSetClock, kPower };
+enum class CliCommand { kNone, kSend, kReadInfo, kPoll, kSetParam, kSetClock, kPower, kScan };
 
 enum class ParseStatus {
   kOk,
@@ -29,6 +29,9 @@ class CliOptions {
   std::string baud = "9600";
   std::string address = "01";
   bool json = false;
+  bool fast = false;        // each wait ends at the first whole frame
+  int gapMs = 0;            // pause before each transaction but the first
+  std::string recordDir;    // empty: no recording
 
   CliCommand command = CliCommand::kNone;
   uint8_t code = 0;          // send
@@ -37,11 +40,17 @@ class CliOptions {
   std::string paramValue;    // set-param, read later as the box would be
   std::vector<std::string> clockFields;  // set-clock: none or six
   bool powerOn = true;       // power
+  int scanFrom = 1;          // scan: first and last address
+  int scanTo = 254;
+  int scanTimeoutMs = 0;     // scan: 0 for the fixed wait
+  bool scanProgress = false; // scan: a line per address on stderr
 
  private:
   bool TakeGlobalOption(const std::vector<std::string>& args, size_t& i, std::string& error);
+  bool TakeOptionValue(const std::string& name, const std::string& value, std::string& error);
   bool TakeCommand(const std::vector<std::string>& words, std::string& error);
   bool TakePoll(const std::vector<std::string>& words, std::string& error);
+  bool TakeScan(const std::vector<std::string>& words, std::string& error);
 };
 
 // Two hex digits, either case, optional 0x, naming one of the twelve

@@ -52,10 +52,11 @@ std::string JsonReport::DeviceText(const std::string& gbk) {
 }
 
 std::string JsonReport::Build(int result, const CommStats& stats, const std::string& failureRate,
-                              const DeviceRecords& records) {
+                              const DeviceRecords& records, const std::string& perCommand) {
   return "{\"result\": " + std::to_string(result) + ", \"stats\": " + Stats(stats, failureRate) +
-         ", \"deviceData\": " + Data(records.data) + ", \"alarmFlags\": " + Alarms(records.alarms) +
-         ", \"deviceInfo\": " + Info(records.info) + "}";
+         ", \"perCommand\": " + perCommand + ", \"deviceData\": " + Data(records.data) +
+         ", \"alarmFlags\": " + Alarms(records.alarms) + ", \"deviceInfo\": " + Info(records.info) +
+         "}";
 }
 
 std::string JsonReport::Stats(const CommStats& stats, const std::string& failureRate) {

@@ -35,6 +35,10 @@ void RunStop::Sleep(int ms) {
   }
 }
 
+void RunStop::SleepUntilWoken(int ms, int wakeFd) {
+  if (signals_.WaitFor(ms, wakeFd) != 0) Set(StopReason::kSignal);
+}
+
 void RunStop::OutputFailed(int error) {
   if (outputError_ == 0) outputError_ = error == 0 ? -1 : error;
   Set(StopReason::kOutputFailed);

@@ -21,6 +21,9 @@ class RunStop {
   bool Requested();
   // Sleeps `ms`, returning as soon as a stop comes.
   void Sleep(int ms);
+  // Sleeps at most `ms`, until a signal comes or `wakeFd` is readable (the
+  // caller reads it and looks again at what it waits for).
+  void SleepUntilWoken(int ms, int wakeFd);
   // The output could not be written; `error` is the errno of the write.
   void OutputFailed(int error);
   bool OutputLost() const { return outputError_ != 0; }

@@ -16,9 +16,10 @@ class SignalWatch {
   SignalWatch& operator=(const SignalWatch&) = delete;
 
   bool Ready() const { return fd_ >= 0; }
-  // Waits at most `ms` (0: only looks) for SIGINT or SIGTERM. Returns the
+  // Waits at most `ms` (0: only looks) for SIGINT or SIGTERM, or until
+  // `wakeFd` (when not -1) is readable; the caller reads it. Returns the
   // first signal taken, now or before; 0 while none has come.
-  int WaitFor(int ms);
+  int WaitFor(int ms, int wakeFd = -1);
   int Taken() const { return taken_; }
 
  private:

@@ -11,10 +11,13 @@
 #include "CliCommands.h"
 #include "CliConsoleView.h"
 #include "CliOptions.h"
+#include "CliRecording.h"
 #include "JsonReport.h"
 #include "RunStop.h"
 #include "SignalWatch.h"
+#include "transaction/CommandStats.h"
 #include "transaction/ConsoleCore.h"
+#include "transaction/PerCommandJson.h"
 #include "util/UtcClock.h"
 #include "util/Version.h"
 
@@ -24,6 +27,7 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsageOrPort = 2;
 constexpr int kExitPortLost = 3;
 constexpr int kExitOutputFailed = 4;
+constexpr int kExitRecordingFailed = 5;
 constexpr int kExitSignalBase = 128;  // the shell's status for a run a signal ended
 
 // A standard descriptor the caller closed gets /dev/null opened read-only:
@@ -57,8 +61,9 @@ int Help() {
 }
 
 // How the run ended decides the status; the command's own 0/1 is kept for
-// a run that ended by itself (and in the JSON report's "result").
-int ExitStatus(int result, const zelvan::cli::RunStop& stop) {
+// a run that ended by itself (and in the JSON report's "result"). A
+// recording cut short by a write error comes after the run's own ends.
+int ExitStatus(int result, const zelvan::cli::RunStop& stop, bool recorded) {
   using zelvan::cli::StopReason;
   if (stop.OutputLost()) return OutputFailed(stop.OutputError());
   switch (stop.Reason()) {
@@ -69,7 +74,30 @@ int ExitStatus(int result, const zelvan::cli::RunStop& stop) {
     case StopReason::kOutputFailed:
     case StopReason::kNone: break;
   }
-  return result;
+  return recorded ? result : kExitRecordingFailed;
+}
+
+// The command on the open port, with its per-command figures and, when
+// asked for, its recording; then the JSON report.
+int RunOnPort(const zelvan::cli::CliOptions& options, zelvan::ConsoleCore& core,
+              zelvan::cli::CliConsoleView& view, zelvan::cli::RunStop& stop) {
+  using namespace zelvan;
+  using namespace zelvan::cli;
+  CliRecording recording(core);
+  if (!options.recordDir.empty() && !recording.Start(options.recordDir)) {
+    return kExitRecordingFailed;
+  }
+  CommandStats perCommand;
+  core.Subscribe(perCommand);
+  core.SetFastMode(options.fast);
+  const int result = CliCommands(core, view).Run(options);
+  core.Unsubscribe(perCommand);
+  const bool recorded = recording.Finish();
+  if (options.json && options.command != CliCommand::kScan) {
+    view.PrintLine(JsonReport::Build(result, core.StatsSnapshot(), view.FailureRateText(),
+                                     core.Snapshot(), PerCommandJson(perCommand.Snapshot())));
+  }
+  return ExitStatus(result, stop, recorded);
 }
 
 }  // namespace
@@ -101,11 +129,5 @@ int main(int argc, char** argv) {
     return kExitUsageOrPort;
   }
   stop.WatchPort([&core] { return core.Link().ReceiverEnded(); });
-  CliCommands commands(core, view);
-  const int result = commands.Run(options);
-  if (options.json) {
-    view.PrintLine(JsonReport::Build(result, core.StatsSnapshot(), view.FailureRateText(),
-                                     core.Snapshot()));
-  }
-  return ExitStatus(result, stop);
+  return RunOnPort(options, core, view, stop);
 }

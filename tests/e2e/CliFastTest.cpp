@@ -1,0 +1,127 @@
+// zelvan-cli --fast and scan against zelvan-sim: waits that end at the
+// answer, leftovers dropped before a transaction, one attempt per address.
+#include <gtest/gtest.h>
+
+#include "e2e/CliTestSupport.h"
+
+namespace zelvan::e2e {
+namespace {
+
+struct TimedRun {
+  CliResult result;
+  double seconds = 0;
+};
+
+TimedRun RunTimed(const SimProcess& sim, std::vector<std::string> args) {
+  args.insert(args.begin(), {"--port", sim.PortPath()});
+  CliProcess cli(args);
+  TimedRun run;
+  run.result.finished = cli.Started() && cli.Finish(kCliTimeoutMs);
+  run.result.exitCode = cli.ExitCode();
+  run.result.lines = cli.Lines();
+  run.result.err = cli.Stderr();
+  run.seconds = cli.WallSeconds();
+  return run;
+}
+
+// The log without its time stamps, and with the clock answer (which tells
+// the time) cut to its length.
+std::vector<std::string> Comparable(const std::vector<std::string>& lines) {
+  std::vector<std::string> out = Unstamped(lines);
+  for (size_t i = 1; i < out.size(); ++i) {
+    if (out[i - 1].rfind("Tx:7e 21 01 60 4d", 0) == 0 && out[i].rfind("Rx:", 0) == 0) {
+      out[i] = "Rx: clock answer of " + std::to_string(out[i].size()) + " characters";
+    }
+  }
+  return out;
+}
+
+// Six fixed waits at 9600 baud take 3 s; each fast one ends with its
+// answer, a few ms after the request. The bound only tells the two apart.
+TEST(CliFast, PollCycleEndsEachWaitAtItsAnswerAndLogsWhatTheFixedWaitLogs) {
+  SimProcess sim({"--steady"});
+  ASSERT_TRUE(sim.Started());
+  const TimedRun fixed = RunTimed(sim, {"poll", "--cycles", "1"});
+  const TimedRun fast = RunTimed(sim, {"--fast", "poll", "--cycles", "1"});
+  ASSERT_TRUE(fixed.result.finished && fast.result.finished);
+  EXPECT_EQ(fast.result.exitCode, 0);
+  EXPECT_EQ(LinesStarting(fast.result.lines, "Tx:").size(), 6u);
+  EXPECT_EQ(Comparable(fast.result.lines), Comparable(fixed.result.lines));
+  EXPECT_GE(fixed.seconds, 3.0);
+  EXPECT_LT(fast.seconds, 2.0);
+}
+
+// Answers come 800 ms after each request, past the 500 ms wait: each
+// transaction takes the first attempt's answer during its second wait, and
+// the second attempt's answer arrives within the gap after it. Fast mode
+// drops it before the next request instead of taking it as that answer.
+TEST(CliFast, LateAnswerIsDroppedBeforeTheNextTransactionNotDecodedAsItsAnswer) {
+  SimProcess sim({"--steady", "--delay", "800"});
+  ASSERT_TRUE(sim.Started());
+  const CliResult r = RunOn(sim, {"--fast", "--gap", "1000", "--json", "read-info"});
+  ASSERT_TRUE(r.finished);
+  EXPECT_EQ(r.exitCode, 0);
+  const std::vector<std::string> log = LogLines(r.lines);
+  std::vector<std::string> codesAfterDrop;
+  for (size_t i = 0; i + 1 < log.size(); ++i) {
+    if (log[i].rfind("Drop:7e ", 0) == 0) codesAfterDrop.push_back(log[i + 1].substr(15, 2));
+  }
+  EXPECT_EQ(codesAfterDrop, (std::vector<std::string>{"4f", "50", "51"}));
+  const JsonDoc doc = LastJson(r.lines);
+  ASSERT_TRUE(doc.ok) << doc.error;
+  EXPECT_EQ(doc.Int("stats.sentCount"), 8);
+  EXPECT_EQ(doc.Int("stats.answeredCount"), 4);
+  // 0x51 decoded its own text, not the 0x50 answer left over before it.
+  EXPECT_EQ(doc.Text("deviceInfo.collectorName"), "ZV-SIM");
+  EXPECT_EQ(doc.Text("deviceInfo.manufacturerName"), "Zelvan Sim 泽尔文");
+  EXPECT_EQ(doc.Int("perCommand.total.lateAnswers"), 0);
+}
+
+TEST(CliScan, FindsExactlyTheUnitsOnTheLineWithTheirVersionAndMakerTexts) {
+  SimProcess sim({"--steady", "--address", "1,2,7"});
+  ASSERT_TRUE(sim.Started());
+  const CliResult json = RunOn(sim, {"--json", "scan", "--from", "1", "--to", "8", "--timeout", "150"});
+  ASSERT_TRUE(json.finished);
+  EXPECT_EQ(json.exitCode, 0);
+  ASSERT_EQ(json.lines.size(), 1u) << "the scan prints its report only";
+  const JsonDoc doc = LastJson(json.lines);
+  ASSERT_TRUE(doc.ok) << doc.error;
+  const int expected[] = {1, 2, 7};
+  for (size_t i = 0; i < 3; ++i) {
+    const std::string unit = "units[" + std::to_string(i) + "].";
+    EXPECT_EQ(doc.Int(unit + "address"), expected[i]);
+    EXPECT_EQ(doc.Text(unit + "protocolVersion"), "0x21");
+    EXPECT_EQ(doc.Text(unit + "collectorName"), "ZV-SIM");
+    EXPECT_EQ(doc.Text(unit + "softwareVersion"), "V1.0");
+    EXPECT_EQ(doc.Text(unit + "manufacturerName"), "Zelvan Sim 泽尔文");
+  }
+  EXPECT_EQ(doc.leaves.count("units[3].address"), 0u);
+
+  const CliResult table = RunOn(sim, {"scan", "--from=1", "--to=8", "--timeout=150"});
+  EXPECT_EQ(table.exitCode, 0);
+  EXPECT_EQ(table.lines, (std::vector<std::string>{
+                             "address  protocol  collector  software  manufacturer",
+                             "1        0x21      ZV-SIM     V1.0      Zelvan Sim 泽尔文",
+                             "2        0x21      ZV-SIM     V1.0      Zelvan Sim 泽尔文",
+                             "7        0x21      ZV-SIM     V1.0      Zelvan Sim 泽尔文"}));
+}
+
+// Twenty silent addresses at the fixed 500 ms would take 10 s.
+TEST(CliScan, LineWithNoUnitAtTheAddressesExitsOneSayingSo) {
+  SimProcess sim({"--steady", "--address", "30"});
+  ASSERT_TRUE(sim.Started());
+  const TimedRun table = RunTimed(sim, {"scan", "--to", "20", "--timeout", "50"});
+  ASSERT_TRUE(table.result.finished);
+  EXPECT_EQ(table.result.exitCode, 1);
+  EXPECT_EQ(table.result.lines,
+            std::vector<std::string>{"no unit answered at addresses 1 to 20"});
+  EXPECT_LT(table.seconds, 5.0);
+
+  const CliResult json = RunOn(sim, {"--json", "scan", "--from", "28", "--to", "29"});
+  EXPECT_EQ(json.exitCode, 1);
+  EXPECT_EQ(json.lines, std::vector<std::string>{"{\"units\": []}"});
+  EXPECT_EQ(json.err, "no unit answered at addresses 28 to 29\n");
+}
+
+}  // namespace
+}  // namespace zelvan::e2e

@@ -1,0 +1,270 @@
+// zelvan-cli's per-command figures and --record DIR against zelvan-sim:
+// the figures of a known run, a row per attempt, the decoded values, the
+// alarms in the order they came, and recordings that cannot be written.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <stdlib.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "e2e/CliTestSupport.h"
+
+namespace zelvan::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "zelvan-cli-record-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The one recording folder made in `dir`; empty when there is not exactly one.
+std::string RecordingFolder(const std::string& dir) {
+  std::vector<std::string> folders;
+  for (const auto& entry : fs::directory_iterator(dir)) folders.push_back(entry.path().string());
+  return folders.size() == 1 ? folders[0] : "";
+}
+
+// A table of the recording: the header, then the rows, each cut at its
+// commas (the simulator's texts have none), the byte-order mark dropped.
+struct Csv {
+  std::vector<std::string> header;
+  std::vector<std::vector<std::string>> rows;
+
+  std::string At(size_t row, const std::string& column) const {
+    for (size_t c = 0; c < header.size(); ++c) {
+      if (header[c] == column && c < rows[row].size()) return rows[row][c];
+    }
+    return "<no column " + column + ">";
+  }
+};
+
+Csv ReadCsv(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  Csv csv;
+  for (bool first = true; std::getline(in, line); first = false) {
+    if (first && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> fields;
+    std::stringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(cell);
+    if (!line.empty() && line.back() == ',') fields.emplace_back();
+    (first ? csv.header : csv.rows.emplace_back()) = fields;
+  }
+  return csv;
+}
+
+// "Tx:7e 21 01 60 4d ..." -> "0x4D", as the recording names the command.
+std::string CommandOf(const std::string& txLine) {
+  std::string code = txLine.substr(15, 2);
+  for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return "0x" + code;
+}
+
+std::string Tenths(long long tenths) {
+  const long long whole = tenths / 10;
+  const long long tenth = tenths < 0 ? -tenths % 10 : tenths % 10;
+  return (tenths < 0 && whole == 0 ? "-" : "") + std::to_string(whole) + "." + std::to_string(tenth);
+}
+
+TEST(CliPerCommand, JsonCountsEachCommandsTransactionsAttemptsAndFailures) {
+  SimProcess sim({"--steady", "--silent", "47"});
+  ASSERT_TRUE(sim.Started());
+  const CliResult r = RunOn(sim, {"--fast", "--json", "poll", "--cycles", "1"});
+  ASSERT_TRUE(r.finished);
+  EXPECT_EQ(r.exitCode, 1);
+  const JsonDoc doc = LastJson(r.lines);
+  ASSERT_TRUE(doc.ok) << doc.error;
+  const struct {
+    const char* command;
+    long long attempts, answered, noAnswer, timedAnswers;
+  } expected[] = {{"0x42", 1, 1, 0, 1}, {"0x43", 1, 1, 0, 1}, {"0x47", 4, 0, 4, 0},
+                  {"0x4D", 1, 1, 0, 1}, {"0x82", 1, 1, 0, 1}, {"0x83", 1, 1, 0, 1}};
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    const auto& e = expected[i];
+    const std::string at = "perCommand.commands[" + std::to_string(i) + "].";
+    SCOPED_TRACE(e.command);
+    EXPECT_EQ(doc.Text(at + "command"), e.command);
+    EXPECT_EQ(doc.Int(at + "transactions"), 1);
+    EXPECT_EQ(doc.Int(at + "attempts"), e.attempts);
+    EXPECT_EQ(doc.Int(at + "answered"), e.answered);
+    EXPECT_EQ(doc.Int(at + "failed.noAnswer"), e.noAnswer);
+    EXPECT_EQ(doc.Int(at + "failed.checksum"), 0);
+    if (e.timedAnswers == 0) {
+      EXPECT_EQ(doc.Raw(at + "answerMs"), "null");
+    } else {
+      EXPECT_EQ(doc.Int(at + "answerMs.count"), e.timedAnswers);
+    }
+  }
+  EXPECT_EQ(doc.Text("perCommand.commands[6].command"), "<absent>");
+  EXPECT_EQ(doc.Int("perCommand.total.transactions"), 6);
+  EXPECT_EQ(doc.Int("perCommand.total.attempts"), doc.Int("stats.sentCount"));
+  EXPECT_EQ(doc.Int("perCommand.total.answered"), doc.Int("stats.answeredCount"));
+  EXPECT_EQ(doc.Int("perCommand.total.failed.noAnswer"), 4);
+}
+
+// Dropped answers make retries, so rows and transactions differ.
+TEST(CliRecord, WritesARowPerAttemptAndTheValuesTheJsonReports) {
+  TempDir dir;
+  SimProcess sim({"--steady", "--drop", "0.3", "--seed", "5"});
+  ASSERT_TRUE(sim.Started());
+  const CliResult r = RunOn(sim, {"--fast", "--json", "--record", dir.Path(), "poll", "--cycles", "2"});
+  ASSERT_TRUE(r.finished);
+  EXPECT_NE(r.exitCode, 5) << r.err;
+  const JsonDoc doc = LastJson(r.lines);
+  ASSERT_TRUE(doc.ok) << doc.error;
+  const std::string folder = RecordingFolder(dir.Path());
+  ASSERT_FALSE(folder.empty());
+  const Csv frames = ReadCsv(folder + "/frames.csv");
+  const Csv values = ReadCsv(folder + "/values.csv");
+  ASSERT_EQ(static_cast<long long>(frames.rows.size()), doc.Int("stats.sentCount"));
+  EXPECT_GT(frames.rows.size(), 12u) << "no answer was dropped: pick another seed";
+  ASSERT_EQ(static_cast<long long>(values.rows.size()), doc.Int("stats.answeredCount"));
+  const auto tx = LinesStarting(r.lines, "Tx:");
+  long long ok = 0;
+  for (size_t i = 0; i < frames.rows.size(); ++i) {
+    EXPECT_EQ(frames.At(i, "command"), CommandOf(tx[i])) << i;
+    ok += frames.At(i, "result") == "ok";
+  }
+  EXPECT_EQ(ok, doc.Int("stats.answeredCount"));
+  // The last row holds the records as they stand at the end.
+  const size_t last = values.rows.size() - 1;
+  const struct {
+    const char* column;
+    const char* json;
+    bool tenths;
+  } fields[] = {{"indoor_temp_c", "indoorTemp", true},   {"indoor_humidity_pct", "indoorHumidity", true},
+                {"outdoor_temp_c", "outdoorTemp", true}, {"temp_setpoint_c", "tempSetpoint", true},
+                {"power_state", "powerState", false},    {"unit_role", "unitRole", false},
+                {"module_clock_year", "clockYear", false}};
+  for (const auto& f : fields) {
+    const long long value = doc.Int(std::string("deviceData.") + f.json);
+    EXPECT_EQ(values.At(last, f.column), f.tenths ? Tenths(value) : std::to_string(value)) << f.column;
+  }
+}
+
+// The simulator raises alarm 9 from the start; each SIGUSR1 moves its demo
+// alarm on by one entry (none, 1, 2, ...).
+TEST(CliRecord, AlarmsTheUnitRaisesAndClearsAreRecordedInOrder) {
+  TempDir dir;
+  SimProcess sim({"--steady", "--alarms", "00,01,00"});
+  ASSERT_TRUE(sim.Started());
+  CliProcess cli({"--port", sim.PortPath(), "--fast", "--record", dir.Path(), "poll"});
+  // Waits for a unit-state answer other than the last one seen (the first
+  // time: for any), so each signal is seen to have reached the answers.
+  // Every wait is shown the output from its start: lines taken are skipped.
+  size_t taken = 0;
+  bool afterUnitState = false;
+  std::string unitState;
+  const auto untilUnitStateChanges = [&] {
+    size_t at = 0;
+    return cli.WaitForLine(
+        [&](const std::string& l) {
+          if (at++ < taken) return false;
+          ++taken;
+          const bool answer = afterUnitState && l.rfind("Rx:7e", 0) == 0;
+          afterUnitState = l.rfind("Tx:7e 21 01 60 82", 0) == 0;
+          if (!answer || l.substr(0, l.rfind(' ')) == unitState) return false;
+          unitState = l.substr(0, l.rfind(' '));  // without its time stamp
+          return true;
+        },
+        kCliTimeoutMs);
+  };
+  ASSERT_TRUE(untilUnitStateChanges());
+  kill(sim.Pid(), SIGUSR1);
+  ASSERT_TRUE(untilUnitStateChanges());
+  kill(sim.Pid(), SIGUSR1);
+  ASSERT_TRUE(untilUnitStateChanges());
+  cli.Signal(SIGINT);
+  ASSERT_TRUE(cli.Finish(kCliTimeoutMs));
+  EXPECT_EQ(cli.ExitCode(), 128 + SIGINT);
+  const Csv alarms = ReadCsv(RecordingFolder(dir.Path()) + "/alarms.csv");
+  std::vector<std::string> changes;
+  for (size_t i = 0; i < alarms.rows.size(); ++i) {
+    changes.push_back(alarms.At(i, "entry") + " " + alarms.At(i, "change"));
+  }
+  EXPECT_EQ(changes, (std::vector<std::string>{"9 raised", "1 raised", "1 cleared", "2 raised"}));
+}
+
+// "2026-12-16T07:53:49.849Z" -> milliseconds into its day.
+long long DayMs(const std::string& utc) {
+  const int h = std::stoi(utc.substr(11, 2));
+  const int m = std::stoi(utc.substr(14, 2));
+  const int sec = std::stoi(utc.substr(17, 2));
+  const int ms = std::stoi(utc.substr(20, 3));
+  return ((h * 60LL + m) * 60 + sec) * 1000 + ms;
+}
+
+// The recording's write times show the pause: answers come within a few ms,
+// so without the gap the four requests would follow each other at once.
+TEST(CliGap, PausesBetweenTransactions) {
+  TempDir dir;
+  SimProcess sim({"--steady"});
+  ASSERT_TRUE(sim.Started());
+  const CliResult r = RunOn(sim, {"--fast", "--gap", "300", "--record", dir.Path(), "read-info"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const Csv frames = ReadCsv(RecordingFolder(dir.Path()) + "/frames.csv");
+  ASSERT_EQ(frames.rows.size(), 4u);
+  for (size_t i = 1; i < frames.rows.size(); ++i) {
+    const long long apart = DayMs(frames.At(i, "utc_time")) - DayMs(frames.At(i - 1, "utc_time"));
+    EXPECT_GE((apart + 86400000) % 86400000, 300) << i;
+  }
+}
+
+TEST(CliRecord, FolderThatCannotBeMadeExitsFiveBeforeAnythingIsSent) {
+  TempDir dir;
+  const std::string file = dir.Path() + "/a-file";
+  std::ofstream(file) << "not a folder";
+  SimProcess sim({"--steady"});
+  ASSERT_TRUE(sim.Started());
+  const CliResult r = RunOn(sim, {"--record", file + "/recordings", "send", "42"});
+  ASSERT_TRUE(r.finished);
+  EXPECT_EQ(r.exitCode, 5);
+  EXPECT_EQ(r.err.rfind("zelvan-cli: cannot record: ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find(file + "/recordings"), std::string::npos) << "the folder is not named";
+  EXPECT_TRUE(r.lines.empty());
+}
+
+// A file-size limit makes the kernel refuse a write (EFBIG) once the
+// values table has a few rows; the poll goes on to its end regardless.
+TEST(CliRecord, WriteErrorStopsTheRecordingSaysSoAndTheRunEndsWithFive) {
+  TempDir dir;
+  SimProcess sim({"--steady"});
+  ASSERT_TRUE(sim.Started());
+  CliProcess cli({"-c", "ulimit -f 4 && trap '' XFSZ && exec \"$0\" \"$@\"", ZELVAN_CLI_PATH,
+                  "--port", sim.PortPath(), "--fast", "--json", "--record", dir.Path(), "poll",
+                  "--cycles", "10"},
+                 "/bin/sh");
+  ASSERT_TRUE(cli.Finish(kCliTimeoutMs));
+  EXPECT_EQ(cli.ExitCode(), 5);
+  const std::string err = cli.Stderr();
+  EXPECT_EQ(err.rfind("zelvan-cli: the recording stopped on a write error: ", 0), 0u) << err;
+  EXPECT_NE(err.find("File too large"), std::string::npos) << err;
+  const JsonDoc doc = LastJson(cli.Lines());
+  ASSERT_TRUE(doc.ok) << doc.error;
+  EXPECT_EQ(doc.Int("result"), 0);
+  EXPECT_EQ(doc.Int("stats.sentCount"), 60);
+  const Csv frames = ReadCsv(RecordingFolder(dir.Path()) + "/frames.csv");
+  EXPECT_LT(frames.rows.size(), 60u);
+}
+
+}  // namespace
+}  // namespace zelvan::e2e

@@ -1,0 +1,36 @@
+// --record DIR for the command line: a Recorder subscribed to the core for
+// the whole run. A write error stops the recording at once with a message
+// on stderr; the command goes on, its timing untouched, and the run ends
+// with the recording's own exit status.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "transaction/ConsoleCore.h"
+#include "transaction/Recorder.h"
+
+namespace zelvan::cli {
+
+class CliRecording {
+ public:
+  explicit CliRecording(ConsoleCore& core) : core_(core) {}
+  ~CliRecording() { Finish(); }
+  CliRecording(const CliRecording&) = delete;
+  CliRecording& operator=(const CliRecording&) = delete;
+
+  // Makes the folder and its files; false (with the reason on stderr) when
+  // they could not be made.
+  bool Start(const std::string& dir);
+  // Writes out what is queued and closes the files. True unless the
+  // recording stopped on a write error (said on stderr when it happened).
+  bool Finish();
+
+ private:
+  ConsoleCore& core_;
+  Recorder recorder_;
+  bool running_ = false;
+  std::atomic<bool> failed_{false};
+};
+
+}  // namespace zelvan::cli

@@ -1,0 +1,79 @@
+#include "CliScan.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "protocol/CommProtocol.h"
+#include "util/GbkText.h"
+
+namespace zelvan::cli {
+namespace {
+
+constexpr uint8_t kReadAddress = 0x50;
+constexpr uint8_t kReadVersion = 0x4F;
+constexpr uint8_t kReadMaker = 0x51;
+
+std::string Utf8(const std::string& gbk) { return GbkToUtf8(UntilNul(gbk)); }
+
+}  // namespace
+
+int CliScan::Run(const CliOptions& options) {
+  core_.SetFastMode(true);  // a silent address costs the whole wait; an answer, only its time
+  view_.ShowLog(false);
+  const std::vector<int> found = Sweep(options);
+  std::vector<ScanUnit> units;
+  bool allRead = true;
+  for (const int address : found) {
+    units.push_back(ScanUnit{address, {}, {}, {}, {}});
+    if (!ReadUnit(units.back())) allRead = false;
+  }
+  Print(options, units);
+  return !units.empty() && allRead ? 0 : 1;
+}
+
+std::vector<int> CliScan::Sweep(const CliOptions& options) {
+  int waitMs = CommProtocol::WaitTimeMs(core_.BaudRate());
+  if (options.scanTimeoutMs > 0) waitMs = std::min(waitMs, options.scanTimeoutMs);
+  std::vector<int> found;
+  for (int address = options.scanFrom; address <= options.scanTo; ++address) {
+    if (!ready_()) break;
+    view_.SetAddressText(std::to_string(address));
+    const bool answered = core_.ProbeOnce(kReadAddress, waitMs) == 0;
+    if (answered) found.push_back(address);
+    if (options.scanProgress) {
+      std::fprintf(stderr, "address %d: %s\n", address, answered ? "answered" : "no answer");
+    }
+  }
+  return found;
+}
+
+bool CliScan::ReadUnit(ScanUnit& unit) {
+  view_.SetAddressText(std::to_string(unit.address));
+  // What an earlier unit answered must not pass for this one's.
+  core_.EditRecords([](DeviceRecords& r) { r.info = DeviceInfo{}; });
+  const bool version = ready_() && core_.RunTransaction(kReadVersion) == 0;
+  const bool maker = ready_() && core_.RunTransaction(kReadMaker) == 0;
+  const DeviceInfo info = core_.Snapshot().info;
+  if (version) unit.protocolVersion = Utf8(info.protocolVersion);
+  if (maker) {
+    unit.collectorName = Utf8(info.collectorName);
+    unit.softwareVersion = Utf8(info.softwareVersion);
+    unit.manufacturerName = Utf8(info.manufacturerName);
+  }
+  return version && maker;
+}
+
+void CliScan::Print(const CliOptions& options, const std::vector<ScanUnit>& units) {
+  if (options.json) {
+    view_.PrintLine(ScanReport::Json(units));
+    if (units.empty()) {
+      std::fprintf(stderr, "%s\n", ScanReport::NoUnitText(options.scanFrom, options.scanTo).c_str());
+    }
+    return;
+  }
+  for (const std::string& line : ScanReport::Table(units, options.scanFrom, options.scanTo)) {
+    view_.PrintLine(line);
+  }
+}
+
+}  // namespace zelvan::cli
