@@ -74,8 +74,12 @@ void ZelvanDlgPressTest::SendPressesDuringASendRunAfterItInOrder() {
   console.Get<QComboBox>(ZelvanDlg::kCommandBox)->setCurrentIndex(8);  // 0x50
 
   QPushButton* send = console.Button(ZelvanDlg::kSendButton);
-  AnimateLater(send, 0);
-  AnimateLater(send, 150);
+  // Two animated clicks, the second after the first's 100 ms animation
+  // (overlapping ones would make a single click).
+  QTimer::singleShot(0, send, [send] {
+    send->animateClick();
+    AnimateLater(send, 150);
+  });
   QVERIFY(console.Click(ZelvanDlg::kSendButton));
   QVERIFY(console.WaitFor([&] { return WithoutPollCodes(unit.Commands()).size() >= 3; }, 20000));
   QTest::qWait(200);
