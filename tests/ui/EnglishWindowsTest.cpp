@@ -136,6 +136,9 @@ class EnglishWindowsTest : public QObject {
              QStringLiteral("42  Get analog data (fixed point)"));
     QVERIFY(console.OpenPortOn(QString::fromStdString(sim.PortPath())));
     QCOMPARE(console.Button(ZelvanDlg::kPortButton)->text(), QStringLiteral("Close port"));
+    QVERIFY(console.Click(ZelvanDlg::kSendButton));  // the command list's first item, 0x42
+    // The traffic log is the record tools read: the same in both languages.
+    QVERIFY(console.EditText(ZelvanDlg::kSendLog).contains(QStringLiteral("Tx:7e 21 01 60 42")));
     QVERIFY(console.Click(ZelvanDlg::kPollButton));
     QVERIFY(console.Console().PollingActive());
     QCOMPARE(console.Button(ZelvanDlg::kPollButton)->text(), QStringLiteral("Stop polling"));
@@ -144,8 +147,6 @@ class EnglishWindowsTest : public QObject {
     QVERIFY(console.Click(ZelvanDlg::kPortButton));
     QCOMPARE(console.Button(ZelvanDlg::kPortButton)->text(), QStringLiteral("Open port"));
     QVERIFY(!console.Console().PortOpen());
-    // The traffic log is the record tools read: the same in both languages.
-    QVERIFY(console.EditText(ZelvanDlg::kSendLog).contains(QStringLiteral("Tx:7e 21 01 60 42")));
   }
 
   void RemoteSwitchSendsOnForTheEnglishOn() {
@@ -169,6 +170,7 @@ class EnglishWindowsTest : public QObject {
     found[QStringLiteral("console")] = ChineseTexts(console);
     harness::SaveScreenshot(console, "console-en.png");
 
+    console.HoldModalWindows(true);  // the modal windows below stay up until checked
     harness::SubWindowHarness h;
     FillRecords(h.Console());
     std::vector<std::pair<QString, std::unique_ptr<QWidget>>> windows;
@@ -195,7 +197,10 @@ class EnglishWindowsTest : public QObject {
       harness::SaveScreenshot(*window, qPrintable(name + QStringLiteral("-en.png")));
     }
 
-    // The message boxes: a port that cannot open, a read without a unit.
+    windows.clear();
+    console.HoldModalWindows(false);
+
+    // The message box of a port that cannot open; Qt's button in English too.
     console.SetPortName(QStringLiteral("/nonexistent/ttyNone0"));
     QVERIFY(console.Click(ZelvanDlg::kPortButton));
     for (const auto& seen : console.SeenWindows()) {
