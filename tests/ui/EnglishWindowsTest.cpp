@@ -2,6 +2,8 @@
 // choose, the console started with --lang en, and every window, box and
 // list without a Chinese character left (a text not wrapped for
 // translation, or one the English catalogue lacks, shows as written).
+// Leaves console-en.png and the other windows' *-en.png in
+// $ZELVAN_SCREENSHOT_DIR, when set.
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
@@ -142,8 +144,14 @@ class EnglishWindowsTest : public QObject {
     QVERIFY(console.Click(ZelvanDlg::kPollButton));
     QVERIFY(console.Console().PollingActive());
     QCOMPARE(console.Button(ZelvanDlg::kPollButton)->text(), QStringLiteral("Stop polling"));
+    // A whole cycle, whose notes stay as the log has them in Chinese.
+    auto notes = [&] { return console.EditText(ZelvanDlg::kReceiveLog).count(QStringLiteral("(命令一致)")); };
+    QVERIFY(console.WaitFor([&] { return notes() >= 7; }, 20000));
     QVERIFY(console.Click(ZelvanDlg::kPollButton));
+    console.Console().StopPolling();
     QCOMPARE(console.Button(ZelvanDlg::kPollButton)->text(), QStringLiteral("Start polling"));
+    QTest::qWait(50);  // let the last updates paint
+    harness::SaveScreenshot(console, "console-en.png");
     QVERIFY(console.Click(ZelvanDlg::kPortButton));
     QCOMPARE(console.Button(ZelvanDlg::kPortButton)->text(), QStringLiteral("Open port"));
     QVERIFY(!console.Console().PortOpen());
@@ -168,7 +176,6 @@ class EnglishWindowsTest : public QObject {
     console.show();
     QMap<QString, QStringList> found;
     found[QStringLiteral("console")] = ChineseTexts(console);
-    harness::SaveScreenshot(console, "console-en.png");
 
     console.HoldModalWindows(true);  // the modal windows below stay up until checked
     harness::SubWindowHarness h;
