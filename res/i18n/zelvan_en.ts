@@ -51,6 +51,13 @@
     </message>
 </context>
 <context>
+    <name>ConsoleInsights</name>
+    <message>
+        <source>已经在记录。</source>
+        <translation>Already recording.</translation>
+    </message>
+</context>
+<context>
     <name>DataMonitDlg</name>
     <message>
         <source>%1年%2月%3日%4时%5分%6秒</source>
@@ -831,6 +838,42 @@
     <message>
         <source>读取失败！</source>
         <translation>Read failed!</translation>
+    </message>
+    <message>
+        <source>开始记录</source>
+        <translation>Start recording</translation>
+    </message>
+    <message>
+        <source>停止记录</source>
+        <translation>Stop recording</translation>
+    </message>
+    <message>
+        <source>趋势曲线</source>
+        <translation>Trends</translation>
+    </message>
+    <message>
+        <source>快速应答</source>
+        <translation>Fast answers</translation>
+    </message>
+    <message>
+        <source>应答一到即结束等待；新命令前丢弃残留数据</source>
+        <translation>End the wait as soon as an answer arrives; drop leftover data before each new command</translation>
+    </message>
+    <message>
+        <source>统计详情</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>无法开始记录</source>
+        <translation>Can&apos;t start recording</translation>
+    </message>
+    <message>
+        <source>● 记录中</source>
+        <translation>● Recording</translation>
+    </message>
+    <message>
+        <source>记录已停止</source>
+        <translation>Recording stopped</translation>
     </message>
 </context>
 </TS>

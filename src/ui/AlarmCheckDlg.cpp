@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "transaction/ConsoleCore.h"
+#include "ui/AlarmHistoryList.h"
 #include "ui/DialogUnits.h"
 #include "ui/ProtocolTexts.h"
 #include "ui/SubWindowPlacer.h"
@@ -39,21 +40,24 @@ bool IsGrey(int entry) {
 
 }  // namespace
 
-AlarmCheckDlg::AlarmCheckDlg(zelvan::ConsoleCore& console, QWidget* parent, SubWindowPlacer* placer)
+AlarmCheckDlg::AlarmCheckDlg(zelvan::ConsoleCore& console, QWidget* parent, SubWindowPlacer* placer,
+                             const zelvan::AlarmHistory* history)
     : QDialog(parent), console_(console) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setWindowTitle(tr("历史数据"));
   setModal(false);
-  BuildLayout();
-  resize(zelvan::DialogUnits::ToPixels(font(), 387, 113).expandedTo(minimumSizeHint()));
+  BuildLayout(history);
+  QSize size = zelvan::DialogUnits::ToPixels(font(), 387, 113);
+  if (history_ != nullptr) size.rheight() += history_->sizeHint().height() + 6;
+  resize(size.expandedTo(minimumSizeHint()));
   Refresh();
   if (placer != nullptr) placer->Place(*this);
   show();  // the window is on screen from the moment it exists
 }
 
-void AlarmCheckDlg::BuildLayout() {
+void AlarmCheckDlg::BuildLayout(const zelvan::AlarmHistory* history) {
   auto* group = new QGroupBox(tr("机组报警信息"), this);
   auto* grid = new QGridLayout(group);
   // Four rows of 32-pixel lamps in the template's height: tight margins.
@@ -75,6 +79,10 @@ void AlarmCheckDlg::BuildLayout() {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(6, 6, 6, 6);
   column->addWidget(group);
+  if (history != nullptr) {
+    history_ = new AlarmHistoryList(*history, this);
+    column->addWidget(history_, 1);
+  }
 }
 
 LampWidget* AlarmCheckDlg::Lamp(int entry) const {

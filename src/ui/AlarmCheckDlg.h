@@ -11,16 +11,21 @@
 class SubWindowPlacer;
 
 namespace zelvan {
+class AlarmHistory;
 class ConsoleCore;
 }
+
+class AlarmHistoryList;
 
 class AlarmCheckDlg final : public QDialog {
   Q_OBJECT
 
  public:
   // A `placer` (the console's) puts the window beside its parent before it
-  // shows.
-  AlarmCheckDlg(zelvan::ConsoleCore& console, QWidget* parent, SubWindowPlacer* placer = nullptr);
+  // shows. With a `history`, its list of alarm changes sits below the
+  // lamps, and the window grows downward by it.
+  AlarmCheckDlg(zelvan::ConsoleCore& console, QWidget* parent, SubWindowPlacer* placer = nullptr,
+                const zelvan::AlarmHistory* history = nullptr);
 
   // Sets every lamp from the console's current alarm flags. Runs on the
   // user-interface thread only.
@@ -30,8 +35,9 @@ class AlarmCheckDlg final : public QDialog {
   LampWidget* Lamp(int entry) const;
 
  private:
-  void BuildLayout();
+  void BuildLayout(const zelvan::AlarmHistory* history);
 
   zelvan::ConsoleCore& console_;
   std::array<LampWidget*, 24> lamps_{};  // by entry - 1
+  AlarmHistoryList* history_ = nullptr;
 };

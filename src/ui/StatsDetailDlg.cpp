@@ -1,5 +1,7 @@
 #include "ui/StatsDetailDlg.h"
 
+#include "ui/SubWindowPlacer.h"
+
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -44,7 +46,8 @@ QString ReturnCodes(const zelvan::CommandFigures& f) {
 
 }  // namespace
 
-StatsDetailDlg::StatsDetailDlg(const zelvan::CommandStats& stats, QWidget* parent)
+StatsDetailDlg::StatsDetailDlg(const zelvan::CommandStats& stats, QWidget* parent,
+                               SubWindowPlacer* placer)
     : QDialog(parent), stats_(stats) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -56,6 +59,7 @@ StatsDetailDlg::StatsDetailDlg(const zelvan::CommandStats& stats, QWidget* paren
   connect(timer_, &QTimer::timeout, this, &StatsDetailDlg::Refresh);
   timer_->start(kRefreshMs);
   Refresh();
+  if (placer != nullptr) placer->Place(*this);
   show();  // the window is on screen from the moment it exists
   FitWidth();
 }

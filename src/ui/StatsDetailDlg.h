@@ -13,6 +13,8 @@ class CommandStats;
 struct CommandFigures;
 }  // namespace zelvan
 
+class SubWindowPlacer;
+
 class StatsDetailDlg final : public QDialog {
   Q_OBJECT
 
@@ -20,7 +22,9 @@ class StatsDetailDlg final : public QDialog {
   static constexpr int kRefreshMs = 500;
 
   // `stats` outlives the window.
-  StatsDetailDlg(const zelvan::CommandStats& stats, QWidget* parent);
+  // A `placer` (the console's) puts the window beside its parent.
+  StatsDetailDlg(const zelvan::CommandStats& stats, QWidget* parent,
+                 SubWindowPlacer* placer = nullptr);
 
   // Rewrites the table from a fresh snapshot. User-interface thread only.
   void Refresh();

@@ -1,5 +1,7 @@
 #include "ui/TrendDlg.h"
 
+#include "ui/SubWindowPlacer.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateTime>
@@ -42,7 +44,8 @@ QIcon LineIcon(TrendSeries s) {
 
 }  // namespace
 
-TrendDlg::TrendDlg(zelvan::TrendStore& store, const zelvan::UtcClock& clock, QWidget* parent)
+TrendDlg::TrendDlg(zelvan::TrendStore& store, const zelvan::UtcClock& clock, QWidget* parent,
+                   SubWindowPlacer* placer)
     : QDialog(parent), store_(store), clock_(clock) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -58,6 +61,7 @@ TrendDlg::TrendDlg(zelvan::TrendStore& store, const zelvan::UtcClock& clock, QWi
   timer_->setInterval(kRefreshMs);
   connect(timer_, &QTimer::timeout, this, &TrendDlg::Refresh);
   timer_->start();
+  if (placer != nullptr) placer->Place(*this);
   show();  // on screen from the moment it exists, as the real-time window
   Refresh();
 }

@@ -23,6 +23,8 @@ class TrendStore;
 class UtcClock;
 }  // namespace zelvan
 
+class SubWindowPlacer;
+
 class TrendDlg final : public QDialog {
   Q_OBJECT
 
@@ -35,7 +37,9 @@ class TrendDlg final : public QDialog {
   // Asks where to save: caption, suggested file name, filter; empty: cancelled.
   using FileChooser = std::function<QString(const QString&, const QString&, const QString&)>;
 
-  TrendDlg(zelvan::TrendStore& store, const zelvan::UtcClock& clock, QWidget* parent);
+  // A `placer` (the console's) puts the window beside its parent.
+  TrendDlg(zelvan::TrendStore& store, const zelvan::UtcClock& clock, QWidget* parent,
+           SubWindowPlacer* placer = nullptr);
 
   // Follows the newest answer unless the view is frozen. The window's timer
   // calls it; tests call it directly.

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QFileDialog>
@@ -26,6 +27,7 @@
 #include "protocol/CommandSet.h"
 #include "transaction/ConsoleCore.h"
 #include "ui/AlarmCheckDlg.h"
+#include "ui/ConsoleInsights.h"
 #include "ui/DataMonitDlg.h"
 #include "ui/DatePicker.h"
 #include "ui/DialogUnits.h"
@@ -53,6 +55,8 @@ const char* const kOpenPort = QT_TRANSLATE_NOOP("ZelvanDlg", "打开串口");
 const char* const kClosePort = QT_TRANSLATE_NOOP("ZelvanDlg", "关闭串口");
 const char* const kStartPolling = QT_TRANSLATE_NOOP("ZelvanDlg", "自动读取实时数据");
 const char* const kStopPolling = QT_TRANSLATE_NOOP("ZelvanDlg", "停止读取实时数据");
+const char* const kStartRecording = QT_TRANSLATE_NOOP("ZelvanDlg", "开始记录");
+const char* const kStopRecording = QT_TRANSLATE_NOOP("ZelvanDlg", "停止记录");
 
 // The buttons that talk to the device or open a sub-window, in the order
 // the port button switches them.
@@ -86,6 +90,8 @@ void ZelvanDlg::TearDown() {
   core_->StopPolling();
   delete dataWindow_.data();
   delete alarmWindow_.data();
+  delete insights_;  // leaves the core, ends a recording
+  insights_ = nullptr;
   core_.reset();
   queue_->Shutdown();
 }
@@ -118,6 +124,7 @@ void ZelvanDlg::CreateCore() {
   view_->SetLostHandler(this, [this] { presses_->Press([this] { OnLinkLost(); }); });
   core_ = std::make_unique<ConsoleCore>(*view_, clock_);
   queue_->SetWakeHook([core = core_.get()] { core->WakeWaiters(); });
+  insights_ = new ConsoleInsights(*core_, clock_, this, &placer_);
 }
 
 // --- controls ---
@@ -181,6 +188,7 @@ QWidget* ZelvanDlg::BuildTopRow() {
   row->addWidget(MakeButton(kParameterSet, tr("参数设置")));
   row->addWidget(MakeButton(kVersionInfo, tr("版本信息")));
   row->addWidget(MakeButton(kOutputControl, tr("输出控制")));
+  row->addWidget(MakeButton(kTrendButton, tr("趋势曲线")));
   row->addStretch(1);
   auto* date = new DatePicker(QDate::currentDate(), this);
   Register(kDatePicker, date);
@@ -253,7 +261,15 @@ QGroupBox* ZelvanDlg::BuildAutoGroup() {
   auto* row = new QHBoxLayout(group);
   row->addWidget(MakeButton(kPollButton, tr(kStartPolling)));
   row->addWidget(MakeButton(kReadParameters, tr("读取参数和版本")));
+  auto* fast = new QCheckBox(tr("快速应答"), this);
+  fast->setToolTip(tr("应答一到即结束等待；新命令前丢弃残留数据"));
+  Register(kFastMode, fast);
+  row->addWidget(fast);
   row->addStretch(1);
+  row->addWidget(MakeButton(kRecordButton, tr(kStartRecording)));
+  auto* recordState = new QLabel(this);
+  Register(kRecordState, recordState);
+  row->addWidget(recordState);
   Control(kPollButton)->setEnabled(false);
   Control(kReadParameters)->setEnabled(false);
   return group;
@@ -295,7 +311,10 @@ QGroupBox* ZelvanDlg::BuildStatsGroup() {
   }
   grid->addWidget(new QLabel(QStringLiteral("%"), this), row - 1, 2);
   auto* reset = MakeButton(kClearStats, tr("统计清零"));
-  grid->addWidget(reset, row, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(reset, 1);
+  buttons->addWidget(MakeButton(kStatsDetail, tr("统计详情")), 1);
+  grid->addLayout(buttons, row, 1);
   grid->setRowStretch(row + 1, 1);
   grid->setColumnStretch(1, 1);
   return group;
@@ -307,7 +326,8 @@ void ZelvanDlg::SetTabOrder() {
                        kStatusEdit,  kPollButton,   kReceiveLog,     kSendLog,      kClearSend,
                        kSaveSend,    kClearReceive, kSaveReceive,    kReadParameters, kSentCount,
                        kAnsweredCount, kFailureCount, kFailureRate,  kClearStats,   kVersionInfo,
-                       kOutputControl, kFailRecord, kClearFail,      kSaveFail};
+                       kOutputControl, kFailRecord, kClearFail,      kSaveFail,
+                       kTrendButton,   kFastMode,   kRecordButton,   kStatsDetail};
   for (size_t i = 1; i < std::size(order); ++i) {
     setTabOrder(Control(order[i - 1]), Control(order[i]));
   }
@@ -338,8 +358,19 @@ void ZelvanDlg::ConnectButtons() {
     connect(static_cast<QPushButton*>(Control(id)), &QPushButton::clicked, this,
             [this, clear, log = logId] { clear ? OnClearLog(log) : OnSaveLog(log); });
   }
-  connect(static_cast<QPushButton*>(Control(kClearStats)), &QPushButton::clicked, this,
-          [this] { core_->ClearStats(); });
+  connect(static_cast<QPushButton*>(Control(kClearStats)), &QPushButton::clicked, this, [this] {
+    core_->ClearStats();
+    insights_->ClearStats();
+  });
+  connect(static_cast<QPushButton*>(Control(kStatsDetail)), &QPushButton::clicked, insights_,
+          &ConsoleInsights::ShowStatsWindow);
+  connect(static_cast<QPushButton*>(Control(kTrendButton)), &QPushButton::clicked, insights_,
+          &ConsoleInsights::ShowTrendWindow);
+  connect(static_cast<QCheckBox*>(Control(kFastMode)), &QCheckBox::toggled, this,
+          [this](bool on) { core_->SetFastMode(on); });
+  connect(static_cast<QPushButton*>(Control(kRecordButton)), &QPushButton::clicked, this,
+          &ZelvanDlg::OnRecordButton);
+  connect(insights_, &ConsoleInsights::RecordingFailed, this, &ZelvanDlg::OnRecordingFailed);
 }
 
 // --- state helpers ---
@@ -433,6 +464,7 @@ void ZelvanDlg::OnPortButton() {
 
 void ZelvanDlg::OpenPort() {
   if (core_->OpenPort() == 1) {
+    insights_->PortOpened();
     SetText(kPortStatus, tr("串口已经被打开！"));
     SetText(kPortButton, tr(kClosePort));
     SetEnabled({kPortBox, kBaudBox}, false);
@@ -519,7 +551,7 @@ void ZelvanDlg::OnAlarmQuery() {
     alarmWindow_->activateWindow();
     return;
   }
-  alarmWindow_ = new AlarmCheckDlg(*core_, this, &placer_);
+  alarmWindow_ = new AlarmCheckDlg(*core_, this, &placer_, &insights_->Alarms());
 }
 
 template <class Window>
@@ -545,6 +577,42 @@ void ZelvanDlg::OnSaveLog(int logId) {
     const QString path = AskSavePath(logId);
     if (!path.isEmpty()) SaveLogTo(logId, path);
   });
+}
+
+QString ZelvanDlg::AskRecordFolder() {
+  return QFileDialog::getExistingDirectory(this, tr(kStartRecording));
+}
+
+// A new folder under the one chosen holds the recording; the button and the
+// label beside it say at a glance whether one runs and where.
+void ZelvanDlg::OnRecordButton() {
+  if (insights_->Recording()) {
+    insights_->StopRecording();
+    ShowRecordingState();
+    return;
+  }
+  RunBusy([this] {
+    const QString parent = AskRecordFolder();
+    if (parent.isEmpty()) return;
+    const QString why = insights_->StartRecording(parent);
+    if (!why.isEmpty()) ShowMessage(tr("无法开始记录"), why);
+  });
+  ShowRecordingState();
+}
+
+void ZelvanDlg::ShowRecordingState() {
+  const bool on = insights_->Recording();
+  SetText(kRecordButton, on ? tr(kStopRecording) : tr(kStartRecording));
+  auto* state = static_cast<QLabel*>(Control(kRecordState));
+  state->setText(on ? tr("● 记录中") : QString());
+  state->setStyleSheet(on ? QStringLiteral("color: #c00000; font-weight: bold;") : QString());
+  state->setToolTip(on ? insights_->RecordingFolder() : QString());
+}
+
+void ZelvanDlg::OnRecordingFailed(const QString& reason) {
+  insights_->StopRecording();  // closes the files; the reason is kept
+  ShowRecordingState();
+  ShowMessage(tr("记录已停止"), reason);
 }
 
 QString ZelvanDlg::AskSavePath(int /*logId*/) {

@@ -31,6 +31,8 @@ class ConsoleCore;
 class PressQueue;
 }
 
+class ConsoleInsights;
+
 class ZelvanDlg : public QDialog {
   Q_OBJECT
 
@@ -67,6 +69,12 @@ class ZelvanDlg : public QDialog {
     kFailureRate = 1127,
     kVersionInfo = 1128,
     kOutputControl = 1129,
+    // Beyond the template: after its controls in keyboard order.
+    kTrendButton = 2001,
+    kStatsDetail = 2002,
+    kFastMode = 2003,
+    kRecordButton = 2004,
+    kRecordState = 2005,
   };
 
   explicit ZelvanDlg(QWidget* parent = nullptr);
@@ -82,6 +90,7 @@ class ZelvanDlg : public QDialog {
   QAction* AboutAction() const { return aboutAction_; }
   DataMonitDlg* DataWindow() const { return dataWindow_; }
   AlarmCheckDlg* AlarmWindow() const { return alarmWindow_; }
+  ConsoleInsights& Insights() const { return *insights_; }
   zelvan::PressQueue& Presses() const { return *presses_; }
   // True while a transaction or a modal window started here is under way;
   // a close asked for meanwhile waits for its end.
@@ -95,6 +104,8 @@ class ZelvanDlg : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
   // The file a log is saved into; empty when the operator cancels.
   virtual QString AskSavePath(int logId);
+  // The folder a recording goes under; empty when the operator cancels.
+  virtual QString AskRecordFolder();
   // A message box with an OK button only, captioned with the program's name.
   void ShowMessage(const QString& text, const QString& details = {});
 
@@ -135,6 +146,9 @@ class ZelvanDlg : public QDialog {
   void OnClearLog(int logId);
   void OnSaveLog(int logId);
   int SelectedCommand() const;
+  void OnRecordButton();
+  void ShowRecordingState();
+  void OnRecordingFailed(const QString& reason);
 
   std::map<int, QWidget*> controls_;
   zelvan::PressQueue* presses_ = nullptr;  // child of this window
@@ -145,6 +159,7 @@ class ZelvanDlg : public QDialog {
   std::unique_ptr<zelvan::ConsoleCore> core_;
   QPointer<DataMonitDlg> dataWindow_;
   QPointer<AlarmCheckDlg> alarmWindow_;
+  ConsoleInsights* insights_ = nullptr;  // child of this window
   SubWindowPlacer placer_{*this};
   int busyDepth_ = 0;
   bool closePending_ = false;

@@ -56,12 +56,14 @@ class ConsoleHarness final : public ZelvanDlg {
   Counts ShownCounts() const;
 
   void SetSavePath(const QString& path) { savePath_ = path; }
+  void SetRecordFolder(const QString& path) { recordFolder_ = path; }
   // While held, modal windows stay open until the test closes them.
   void HoldModalWindows(bool hold) { holding_ = hold; }
   const std::vector<SeenWindow>& SeenWindows() const { return seen_; }
 
  protected:
   QString AskSavePath(int logId) override;
+  QString AskRecordFolder() override { return recordFolder_; }
 
  private:
   void CloseModalWindows();
@@ -69,6 +71,7 @@ class ConsoleHarness final : public ZelvanDlg {
 
   QTimer watcher_;
   QString savePath_;
+  QString recordFolder_;
   std::vector<SeenWindow> seen_;
   bool closing_ = false;
   bool holding_ = false;
