@@ -229,6 +229,39 @@ TEST_F(ConsoleCoreTest, VanishingDeviceMidPollSendsNothingMoreAndTellsTheView) {
   EXPECT_EQ(view.fail.Lines().back(), "Lost(" + pty.Path() + "):(14:03:27)");
 }
 
+// Fast mode only shortens the waits: for the same arrivals each attempt
+// logs and decides as after the fixed wait.
+TEST_F(ConsoleCoreTest, FastModeLogsAndDecidesAsTheFixedWaitDoes) {
+  const std::string otherAddress = "~21026000400C00FD0226FFDDFAD6\r";
+  const struct {
+    const char* what;
+    std::vector<std::string> replies;  // by attempt
+    int result;
+  } cases[] = {
+      {"a whole frame", {kAnswer42}, 0},
+      {"noise, then a frame", {"\x01\x02zz" + kAnswer42}, 0},
+      {"late: after the first time-out", {"", kAnswer42}, 0},
+      {"for another address", {otherAddress}, 0},
+      {"a broken frame, then silence", {"~2101\r", "", "", ""}, 1},
+  };
+  ASSERT_EQ(core->OpenPort(), 1);
+  for (const auto& c : cases) {
+    std::string logs[2];
+    for (bool fast : {false, true}) {
+      size_t attempt = 0;
+      PlayDevice([&](const std::string&) {
+        return attempt < c.replies.size() ? c.replies[attempt++] : std::string();
+      });
+      core->SetFastMode(fast);
+      EXPECT_EQ(core->RunTransaction(0x42), c.result) << c.what << (fast ? " fast" : "");
+      logs[fast] = view.send.Text() + "|" + view.receive.Text();
+      view.send.Clear();
+      view.receive.Clear();
+    }
+    EXPECT_EQ(logs[1], logs[0]) << c.what;
+  }
+}
+
 TEST_F(ConsoleCoreTest, PollingThatCannotStartLeavesTheConsoleNotPolling) {
   class NoThreads final : public ConsoleCore {
    public:

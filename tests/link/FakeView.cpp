@@ -109,6 +109,11 @@ void FakeView::RefreshDataWindow() {
   Apply([](Shown& s) { ++s.dataRefreshes; });
 }
 
+void FakeView::WaitForFrame(int ms, RxRingBuffer& rx) {
+  Wait(ms);
+  ConsoleView::WaitForFrame(ms, rx);
+}
+
 void FakeView::Wait(int ms) {
   {
     std::lock_guard<std::mutex> lock(mutex_);

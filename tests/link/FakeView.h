@@ -73,6 +73,9 @@ class FakeView final : public ConsoleView {
   void RefreshAlarmWindow() override;
   void RefreshDataWindow() override;
   void Wait(int ms) override;
+  // The device plays as in Wait, then the wait ends at a whole frame or
+  // after `ms`, as fast mode's does.
+  void WaitForFrame(int ms, RxRingBuffer& rx) override;
   void ServePending() override;
   void LinkLost() override { ++linkLost_; }
   int LinkLostReports() const { return linkLost_.load(); }

@@ -13,6 +13,7 @@
 
 #include "e2e/SimProcess.h"
 #include "support/ConsoleHarness.h"
+#include "support/SubWindowHarness.h"
 #include "transaction/ConsoleCore.h"
 #include "ui/AlarmCheckDlg.h"
 #include "ui/AlarmHistoryList.h"
@@ -45,6 +46,7 @@ class ZelvanDlgInsightsTest : public QObject {
   void RecordingWritesARowPerAttemptUntilStopped();
   void AlarmWindowListsTheAlarmsActiveAtTheFirstUnitStateAnswer();
   void TrendButtonOpensOneWindow();
+  void PollingInFastModeFillsTheTrendsBeforeTheirWindowOpens();
 };
 
 void ZelvanDlgInsightsTest::NewControlsStartIdleAndComeAfterTheTemplateInKeyboardOrder() {
@@ -170,6 +172,7 @@ void ZelvanDlgInsightsTest::AlarmWindowListsTheAlarmsActiveAtTheFirstUnitStateAn
   }
   labels.sort();
   QCOMPARE(labels, (QStringList{QStringLiteral("节能卡故障/报警"), QStringLiteral("高压/报警")}));
+  harness::SaveScreenshot(*window, "alarm-history.png");
 }
 
 void ZelvanDlgInsightsTest::TrendButtonOpensOneWindow() {
@@ -179,6 +182,34 @@ void ZelvanDlgInsightsTest::TrendButtonOpensOneWindow() {
   QVERIFY(console.Click(ZelvanDlg::kTrendButton));
   QCOMPARE(console.findChildren<TrendDlg*>().size(), 1);
   QVERIFY(console.Insights().TrendWindow()->isVisible());
+}
+
+// With $ZELVAN_SCREENSHOT_DIR set it polls for $ZELVAN_SCREENSHOT_SECONDS
+// (default 3) and leaves trends.png and stats.png there.
+void ZelvanDlgInsightsTest::PollingInFastModeFillsTheTrendsBeforeTheirWindowOpens() {
+  SimProcess sim({"--drift"});
+  QVERIFY(sim.Started());
+  ConsoleHarness console;
+  console.show();
+  console.Get<QCheckBox>(ZelvanDlg::kFastMode)->click();
+  QVERIFY(console.OpenPortOn(QString::fromStdString(sim.PortPath())));
+  QVERIFY(console.Click(ZelvanDlg::kPollButton));
+  const int seconds = qEnvironmentVariableIntValue("ZELVAN_SCREENSHOT_SECONDS");
+  QTest::qWait(1000 * (seconds > 0 ? seconds : 3));
+  QVERIFY(console.Click(ZelvanDlg::kPollButton));
+  console.Console().StopPolling();
+
+  QVERIFY(console.Insights().Trends().NewestMs().has_value());
+  QVERIFY(console.Insights().Trends().Holding().rawPoints > 0);
+  QVERIFY(console.Click(ZelvanDlg::kTrendButton));
+  QVERIFY(console.Click(ZelvanDlg::kStatsDetail));
+  TrendDlg* trends = console.Insights().TrendWindow();
+  StatsDetailDlg* stats = console.Insights().StatsWindow();
+  QVERIFY(trends != nullptr && stats != nullptr);
+  trends->resize(920, 540);
+  QTest::qWait(700);  // a refresh of each
+  harness::SaveScreenshot(*trends, "trends.png");
+  harness::SaveScreenshot(*stats, "stats.png");
 }
 
 QTEST_MAIN(ZelvanDlgInsightsTest)
