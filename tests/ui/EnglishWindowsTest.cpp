@@ -21,6 +21,7 @@
 #include "e2e/SimProcess.h"
 #include "support/ConsoleHarness.h"
 #include "support/SubWindowHarness.h"
+#include "transaction/AlarmHistory.h"
 #include "transaction/CommandStats.h"
 #include "transaction/TrendStore.h"
 #include "ui/OutPutControlDlg.h"
@@ -182,7 +183,8 @@ class EnglishWindowsTest : public QObject {
     FillRecords(h.Console());
     std::vector<std::pair<QString, std::unique_ptr<QWidget>>> windows;
     windows.emplace_back("data", std::make_unique<DataMonitDlg>(h.Console(), nullptr));
-    windows.emplace_back("alarms", std::make_unique<AlarmCheckDlg>(h.Console(), nullptr));
+    zelvan::AlarmHistory history;
+    windows.emplace_back("alarms", std::make_unique<AlarmCheckDlg>(h.Console(), nullptr, nullptr, &history));
     windows.emplace_back("parameters", std::make_unique<ParameterSetDlg>(h.Console(), nullptr));
     windows.emplace_back("version", std::make_unique<VersionDlg>(h.Console(), nullptr));
     windows.emplace_back("output", std::make_unique<OutPutControlDlg>(h.Console(), nullptr));
