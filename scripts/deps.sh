@@ -5,7 +5,7 @@ zelvan_packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev
   clang libclang-rt-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n qt6-l10n-tools
   fonts-arphic-uming
   xvfb xauth
   dpkg-dev file lintian  # the Debian package: cpack's shlibdeps and the check

@@ -9,13 +9,13 @@
 #include "ui/TemplateFont.h"
 
 AboutDlg::AboutDlg(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QStringLiteral("关于 Zelvan"));
+  setWindowTitle(tr("关于 Zelvan"));
   setFont(zelvan::TemplateFont::Song(9));
   auto* icon = new QLabel(this);
   icon->setObjectName(QStringLiteral("icon"));
   icon->setPixmap(QIcon(QStringLiteral(":/zelvan/zelvan.png")).pixmap(32, 32));
-  auto* version = new QLabel(QStringLiteral("Zelvan 1.0 版"), this);
-  auto* ok = new QPushButton(QStringLiteral("确定"), this);
+  auto* version = new QLabel(tr("Zelvan 1.0 版"), this);
+  auto* ok = new QPushButton(tr("确定"), this);
   ok->setObjectName(QStringLiteral("1"));
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -2,8 +2,9 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <cstdio>
 
-#include "app/QtChineseTexts.h"
+#include "app/UiLanguage.h"
 #include "ui/TemplateFont.h"
 #include "ui/ZelvanDlg.h"
 #include "util/Version.h"
@@ -16,20 +17,38 @@ QCommandLineOption PortOption() {
                             QStringLiteral("NAME"));
 }
 
+QCommandLineOption LanguageOption() {
+  return QCommandLineOption(QStringList{QStringLiteral("lang")},
+                            QStringLiteral("The windows' language: en or zh (default: from the locale, else zh)."),
+                            QStringLiteral("LANG"));
+}
+
 void DescribeOptions(QCommandLineParser& parser) {
   parser.setApplicationDescription(QStringLiteral("Test console for air-conditioning units"));
   parser.addHelpOption();
   parser.addVersionOption();
   parser.addOption(PortOption());
+  parser.addOption(LanguageOption());
 }
+
+QString EnvironmentValue(const char* name) { return qEnvironmentVariable(name); }
 
 }  // namespace
 
 ZelvanApp::ZelvanApp(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationVersion(QString::fromLatin1(zelvan::kVersion));
   setFont(zelvan::TemplateFont::Song(10));
-  QLocale::setDefault(QtChineseTexts::Locale());
-  QtChineseTexts::Install(qtTexts_);
+  // Before any window exists: every text is translated as it is made.
+  language_ = UiLanguage::Choose(LanguageArgument(arguments()), EnvironmentValue);
+  QLocale::setDefault(UiLanguage::Locale(language_));
+  UiLanguage::Install(language_, programTexts_, qtTexts_);
+}
+
+QString ZelvanApp::LanguageArgument(const QStringList& arguments) {
+  QCommandLineParser parser;
+  parser.addOption(LanguageOption());
+  parser.parse(arguments);  // other options are no matter here
+  return parser.value(QStringLiteral("lang"));
 }
 
 QString ZelvanApp::PortArgument(const QStringList& arguments) {
@@ -63,6 +82,10 @@ int ZelvanApp::Run() {
   QCommandLineParser parser;
   DescribeOptions(parser);
   parser.process(*this);  // prints help, version or the error and exits
+  if (parser.isSet(QStringLiteral("lang")) && !UiLanguage::FromOption(parser.value(QStringLiteral("lang")))) {
+    std::fputs("zelvan: --lang takes en or zh\n", stderr);
+    return 2;
+  }
 
   ZelvanDlg console;
   const QString port = parser.value(QStringLiteral("port"));

@@ -1,11 +1,14 @@
-// The application: sets the windows' font and Qt's texts and dates in
-// Chinese, runs the console until it closes, and ends.
+// The application: sets the windows' font and their language (Chinese, or
+// English when asked; Qt's texts and dates follow), runs the console until
+// it closes, and ends.
 #pragma once
 
 #include <QApplication>
 #include <QString>
 #include <QStringList>
 #include <QTranslator>
+
+#include "app/UiLanguage.h"
 
 class ZelvanApp final : public QApplication {
   Q_OBJECT
@@ -20,6 +23,11 @@ class ZelvanApp final : public QApplication {
   // The port named by --port NAME (or --port=NAME); empty when not given.
   static QString PortArgument(const QStringList& arguments);
 
+  // The value of --lang LANG (or --lang=LANG); empty when not given.
+  static QString LanguageArgument(const QStringList& arguments);
+
+  UiLanguage::Language Language() const { return language_; }
+
   // True when the command line asks for --help or --version: then
   // AnswerOnTerminal runs instead of the console, so no display is needed.
   static bool WantsOnlyText(int argc, char** argv);
@@ -29,5 +37,7 @@ class ZelvanApp final : public QApplication {
   [[noreturn]] static void AnswerOnTerminal(int& argc, char** argv);
 
  private:
+  UiLanguage::Language language_ = UiLanguage::Language::kChinese;
+  QTranslator programTexts_;
   QTranslator qtTexts_;
 };

@@ -9,6 +9,7 @@
 #include "transaction/ConsoleCore.h"
 #include "ui/AlarmHistoryList.h"
 #include "ui/DialogUnits.h"
+#include "ui/ProtocolTexts.h"
 #include "ui/SubWindowPlacer.h"
 
 namespace {
@@ -45,7 +46,7 @@ AlarmCheckDlg::AlarmCheckDlg(zelvan::ConsoleCore& console, QWidget* parent, SubW
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-  setWindowTitle(QStringLiteral("历史数据"));
+  setWindowTitle(tr("历史数据"));
   setModal(false);
   BuildLayout(history);
   QSize size = zelvan::DialogUnits::ToPixels(font(), 387, 113);
@@ -57,7 +58,7 @@ AlarmCheckDlg::AlarmCheckDlg(zelvan::ConsoleCore& console, QWidget* parent, SubW
 }
 
 void AlarmCheckDlg::BuildLayout(const zelvan::AlarmHistory* history) {
-  auto* group = new QGroupBox(QStringLiteral("机组报警信息"), this);
+  auto* group = new QGroupBox(tr("机组报警信息"), this);
   auto* grid = new QGridLayout(group);
   // Four rows of 32-pixel lamps in the template's height: tight margins.
   grid->setContentsMargins(6, 4, 6, 4);
@@ -67,7 +68,7 @@ void AlarmCheckDlg::BuildLayout(const zelvan::AlarmHistory* history) {
     auto* lamp = new LampWidget(this);
     lamp->setObjectName(QString::number(kLamps[i].id));
     lamp->setEnabled(!IsGrey(i + 1));
-    auto* label = new QLabel(QString::fromUtf8(kLamps[i].label), this);
+    auto* label = new QLabel(zelvan::ProtocolTexts::Translate(kLamps[i].label), this);
     label->setBuddy(lamp);
     auto* cell = new QHBoxLayout;
     cell->addWidget(lamp);

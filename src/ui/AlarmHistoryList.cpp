@@ -7,13 +7,14 @@
 
 #include "protocol/AlarmLamps.h"
 #include "transaction/AlarmHistory.h"
+#include "ui/ProtocolTexts.h"
 #include "util/TimeText.h"
 
 AlarmHistoryList::AlarmHistoryList(const zelvan::AlarmHistory& history, QWidget* parent)
     : QWidget(parent), history_(history) {
   table_ = new QTableWidget(0, 3, this);
   table_->setHorizontalHeaderLabels(
-      {QStringLiteral("时间"), QStringLiteral("报警名称"), QStringLiteral("状态")});
+      {tr("时间"), tr("报警名称"), tr("状态")});
   table_->verticalHeader()->setVisible(false);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -44,8 +45,8 @@ void AlarmHistoryList::Refresh() {
   for (int row = 0; row < table_->rowCount(); ++row) {
     const zelvan::AlarmChange& c = changes[static_cast<size_t>(row)];
     const QString cells[3] = {QString::fromStdString(zelvan::ConsoleStampText(c.utcMs)),
-                              QString::fromUtf8(zelvan::AlarmLabel(c.entry)),
-                              c.raised ? QStringLiteral("报警") : QStringLiteral("恢复")};
+                              zelvan::ProtocolTexts::Translate(zelvan::AlarmLabel(c.entry)),
+                              c.raised ? tr("报警") : tr("恢复")};
     for (int column = 0; column < 3; ++column) {
       QTableWidgetItem* item = table_->item(row, column);
       if (item == nullptr) table_->setItem(row, column, item = new QTableWidgetItem);

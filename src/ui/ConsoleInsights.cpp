@@ -70,7 +70,7 @@ void ConsoleInsights::ShowTrendWindow() {
 QString ConsoleInsights::StartRecording(const QString& parentDir) {
   switch (recorder_.Start(parentDir.toStdString())) {
     case zelvan::RecordStart::kStarted: return {};
-    case zelvan::RecordStart::kAlreadyRecording: return QStringLiteral("已经在记录。");
+    case zelvan::RecordStart::kAlreadyRecording: return tr("已经在记录。");
     case zelvan::RecordStart::kCannotCreateFolder:
     case zelvan::RecordStart::kCannotCreateFiles: break;
   }

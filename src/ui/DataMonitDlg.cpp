@@ -1,5 +1,6 @@
 #include "ui/DataMonitDlg.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,6 +17,18 @@ namespace {
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 
+QString Number(int32_t n) {
+  std::string text;
+  zelvan::FormatInt(n, text);
+  return Text(text);
+}
+
+// The module's clock as the window's language writes a date and time.
+QString ClockText(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second) {
+  return QCoreApplication::translate("DataMonitDlg", "%1年%2月%3日%4时%5分%6秒")
+      .arg(Number(year), Number(month), Number(day), Number(hour), Number(minute), Number(second));
+}
+
 }  // namespace
 
 DataMonitDlg::DataMonitDlg(zelvan::ConsoleCore& console, QWidget* parent, SubWindowPlacer* placer)
@@ -23,7 +36,7 @@ DataMonitDlg::DataMonitDlg(zelvan::ConsoleCore& console, QWidget* parent, SubWin
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-  setWindowTitle(QStringLiteral("实时数据"));
+  setWindowTitle(tr("实时数据"));
   setModal(false);
   BuildLayout();
   resize(zelvan::DialogUnits::ToPixels(font(), 431, 314).expandedTo(minimumSizeHint()));
@@ -34,34 +47,34 @@ DataMonitDlg::DataMonitDlg(zelvan::ConsoleCore& console, QWidget* parent, SubWin
 
 void DataMonitDlg::BuildLayout() {
   auto* column = new QVBoxLayout(this);
-  column->addWidget(MakeGroup("模拟量数据", {{{"室内温度：", 1019, "℃"},
-                                               {"室内湿度：", 1020, "%"},
-                                               {"室外温度：", 1021, "℃"}}}));
-  column->addWidget(MakeGroup("系统参数", {{{"开机温度：", 1023, "℃"},
-                                             {"温度设定点：", 1031, "℃"},
-                                             {"温度偏差：", 1022, "℃"},
-                                             {"自定义参数数量p：", 1025, nullptr}},
-                                            {{"关机湿度：", 1030, "%"},
-                                             {"湿度设定点：", 1032, "%"},
-                                             {"湿度偏差：", 1024, "%"}}}));
-  column->addWidget(MakeGroup("机组当前状态", {{{"机组状态：", 1026, nullptr},
-                                                 {"机组属性：", 1027, nullptr},
-                                                 {"高压锁定：", 1028, nullptr},
-                                                 {"低压锁定：", 1029, nullptr},
-                                                 {"排气锁定：", 1033, nullptr}}}));
-  column->addWidget(MakeGroup("机组运行状态", {{{"开/关机：", 1034, nullptr},
-                                                 {"风机状态：", 1035, nullptr},
-                                                 {"制冷状态：", 1036, nullptr},
-                                                 {"空调状态：", 1040, nullptr}},
-                                                {{"加热状态：", 1037, nullptr},
-                                                 {"加湿状态：", 1038, nullptr},
-                                                 {"除湿状态：", 1039, nullptr}}}));
-  column->addWidget(MakeGroup("监测模块时间", {{{"模块时间：", 1041, nullptr}}}));
+  column->addWidget(MakeGroup(QT_TR_NOOP("模拟量数据"), {{{QT_TR_NOOP("室内温度："), 1019, "℃"},
+                                               {QT_TR_NOOP("室内湿度："), 1020, "%"},
+                                               {QT_TR_NOOP("室外温度："), 1021, "℃"}}}));
+  column->addWidget(MakeGroup(QT_TR_NOOP("系统参数"), {{{QT_TR_NOOP("开机温度："), 1023, "℃"},
+                                             {QT_TR_NOOP("温度设定点："), 1031, "℃"},
+                                             {QT_TR_NOOP("温度偏差："), 1022, "℃"},
+                                             {QT_TR_NOOP("自定义参数数量p："), 1025, nullptr}},
+                                            {{QT_TR_NOOP("关机湿度："), 1030, "%"},
+                                             {QT_TR_NOOP("湿度设定点："), 1032, "%"},
+                                             {QT_TR_NOOP("湿度偏差："), 1024, "%"}}}));
+  column->addWidget(MakeGroup(QT_TR_NOOP("机组当前状态"), {{{QT_TR_NOOP("机组状态："), 1026, nullptr},
+                                                 {QT_TR_NOOP("机组属性："), 1027, nullptr},
+                                                 {QT_TR_NOOP("高压锁定："), 1028, nullptr},
+                                                 {QT_TR_NOOP("低压锁定："), 1029, nullptr},
+                                                 {QT_TR_NOOP("排气锁定："), 1033, nullptr}}}));
+  column->addWidget(MakeGroup(QT_TR_NOOP("机组运行状态"), {{{QT_TR_NOOP("开/关机："), 1034, nullptr},
+                                                 {QT_TR_NOOP("风机状态："), 1035, nullptr},
+                                                 {QT_TR_NOOP("制冷状态："), 1036, nullptr},
+                                                 {QT_TR_NOOP("空调状态："), 1040, nullptr}},
+                                                {{QT_TR_NOOP("加热状态："), 1037, nullptr},
+                                                 {QT_TR_NOOP("加湿状态："), 1038, nullptr},
+                                                 {QT_TR_NOOP("除湿状态："), 1039, nullptr}}}));
+  column->addWidget(MakeGroup(QT_TR_NOOP("监测模块时间"), {{{QT_TR_NOOP("模块时间："), 1041, nullptr}}}));
 }
 
 QWidget* DataMonitDlg::MakeGroup(const char* title,
                                  std::initializer_list<std::initializer_list<Field>> rows) {
-  auto* group = new QGroupBox(QString::fromUtf8(title), this);
+  auto* group = new QGroupBox(tr(title), this);
   auto* grid = new QGridLayout(group);
   grid->setHorizontalSpacing(6);  // the widest row still fits the template's width
   int row = 0;
@@ -81,10 +94,10 @@ void DataMonitDlg::AddField(QGridLayout* grid, int row, int column, const Field&
   box->setObjectName(QString::number(field.id));
   box->setReadOnly(true);
   // Room for the widest value a box can show, frame and margins included.
-  const QString widest = field.id == 1041 ? QStringLiteral("65535年255月255日255时255分255秒")
+  const QString widest = field.id == 1041 ? ClockText(65535, 255, 255, 255, 255, 255)
                                           : QStringLiteral("-3276.7");
   box->setMinimumWidth(box->fontMetrics().horizontalAdvance(widest) + 16);
-  auto* label = new QLabel(QString::fromUtf8(field.label), this);
+  auto* label = new QLabel(tr(field.label), this);
   label->setBuddy(box);
   grid->addWidget(label, row, 3 * column, Qt::AlignRight);
   grid->addWidget(box, row, 3 * column + 1);
@@ -110,16 +123,16 @@ void DataMonitDlg::Refresh() {
   boxes_[1025]->setText(Text(count));
 
   ShowStatusAndRole(data);
-  ShowOnOff(1028, data.highPressureLock, "开启", "关闭");
-  ShowOnOff(1029, data.lowPressureLock, "开启", "关闭");
-  ShowOnOff(1033, data.dischargeLock, "开启", "关闭");
-  ShowOnOff(1035, data.fanState, "开启", "关闭");
-  ShowOnOff(1036, data.coolingState, "开启", "关闭");
-  ShowOnOff(1037, data.heatingState, "开启", "关闭");
-  ShowOnOff(1038, data.humidifyingState, "开启", "关闭");
-  ShowOnOff(1039, data.dehumidifyingState, "开启", "关闭");
-  ShowOnOff(1034, data.powerState, "开机", "关机");
-  ShowOnOff(1040, data.powerState, "开机", "关机");
+  ShowOnOff(1028, data.highPressureLock, QT_TR_NOOP("开启"), QT_TR_NOOP("关闭"));
+  ShowOnOff(1029, data.lowPressureLock, QT_TR_NOOP("开启"), QT_TR_NOOP("关闭"));
+  ShowOnOff(1033, data.dischargeLock, QT_TR_NOOP("开启"), QT_TR_NOOP("关闭"));
+  ShowOnOff(1035, data.fanState, QT_TR_NOOP("开启"), QT_TR_NOOP("关闭"));
+  ShowOnOff(1036, data.coolingState, QT_TR_NOOP("开启"), QT_TR_NOOP("关闭"));
+  ShowOnOff(1037, data.heatingState, QT_TR_NOOP("开启"), QT_TR_NOOP("关闭"));
+  ShowOnOff(1038, data.humidifyingState, QT_TR_NOOP("开启"), QT_TR_NOOP("关闭"));
+  ShowOnOff(1039, data.dehumidifyingState, QT_TR_NOOP("开启"), QT_TR_NOOP("关闭"));
+  ShowOnOff(1034, data.powerState, QT_TR_NOOP("开机"), QT_TR_NOOP("关机"));
+  ShowOnOff(1040, data.powerState, QT_TR_NOOP("开机"), QT_TR_NOOP("关机"));
   ShowClock(data);
 }
 
@@ -130,27 +143,20 @@ void DataMonitDlg::ShowTenths(int id, int16_t tenths) {
 }
 
 void DataMonitDlg::ShowOnOff(int id, int16_t flag, const char* on, const char* off) {
-  boxes_[id]->setText(QString::fromUtf8(flag != 0 ? on : off));
+  boxes_[id]->setText(tr(flag != 0 ? on : off));
 }
 
 // Codes without a name leave the box showing the last named one.
 void DataMonitDlg::ShowStatusAndRole(const zelvan::DeviceData& data) {
-  static constexpr const char* kStatus[] = {"关机", "运行", "待机", "锁定"};
-  static constexpr const char* kRole[] = {"单机", "备机", "主机"};
-  if (data.unitStatus >= 0 && data.unitStatus < 4) boxes_[1026]->setText(QString::fromUtf8(kStatus[data.unitStatus]));
+  static constexpr const char* kStatus[] = {QT_TR_NOOP("关机"), QT_TR_NOOP("运行"), QT_TR_NOOP("待机"), QT_TR_NOOP("锁定")};
+  static constexpr const char* kRole[] = {QT_TR_NOOP("单机"), QT_TR_NOOP("备机"), QT_TR_NOOP("主机")};
+  if (data.unitStatus >= 0 && data.unitStatus < 4) boxes_[1026]->setText(tr(kStatus[data.unitStatus]));
   // An "off" status with the unit reported on by the on/off answer means it runs.
-  if (data.unitStatus == 0 && data.powerState == 1) boxes_[1026]->setText(QStringLiteral("运行"));
-  if (data.unitRole >= 0 && data.unitRole < 3) boxes_[1027]->setText(QString::fromUtf8(kRole[data.unitRole]));
+  if (data.unitStatus == 0 && data.powerState == 1) boxes_[1026]->setText(tr("运行"));
+  if (data.unitRole >= 0 && data.unitRole < 3) boxes_[1027]->setText(tr(kRole[data.unitRole]));
 }
 
 void DataMonitDlg::ShowClock(const zelvan::DeviceData& data) {
-  const std::pair<int32_t, const char*> parts[] = {
-      {data.clockYear, "年"},   {data.clockMonth, "月"},  {data.clockDay, "日"},
-      {data.clockHour, "时"},   {data.clockMinute, "分"}, {data.clockSecond, "秒"}};
-  std::string text;
-  for (const auto& [value, unit] : parts) {
-    zelvan::FormatInt(value, text);
-    text += unit;
-  }
-  boxes_[1041]->setText(Text(text));
+  boxes_[1041]->setText(ClockText(data.clockYear, data.clockMonth, data.clockDay, data.clockHour,
+                                  data.clockMinute, data.clockSecond));
 }

@@ -7,7 +7,9 @@
 #include <algorithm>
 
 DatePicker::DatePicker(const QDate& date, QWidget* parent) : QDateEdit(date, parent) {
-  setLocale(QLocale(QLocale::Chinese, QLocale::China));
+  // The application's language picks the default locale: Chinese, or English.
+  setLocale(QLocale().language() == QLocale::English ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                                     : QLocale(QLocale::Chinese, QLocale::China));
   setCalendarPopup(true);
   setDisplayFormat(locale().dateFormat(QLocale::ShortFormat));
   // The drop-down is made once and kept; Qt places it left-aligned each

@@ -24,24 +24,24 @@ OutPutControlDlg::OutPutControlDlg(zelvan::ConsoleCore& console, QWidget* parent
     : QDialog(parent), console_(console) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
-  setWindowTitle(QStringLiteral("输出控制"));
+  setWindowTitle(tr("输出控制"));
   // Modal to the console alone: the real-time and alarm windows stay usable.
   setWindowModality(Qt::WindowModal);
   auto* column = new QVBoxLayout(this);
   // The output panel is shown for reference only: nothing enables it and
   // nothing reads it.
-  column->addWidget(MakePanel("数字输出",
-                              {{{1065, "内风机", 1142}, {1119, "加湿", 1143}, {1061, "压缩机1", 1098},
-                                {1087, "压缩机2", 1099}, {1063, "电加热1", 1100}, {1089, "电加热2", 1101}},
-                               {{1068, "内风机", 1153}, {1095, "热气旁通2", 1144}, {1097, "注水", 1146},
-                                {1115, "除湿", 1147}, {1117, "备用", 1148}, {1091, "公共报警", 1149}}},
+  column->addWidget(MakePanel(QT_TR_NOOP("数字输出"),
+                              {{{1065, QT_TR_NOOP("内风机"), 1142}, {1119, QT_TR_NOOP("加湿"), 1143}, {1061, QT_TR_NOOP("压缩机1"), 1098},
+                                {1087, QT_TR_NOOP("压缩机2"), 1099}, {1063, QT_TR_NOOP("电加热1"), 1100}, {1089, QT_TR_NOOP("电加热2"), 1101}},
+                               {{1068, QT_TR_NOOP("内风机"), 1153}, {1095, QT_TR_NOOP("热气旁通2"), 1144}, {1097, QT_TR_NOOP("注水"), 1146},
+                                {1115, QT_TR_NOOP("除湿"), 1147}, {1117, QT_TR_NOOP("备用"), 1148}, {1091, QT_TR_NOOP("公共报警"), 1149}}},
                               1150));
-  column->addWidget(MakePanel("模拟输出", {{{1066, "PWM1", 1151}, {1067, "PWM2", 1152}, {1069, "PWM3", 1154}}},
+  column->addWidget(MakePanel(QT_TR_NOOP("模拟输出"), {{{1066, "PWM1", 1151}, {1067, "PWM2", 1152}, {1069, "PWM3", 1154}}},
                               1157));
   column->addWidget(MakeRemoteSwitch());
   resize(zelvan::DialogUnits::ToPixels(font(), 368, 197).expandedTo(minimumSizeHint()));
 
-  lists_[1156]->setCurrentIndex(lists_[1156]->findText(QStringLiteral("关机")));
+  lists_[1156]->setCurrentIndex(lists_[1156]->findText(tr("关机")));
   setTabOrder(buttons_[1155], lists_[1156]);
   buttons_[1155]->setFocus();
 }
@@ -49,15 +49,15 @@ OutPutControlDlg::OutPutControlDlg(zelvan::ConsoleCore& console, QWidget* parent
 QGroupBox* OutPutControlDlg::MakePanel(const char* title,
                                        std::initializer_list<std::initializer_list<Output>> rows,
                                        int buttonId) {
-  auto* group = new QGroupBox(QString::fromUtf8(title), this);
+  auto* group = new QGroupBox(tr(title), this);
   auto* grid = new QGridLayout(group);
   grid->setHorizontalSpacing(4);  // six pairs a row in the template's width
   int row = 0;
   for (const auto& outputs : rows) {
     int column = 0;
     for (const Output& output : outputs) {
-      QComboBox* list = MakeList(output.listId, {"开", "关"});
-      auto* label = new QLabel(QString::fromUtf8(output.label), this);
+      QComboBox* list = MakeList(output.listId, {QT_TR_NOOP("开"), QT_TR_NOOP("关")});
+      auto* label = new QLabel(tr(output.label), this);
       label->setObjectName(QString::number(output.labelId));
       label->setBuddy(list);
       grid->addWidget(label, row, column++, Qt::AlignRight);
@@ -71,10 +71,10 @@ QGroupBox* OutPutControlDlg::MakePanel(const char* title,
 }
 
 QGroupBox* OutPutControlDlg::MakeRemoteSwitch() {
-  auto* group = new QGroupBox(QStringLiteral("遥控开关机"), this);
+  auto* group = new QGroupBox(tr("遥控开关机"), this);
   auto* line = new QHBoxLayout(group);
-  QComboBox* list = MakeList(1156, {"开机", "关机"});
-  auto* label = new QLabel(QStringLiteral("选择"), this);
+  QComboBox* list = MakeList(1156, {QT_TR_NOOP("开机"), QT_TR_NOOP("关机")});
+  auto* label = new QLabel(tr("选择"), this);
   label->setBuddy(list);
   line->addWidget(label);
   line->addWidget(list);
@@ -90,13 +90,13 @@ QComboBox* OutPutControlDlg::MakeList(int id, std::initializer_list<const char*>
   list->setEditable(true);
   list->setInsertPolicy(QComboBox::NoInsert);
   list->setCompleter(nullptr);
-  for (const char* item : items) list->addItem(QString::fromUtf8(item));
+  for (const char* item : items) list->addItem(tr(item));
   lists_.insert(id, list);
   return list;
 }
 
 QPushButton* OutPutControlDlg::MakeButton(int id) {
-  auto* button = new QPushButton(QStringLiteral("执行"), this);
+  auto* button = new QPushButton(tr("执行"), this);
   button->setObjectName(QString::number(id));
   buttons_.insert(id, button);
   return button;
@@ -109,7 +109,7 @@ void OutPutControlDlg::OnExecute() {
 }
 
 void OutPutControlDlg::SendSwitch() {
-  const bool on = lists_[1156]->currentText() == QStringLiteral("开机");
+  const bool on = lists_[1156]->currentText() == tr("开机");
   console_.EditRecords([on](zelvan::DeviceRecords& r) {
     r.command[0] = on ? zelvan::kSwitchOn : zelvan::kSwitchOff;
   });

@@ -33,7 +33,7 @@ ParameterSetDlg::ParameterSetDlg(zelvan::ConsoleCore& console, QWidget* parent)
     : QDialog(parent), console_(console) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
-  setWindowTitle(QStringLiteral("参数设置"));
+  setWindowTitle(tr("参数设置"));
   // Modal to the console alone: the real-time and alarm windows stay usable.
   setWindowModality(Qt::WindowModal);
   BuildLayout();
@@ -48,8 +48,8 @@ void ParameterSetDlg::BuildLayout() {
   auto* grid = new QGridLayout(this);
   BuildSetpointRows(grid);
   BuildTimeRow(grid, 3);
-  grid->addWidget(buttons_[1] = MakeButton(1, "确定"), 4, 0, 1, 6, Qt::AlignHCenter);
-  grid->addWidget(buttons_[1115] = MakeButton(1115, "出厂设置值"), 5, 0, 1, 6, Qt::AlignHCenter);
+  grid->addWidget(buttons_[1] = MakeButton(1, QT_TR_NOOP("确定")), 4, 0, 1, 6, Qt::AlignHCenter);
+  grid->addWidget(buttons_[1115] = MakeButton(1115, QT_TR_NOOP("出厂设置值")), 5, 0, 1, 6, Qt::AlignHCenter);
   buttons_[1]->setDefault(true);  // Enter, unless another button has the focus
 
   connect(buttons_[1], &QPushButton::clicked, this, &ParameterSetDlg::OnOK);
@@ -79,18 +79,18 @@ void ParameterSetDlg::BuildSetpointRows(QGridLayout* grid) {
     const char* label;
     int box;
     int button;  // 0: none
-  } cells[3][2] = {{{"温度设定：", 1090, 3}, {"湿度设定：", 1091, 5}},
-                   {{"温度偏差：", 1098, 4}, {"湿度偏差：", 1102, 8}},
-                   {{"温度死区：", 1104, 0}, {"湿度死区：", 1103, 0}}};
+  } cells[3][2] = {{{QT_TR_NOOP("温度设定："), 1090, 3}, {QT_TR_NOOP("湿度设定："), 1091, 5}},
+                   {{QT_TR_NOOP("温度偏差："), 1098, 4}, {QT_TR_NOOP("湿度偏差："), 1102, 8}},
+                   {{QT_TR_NOOP("温度死区："), 1104, 0}, {QT_TR_NOOP("湿度死区："), 1103, 0}}};
   for (int row = 0; row < 3; ++row) {
     for (int side = 0; side < 2; ++side) {
       const auto& cell = cells[row][side];
       QComboBox* box = MakeBox(cell.box);
-      auto* label = new QLabel(QString::fromUtf8(cell.label), this);
+      auto* label = new QLabel(tr(cell.label), this);
       label->setBuddy(box);
       grid->addWidget(label, row, 3 * side, Qt::AlignRight);
       grid->addWidget(box, row, 3 * side + 1);
-      if (cell.button != 0) grid->addWidget(buttons_[cell.button] = MakeButton(cell.button, "确定"), row, 3 * side + 2);
+      if (cell.button != 0) grid->addWidget(buttons_[cell.button] = MakeButton(cell.button, QT_TR_NOOP("确定")), row, 3 * side + 2);
     }
   }
   // The dead bands are kept and shown but no command carries them.
@@ -101,14 +101,14 @@ void ParameterSetDlg::BuildSetpointRows(QGridLayout* grid) {
 // "时间：" 20[yy]年[m]月[d]日[h]时[m]分[s]秒: the year box holds two digits.
 void ParameterSetDlg::BuildTimeRow(QGridLayout* grid, int row) {
   auto* line = new QHBoxLayout;
-  auto* title = new QLabel(QStringLiteral("时间："), this);
+  auto* title = new QLabel(tr("时间："), this);
   line->addWidget(title);
   line->addWidget(new QLabel(QStringLiteral("20"), this));
-  const std::pair<int, const char*> parts[] = {{1099, "年"}, {1100, "月"}, {1101, "日"},
-                                               {1105, "时"}, {1106, "分"}, {1107, "秒"}};
+  const std::pair<int, const char*> parts[] = {{1099, QT_TR_NOOP("年")}, {1100, QT_TR_NOOP("月")}, {1101, QT_TR_NOOP("日")},
+                                               {1105, QT_TR_NOOP("时")}, {1106, QT_TR_NOOP("分")}, {1107, QT_TR_NOOP("秒")}};
   for (const auto& [id, unit] : parts) {
     QComboBox* box = MakeBox(id);
-    auto* label = new QLabel(QString::fromUtf8(unit), this);
+    auto* label = new QLabel(tr(unit), this);
     label->setBuddy(box);
     line->addWidget(box);
     line->addWidget(label);
@@ -132,7 +132,7 @@ QComboBox* ParameterSetDlg::MakeBox(int id) {
 }
 
 QPushButton* ParameterSetDlg::MakeButton(int id, const char* text) {
-  auto* button = new QPushButton(QString::fromUtf8(text), this);
+  auto* button = new QPushButton(tr(text), this);
   button->setObjectName(QString::number(id));
   return button;
 }
@@ -248,7 +248,7 @@ void ParameterSetDlg::SendSetpoint(int box, int16_t zelvan::SettingValues::*fiel
   if (typed < zelvan::kSetpointMin || typed > zelvan::kSetpointMax) {
     // Sent anyway it would wrap and reach the unit as another value.
     QMessageBox::warning(this, windowTitle(),
-                         QStringLiteral("设定值超出范围，可设定 %1 到 %2。")
+                         tr("设定值超出范围，可设定 %1 到 %2。")
                              .arg(zelvan::kSetpointMin)
                              .arg(zelvan::kSetpointMax));
     return;

@@ -12,21 +12,25 @@
 
 #include "protocol/CommandSet.h"
 #include "transaction/CommandStats.h"
+#include "ui/ProtocolTexts.h"
 
 namespace {
 
 // Column heads; the failure columns follow the causes of CommandStats.
-const char* const kColumns[] = {"命令",       "事务",     "尝试",     "应答",
-                                "失败",       "无应答",   "校验错",   "帧格式/长度错",
-                                "地址/版本/CID1不符", "返回码≠0", "迟到应答", "最短(ms)",
-                                "平均(ms)",   "P95(ms)",  "最长(ms)"};
+const char* const kColumns[] = {
+    QT_TRANSLATE_NOOP("StatsDetailDlg", "命令"), QT_TRANSLATE_NOOP("StatsDetailDlg", "事务"), QT_TRANSLATE_NOOP("StatsDetailDlg", "尝试"),
+    QT_TRANSLATE_NOOP("StatsDetailDlg", "应答"), QT_TRANSLATE_NOOP("StatsDetailDlg", "失败"), QT_TRANSLATE_NOOP("StatsDetailDlg", "无应答"),
+    QT_TRANSLATE_NOOP("StatsDetailDlg", "校验错"), QT_TRANSLATE_NOOP("StatsDetailDlg", "帧格式/长度错"), QT_TRANSLATE_NOOP("StatsDetailDlg", "地址/版本/CID1不符"),
+    QT_TRANSLATE_NOOP("StatsDetailDlg", "返回码≠0"), QT_TRANSLATE_NOOP("StatsDetailDlg", "迟到应答"), QT_TRANSLATE_NOOP("StatsDetailDlg", "最短(ms)"),
+    QT_TRANSLATE_NOOP("StatsDetailDlg", "平均(ms)"), QT_TRANSLATE_NOOP("StatsDetailDlg", "P95(ms)"), QT_TRANSLATE_NOOP("StatsDetailDlg", "最长(ms)")
+};
 constexpr int kColumnCount = static_cast<int>(std::size(kColumns));
 
 // The command list's text for the twelve commands, the bare code otherwise.
 QString CommandName(uint8_t cid2) {
   const auto it = std::find(zelvan::kCommandList.begin(), zelvan::kCommandList.end(), cid2);
   if (it != zelvan::kCommandList.end())
-    return QString::fromUtf8(zelvan::kCommandItems[static_cast<size_t>(it - zelvan::kCommandList.begin())]);
+    return zelvan::ProtocolTexts::Translate(zelvan::kCommandItems[static_cast<size_t>(it - zelvan::kCommandList.begin())]);
   return QStringLiteral("%1").arg(cid2, 2, 16, QLatin1Char('0'));
 }
 
@@ -48,7 +52,7 @@ StatsDetailDlg::StatsDetailDlg(const zelvan::CommandStats& stats, QWidget* paren
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-  setWindowTitle(QStringLiteral("通讯统计详情"));
+  setWindowTitle(tr("通讯统计详情"));
   setModal(false);
   BuildTable();
   timer_ = new QTimer(this);
@@ -63,7 +67,7 @@ StatsDetailDlg::StatsDetailDlg(const zelvan::CommandStats& stats, QWidget* paren
 void StatsDetailDlg::BuildTable() {
   table_ = new QTableWidget(0, kColumnCount, this);
   QStringList heads;
-  for (const char* head : kColumns) heads << QString::fromUtf8(head);
+  for (const char* head : kColumns) heads << tr(head);
   table_->setHorizontalHeaderLabels(heads);
   table_->verticalHeader()->setVisible(false);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -81,7 +85,7 @@ void StatsDetailDlg::FitWidth() {
   const QFontMetrics metrics = table_->fontMetrics();
   int name = table_->columnWidth(0);
   for (const char* item : zelvan::kCommandItems)
-    name = std::max(name, metrics.horizontalAdvance(QString::fromUtf8(item)) + 12);
+    name = std::max(name, metrics.horizontalAdvance(zelvan::ProtocolTexts::Translate(item)) + 12);
   table_->setColumnWidth(0, name);
   const int digits = metrics.horizontalAdvance(QStringLiteral("0000000")) + 12;
   for (int c = 1; c < kColumnCount; ++c)
@@ -100,7 +104,7 @@ void StatsDetailDlg::Refresh() {
     const zelvan::CommandFigures& f = s.commands[static_cast<size_t>(row)];
     ShowRow(row, CommandName(f.command), f);
   }
-  ShowRow(rows - 1, QStringLiteral("合计"), s.total);
+  ShowRow(rows - 1, tr("合计"), s.total);
 }
 
 void StatsDetailDlg::ShowRow(int row, const QString& name, const zelvan::CommandFigures& f) {

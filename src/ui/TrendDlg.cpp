@@ -20,6 +20,7 @@
 
 #include "transaction/TrendCsv.h"
 #include "transaction/TrendStore.h"
+#include "ui/ProtocolTexts.h"
 #include "util/UtcClock.h"
 
 using zelvan::TrendSeries;
@@ -49,7 +50,7 @@ TrendDlg::TrendDlg(zelvan::TrendStore& store, const zelvan::UtcClock& clock, QWi
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-  setWindowTitle(QStringLiteral("趋势曲线"));
+  setWindowTitle(tr("趋势曲线"));
   setModal(false);
   chooser_ = [this](const QString& caption, const QString& suggested, const QString& filter) {
     return QFileDialog::getSaveFileName(this, caption, suggested, filter);
@@ -87,14 +88,14 @@ QWidget* TrendDlg::MakeToolRow() {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   const auto button = [&](const char* text, const char* name) {
-    auto* b = new QPushButton(QString::fromUtf8(text), row);
+    auto* b = new QPushButton(tr(text), row);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
     layout->addWidget(b);
     return b;
   };
   auto* spans = new QButtonGroup(row);
-  const std::array<const char*, 3> texts{"10分钟", "1小时", "24小时"};
+  const std::array<const char*, 3> texts{QT_TR_NOOP("10分钟"), QT_TR_NOOP("1小时"), QT_TR_NOOP("24小时")};
   const std::array<const char*, 3> names{"span10min", "span1h", "span24h"};
   for (size_t i = 0; i < kSpansMs.size(); ++i) {
     QPushButton* b = button(texts[i], names[i]);
@@ -104,16 +105,16 @@ QWidget* TrendDlg::MakeToolRow() {
     connect(b, &QPushButton::clicked, this, [this, i] { SelectSpan(kSpansMs[i]); });
   }
   layout->addSpacing(16);
-  pause_ = button("暂停", "pause");
+  pause_ = button(QT_TR_NOOP("暂停"), "pause");
   pause_->setCheckable(true);
   connect(pause_, &QPushButton::toggled, this, &TrendDlg::SetFrozen);
-  connect(button("回到实时", "live"), &QPushButton::clicked, this, &TrendDlg::BackToLive);
+  connect(button(QT_TR_NOOP("回到实时"), "live"), &QPushButton::clicked, this, &TrendDlg::BackToLive);
   layout->addStretch(1);
-  connect(button("导出图片", "exportPng"), &QPushButton::clicked, this, [this] {
-    Export(QStringLiteral("导出图片"), "png", QStringLiteral("PNG (*.png)"), &TrendDlg::ExportPng);
+  connect(button(QT_TR_NOOP("导出图片"), "exportPng"), &QPushButton::clicked, this, [this] {
+    Export(tr("导出图片"), "png", QStringLiteral("PNG (*.png)"), &TrendDlg::ExportPng);
   });
-  connect(button("导出数据", "exportCsv"), &QPushButton::clicked, this, [this] {
-    Export(QStringLiteral("导出数据"), "csv", QStringLiteral("CSV (*.csv)"), &TrendDlg::ExportCsv);
+  connect(button(QT_TR_NOOP("导出数据"), "exportCsv"), &QPushButton::clicked, this, [this] {
+    Export(tr("导出数据"), "csv", QStringLiteral("CSV (*.csv)"), &TrendDlg::ExportCsv);
   });
   return row;
 }
@@ -124,7 +125,7 @@ QWidget* TrendDlg::MakeLegend() {
   layout->setContentsMargins(0, 0, 0, 0);
   for (size_t i = 0; i < zelvan::kTrendSeriesCount; ++i) {
     const auto s = static_cast<TrendSeries>(i);
-    auto* entry = new QCheckBox(QString::fromUtf8(zelvan::kTrendSeriesNames[i]) + QStringLiteral("(") +
+    auto* entry = new QCheckBox(zelvan::ProtocolTexts::Translate(zelvan::kTrendSeriesNames[i]) + QStringLiteral("(") +
                                     QString::fromUtf8(zelvan::kTrendSeriesUnits[i]) + QStringLiteral(")"),
                                 row);
     entry->setObjectName(QStringLiteral("legend_") + QString::fromLatin1(kLegendKeys[i]));
@@ -222,10 +223,10 @@ void TrendDlg::Export(const QString& caption, const char* extension, const QStri
                       ExportResult (TrendDlg::*save)(const QString&) const) {
   const QString stamp = QDateTime::fromMSecsSinceEpoch(NowMs() + kConsoleZoneMs, Qt::UTC)
                             .toString(QStringLiteral("yyyyMMdd-HHmmss"));
-  const QString suggested = QStringLiteral("趋势曲线-%1.%2").arg(stamp, QLatin1String(extension));
+  const QString suggested = tr("趋势曲线-%1.%2").arg(stamp, QLatin1String(extension));
   const QString path = chooser_(caption, suggested, filter);
   if (path.isEmpty()) return;
   if ((this->*save)(path) == ExportResult::kFailed) {
-    QMessageBox::warning(this, windowTitle(), QStringLiteral("无法保存文件：%1").arg(path));
+    QMessageBox::warning(this, windowTitle(), tr("无法保存文件：%1").arg(path));
   }
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "transaction/TrendCsv.h"
+#include "ui/ProtocolTexts.h"
 #include "ui/TrendAxis.h"
 
 using zelvan::TrendAxis;
@@ -160,7 +161,7 @@ void TrendPlot::Render(QPainter& p, const QRect& target, bool legend) const {
   }
   if (!any) {
     p.setPen(Qt::gray);
-    p.drawText(f.area, Qt::AlignCenter, QStringLiteral("尚无数据"));
+    p.drawText(f.area, Qt::AlignCenter, tr("尚无数据"));
   }
   p.restore();
 }
@@ -245,7 +246,7 @@ void TrendPlot::DrawLegend(QPainter& p, const QRectF& strip) const {
     if (CurveDashed(s)) pen.setStyle(Qt::DashLine);
     p.setPen(pen);
     p.drawLine(QPointF(x, y), QPointF(x + 26, y));
-    const QString name = Utf8(zelvan::kTrendSeriesNames[i]) + QStringLiteral("(") +
+    const QString name = zelvan::ProtocolTexts::Translate(zelvan::kTrendSeriesNames[i]) + QStringLiteral("(") +
                          Utf8(zelvan::kTrendSeriesUnits[i]) + QStringLiteral(")");
     p.setPen(Qt::black);
     const double width = p.fontMetrics().horizontalAdvance(name);
@@ -293,7 +294,7 @@ QString TrendPlot::ReadoutAt(int x) const {
     const TrendPoint* near = shown_[i] ? Nearest(static_cast<TrendSeries>(i), t) : nullptr;
     if (near == nullptr) continue;
     const QString unit = Utf8(zelvan::kTrendSeriesUnits[i]);
-    text += QStringLiteral("  ") + Utf8(zelvan::kTrendSeriesNames[i]) + QLatin1Char(' ') +
+    text += QStringLiteral("  ") + zelvan::ProtocolTexts::Translate(zelvan::kTrendSeriesNames[i]) + QLatin1Char(' ') +
             QString::fromStdString(zelvan::TenthsText(near->value)) + unit;
     if (near->min != near->max) {
       text += QStringLiteral("(") + QString::fromStdString(zelvan::TenthsText(near->min)) +

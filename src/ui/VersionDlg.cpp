@@ -34,7 +34,7 @@ int WidthFor(const QLineEdit& box, int bytes) {
 VersionDlg::VersionDlg(zelvan::ConsoleCore& console, QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
-  setWindowTitle(QStringLiteral("版本信息"));
+  setWindowTitle(tr("版本信息"));
   // Modal to the console alone: the real-time and alarm windows stay usable.
   setWindowModality(Qt::WindowModal);
   BuildLayout();
@@ -51,19 +51,19 @@ void VersionDlg::BuildLayout() {
   const struct {
     const char* label;
     int id, row, side, bytes;
-  } pairs[] = {{"采集器名称", 1131, 0, 0, 10}, {"厂家名称", 1132, 0, 1, 20}, {"软件版本", 1129, 1, 0, 4},
-               {"通讯协议版本", 1130, 1, 1, 4}, {"设备地址", 1133, 2, 0, 2}};
+  } pairs[] = {{QT_TR_NOOP("采集器名称"), 1131, 0, 0, 10}, {QT_TR_NOOP("厂家名称"), 1132, 0, 1, 20}, {QT_TR_NOOP("软件版本"), 1129, 1, 0, 4},
+               {QT_TR_NOOP("通讯协议版本"), 1130, 1, 1, 4}, {QT_TR_NOOP("设备地址"), 1133, 2, 0, 2}};
   for (const auto& p : pairs) {
     QLineEdit* box = MakeBox(p.id);
     box->setMinimumWidth(WidthFor(*box, p.bytes));
-    auto* label = new QLabel(QString::fromUtf8(p.label), this);
+    auto* label = new QLabel(tr(p.label), this);
     label->setBuddy(box);
     grid->addWidget(label, p.row, 2 * p.side, Qt::AlignRight);
     grid->addWidget(box, p.row, 2 * p.side + 1);
   }
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(3, 1);
-  auto* note = new QGroupBox(QStringLiteral("版本说明"), this);
+  auto* note = new QGroupBox(tr("版本说明"), this);
   auto* noteLayout = new QVBoxLayout(note);
   QLineEdit* noteBox = MakeBox(1140);
   noteBox->setAccessibleName(note->title());

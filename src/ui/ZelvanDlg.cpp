@@ -34,6 +34,7 @@
 #include "ui/OpenFailureText.h"
 #include "ui/OutPutControlDlg.h"
 #include "ui/PressQueue.h"
+#include "ui/ProtocolTexts.h"
 #include "ui/ParameterSetDlg.h"
 #include "ui/SerialPortNames.h"
 #include "ui/TemplateFont.h"
@@ -50,12 +51,12 @@ using zelvan::UiCallQueue;
 
 namespace {
 
-const QString kOpenPort = QStringLiteral("打开串口");
-const QString kClosePort = QStringLiteral("关闭串口");
-const QString kStartPolling = QStringLiteral("自动读取实时数据");
-const QString kStopPolling = QStringLiteral("停止读取实时数据");
-const QString kStartRecording = QStringLiteral("开始记录");
-const QString kStopRecording = QStringLiteral("停止记录");
+const char* const kOpenPort = QT_TRANSLATE_NOOP("ZelvanDlg", "打开串口");
+const char* const kClosePort = QT_TRANSLATE_NOOP("ZelvanDlg", "关闭串口");
+const char* const kStartPolling = QT_TRANSLATE_NOOP("ZelvanDlg", "自动读取实时数据");
+const char* const kStopPolling = QT_TRANSLATE_NOOP("ZelvanDlg", "停止读取实时数据");
+const char* const kStartRecording = QT_TRANSLATE_NOOP("ZelvanDlg", "开始记录");
+const char* const kStopRecording = QT_TRANSLATE_NOOP("ZelvanDlg", "停止记录");
 
 // The buttons that talk to the device or open a sub-window, in the order
 // the port button switches them.
@@ -158,11 +159,11 @@ void ZelvanDlg::BuildControls() {
   root->addWidget(BuildAutoGroup());
   // The logs and the statistics share two columns, so the groups line up.
   auto* grid = new QGridLayout;
-  grid->addWidget(BuildLogGroup(QStringLiteral("发送数据"), kSendLog, kClearSend, kSaveSend), 0, 0);
+  grid->addWidget(BuildLogGroup(tr("发送数据"), kSendLog, kClearSend, kSaveSend), 0, 0);
   grid->addWidget(
-      BuildLogGroup(QStringLiteral("接收数据"), kReceiveLog, kClearReceive, kSaveReceive), 0, 1);
+      BuildLogGroup(tr("接收数据"), kReceiveLog, kClearReceive, kSaveReceive), 0, 1);
   grid->addWidget(BuildStatsGroup(), 1, 0);
-  grid->addWidget(BuildLogGroup(QStringLiteral("失败记录"), kFailRecord, kClearFail, kSaveFail), 1,
+  grid->addWidget(BuildLogGroup(tr("失败记录"), kFailRecord, kClearFail, kSaveFail), 1,
                   1);
   grid->setColumnStretch(0, 1);
   grid->setColumnStretch(1, 1);
@@ -170,7 +171,7 @@ void ZelvanDlg::BuildControls() {
   grid->setRowStretch(1, 2);
   root->addLayout(grid, 1);
 
-  aboutAction_ = new QAction(QStringLiteral("关于 Zelvan(&A)..."), this);
+  aboutAction_ = new QAction(tr("关于 Zelvan(&A)..."), this);
   aboutAction_->setShortcut(QKeySequence(Qt::Key_F1));
   aboutAction_->setShortcutContext(Qt::WindowShortcut);
   connect(aboutAction_, &QAction::triggered, this, &ZelvanDlg::ShowAbout);
@@ -182,12 +183,12 @@ QWidget* ZelvanDlg::BuildTopRow() {
   auto* frame = new QFrame(this);
   frame->setFrameShape(QFrame::StyledPanel);
   auto* row = new QHBoxLayout(frame);
-  row->addWidget(MakeButton(kStatusQuery, QStringLiteral("状态查询")));
-  row->addWidget(MakeButton(kAlarmQuery, QStringLiteral("报警查询")));
-  row->addWidget(MakeButton(kParameterSet, QStringLiteral("参数设置")));
-  row->addWidget(MakeButton(kVersionInfo, QStringLiteral("版本信息")));
-  row->addWidget(MakeButton(kOutputControl, QStringLiteral("输出控制")));
-  row->addWidget(MakeButton(kTrendButton, QStringLiteral("趋势曲线")));
+  row->addWidget(MakeButton(kStatusQuery, tr("状态查询")));
+  row->addWidget(MakeButton(kAlarmQuery, tr("报警查询")));
+  row->addWidget(MakeButton(kParameterSet, tr("参数设置")));
+  row->addWidget(MakeButton(kVersionInfo, tr("版本信息")));
+  row->addWidget(MakeButton(kOutputControl, tr("输出控制")));
+  row->addWidget(MakeButton(kTrendButton, tr("趋势曲线")));
   row->addStretch(1);
   auto* date = new DatePicker(QDate::currentDate(), this);
   Register(kDatePicker, date);
@@ -199,7 +200,7 @@ QWidget* ZelvanDlg::BuildTopRow() {
 }
 
 QGroupBox* ZelvanDlg::BuildPortGroup() {
-  auto* group = new QGroupBox(QStringLiteral("串口设置"), this);
+  auto* group = new QGroupBox(tr("串口设置"), this);
   auto* row = new QHBoxLayout(group);
   auto* port = new QComboBox(this);
   port->setEditable(true);
@@ -217,17 +218,17 @@ QGroupBox* ZelvanDlg::BuildPortGroup() {
   Register(kBaudBox, baud);
   auto* status = new QLabel(QString(19, QLatin1Char(' ')), this);
   Register(kPortStatus, status);
-  row->addWidget(MakeLabel(QStringLiteral("串口号："), port));
+  row->addWidget(MakeLabel(tr("串口号："), port));
   row->addWidget(port, 1);
-  row->addWidget(MakeLabel(QStringLiteral("波特率："), baud));
+  row->addWidget(MakeLabel(tr("波特率："), baud));
   row->addWidget(baud);
-  row->addWidget(MakeButton(kPortButton, kOpenPort));
+  row->addWidget(MakeButton(kPortButton, tr(kOpenPort)));
   row->addWidget(status, 1);
   return group;
 }
 
 QGroupBox* ZelvanDlg::BuildManualGroup() {
-  auto* group = new QGroupBox(QStringLiteral("手动调试"), this);
+  auto* group = new QGroupBox(tr("手动调试"), this);
   auto* row = new QHBoxLayout(group);
   auto* address = new QComboBox(this);
   address->setEditable(true);
@@ -238,34 +239,34 @@ QGroupBox* ZelvanDlg::BuildManualGroup() {
   auto* command = new QComboBox(this);
   command->setEditable(true);
   command->setInsertPolicy(QComboBox::NoInsert);
-  for (const char* item : zelvan::kCommandItems) command->addItem(QString::fromUtf8(item));
+  for (const char* item : zelvan::kCommandItems) command->addItem(zelvan::ProtocolTexts::Translate(item));
   command->setCurrentIndex(0);
   Register(kCommandBox, command);
   auto* status = new QLineEdit(this);
   status->setReadOnly(true);
   status->setMaximumWidth(status->fontMetrics().horizontalAdvance(QStringLiteral("FALSE")) * 2);
   Register(kStatusEdit, status);
-  row->addWidget(MakeLabel(QStringLiteral("命令地址："), address));
+  row->addWidget(MakeLabel(tr("命令地址："), address));
   row->addWidget(address);
-  row->addWidget(MakeLabel(QStringLiteral("命令序号："), command));
+  row->addWidget(MakeLabel(tr("命令序号："), command));
   row->addWidget(command, 1);
-  row->addWidget(MakeButton(kSendButton, QStringLiteral("发送命令")));
+  row->addWidget(MakeButton(kSendButton, tr("发送命令")));
   row->addWidget(status);
   Control(kSendButton)->setEnabled(false);
   return group;
 }
 
 QGroupBox* ZelvanDlg::BuildAutoGroup() {
-  auto* group = new QGroupBox(QStringLiteral("自动测试"), this);
+  auto* group = new QGroupBox(tr("自动测试"), this);
   auto* row = new QHBoxLayout(group);
-  row->addWidget(MakeButton(kPollButton, kStartPolling));
-  row->addWidget(MakeButton(kReadParameters, QStringLiteral("读取参数和版本")));
-  auto* fast = new QCheckBox(QStringLiteral("快速应答"), this);
-  fast->setToolTip(QStringLiteral("应答一到即结束等待；新命令前丢弃残留数据"));
+  row->addWidget(MakeButton(kPollButton, tr(kStartPolling)));
+  row->addWidget(MakeButton(kReadParameters, tr("读取参数和版本")));
+  auto* fast = new QCheckBox(tr("快速应答"), this);
+  fast->setToolTip(tr("应答一到即结束等待；新命令前丢弃残留数据"));
   Register(kFastMode, fast);
   row->addWidget(fast);
   row->addStretch(1);
-  row->addWidget(MakeButton(kRecordButton, kStartRecording));
+  row->addWidget(MakeButton(kRecordButton, tr(kStartRecording)));
   auto* recordState = new QLabel(this);
   Register(kRecordState, recordState);
   row->addWidget(recordState);
@@ -283,36 +284,36 @@ QGroupBox* ZelvanDlg::BuildLogGroup(const QString& title, int logId, int clearId
   column->addWidget(edit, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  buttons->addWidget(MakeButton(clearId, QStringLiteral("清除")));
-  buttons->addWidget(MakeButton(saveId, QStringLiteral("保存")));
+  buttons->addWidget(MakeButton(clearId, tr("清除")));
+  buttons->addWidget(MakeButton(saveId, tr("保存")));
   column->addLayout(buttons);
   return group;
 }
 
 QGroupBox* ZelvanDlg::BuildStatsGroup() {
-  auto* group = new QGroupBox(QStringLiteral("通讯统计"), this);
+  auto* group = new QGroupBox(tr("通讯统计"), this);
   auto* grid = new QGridLayout(group);
   const struct {
     int id;
     const char* label;
-  } fields[] = {{kSentCount, "总发送数"},
-                {kAnsweredCount, "总应答数"},
-                {kFailureCount, "通讯失败统计"},
-                {kFailureRate, "通讯失败概率"}};
+  } fields[] = {{kSentCount, QT_TR_NOOP("总发送数")},
+                {kAnsweredCount, QT_TR_NOOP("总应答数")},
+                {kFailureCount, QT_TR_NOOP("通讯失败统计")},
+                {kFailureRate, QT_TR_NOOP("通讯失败概率")}};
   int row = 0;
   for (const auto& field : fields) {
     auto* edit = new QLineEdit(this);
     edit->setReadOnly(true);
     Register(field.id, edit);
-    grid->addWidget(MakeLabel(QString::fromUtf8(field.label), edit), row, 0);
+    grid->addWidget(MakeLabel(tr(field.label), edit), row, 0);
     grid->addWidget(edit, row, 1);
     ++row;
   }
   grid->addWidget(new QLabel(QStringLiteral("%"), this), row - 1, 2);
-  auto* reset = MakeButton(kClearStats, QStringLiteral("统计清零"));
+  auto* reset = MakeButton(kClearStats, tr("统计清零"));
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(reset, 1);
-  buttons->addWidget(MakeButton(kStatsDetail, QStringLiteral("统计详情")), 1);
+  buttons->addWidget(MakeButton(kStatsDetail, tr("统计详情")), 1);
   grid->addLayout(buttons, row, 1);
   grid->setRowStretch(row + 1, 1);
   grid->setColumnStretch(1, 1);
@@ -453,7 +454,7 @@ void ZelvanDlg::keyPressEvent(QKeyEvent* event) {
 
 void ZelvanDlg::OnPortButton() {
   RunBusy([this] {
-    if (Text(kPortButton) == kOpenPort) {
+    if (Text(kPortButton) == tr(kOpenPort)) {
       OpenPort();
     } else {
       ClosePort();
@@ -464,8 +465,8 @@ void ZelvanDlg::OnPortButton() {
 void ZelvanDlg::OpenPort() {
   if (core_->OpenPort() == 1) {
     insights_->PortOpened();
-    SetText(kPortStatus, QStringLiteral("串口已经被打开！"));
-    SetText(kPortButton, kClosePort);
+    SetText(kPortStatus, tr("串口已经被打开！"));
+    SetText(kPortButton, tr(kClosePort));
     SetEnabled({kPortBox, kBaudBox}, false);
     SetEnabled(kPortOpenSet, true);
     return;
@@ -480,11 +481,11 @@ void ZelvanDlg::OpenPort() {
 // Polling, if on, goes on: its transactions fail and are counted as such.
 void ZelvanDlg::ClosePort() {
   core_->ClosePort();
-  ShowPortClosed(QStringLiteral("串口已经被关闭！"));
+  ShowPortClosed(tr("串口已经被关闭！"));
 }
 
 void ZelvanDlg::ShowPortClosed(const QString& status) {
-  SetText(kPortButton, kOpenPort);
+  SetText(kPortButton, tr(kOpenPort));
   SetText(kPortStatus, status);
   SetEnabled({kPortBox, kBaudBox}, true);
   SetEnabled(kPortOpenSet, false);
@@ -497,8 +498,8 @@ void ZelvanDlg::OnLinkLost() {
   core_->PausePolling();
   core_->LogLinkLost();
   core_->ClosePort();
-  SetText(kPollButton, kStartPolling);
-  ShowPortClosed(QStringLiteral("串口已断开！"));
+  SetText(kPollButton, tr(kStartPolling));
+  ShowPortClosed(tr("串口已断开！"));
 }
 
 void ZelvanDlg::OnSend() {
@@ -509,23 +510,23 @@ void ZelvanDlg::OnReadParameters() {
   RunBusy([this] {
     presses_->RunTransaction([this] {
       const bool read = core_->ReadParametersAndVersion() == 0;
-      ShowMessage(read ? QStringLiteral("读取成功！") : QStringLiteral("读取失败！"));
+      ShowMessage(read ? tr("读取成功！") : tr("读取失败！"));
     });
   });
 }
 
 void ZelvanDlg::OnPollButton() {
-  if (Text(kPollButton) == kStartPolling) {
+  if (Text(kPollButton) == tr(kStartPolling)) {
     if (!core_->StartPolling()) {
       ShowMessage(QStringLiteral("Can't start polling"),
                   QStringLiteral("The system could not start another thread."));
       return;
     }
-    SetText(kPollButton, kStopPolling);
+    SetText(kPollButton, tr(kStopPolling));
     SetEnabled({kReadParameters, kParameterSet, kVersionInfo, kOutputControl}, false);
   } else {
     core_->PausePolling();
-    SetText(kPollButton, kStartPolling);
+    SetText(kPollButton, tr(kStartPolling));
     SetEnabled({kReadParameters, kParameterSet, kVersionInfo, kOutputControl}, true);
   }
   // The modal windows stay available while polling: their transactions
@@ -579,7 +580,7 @@ void ZelvanDlg::OnSaveLog(int logId) {
 }
 
 QString ZelvanDlg::AskRecordFolder() {
-  return QFileDialog::getExistingDirectory(this, kStartRecording);
+  return QFileDialog::getExistingDirectory(this, tr(kStartRecording));
 }
 
 // A new folder under the one chosen holds the recording; the button and the
@@ -594,16 +595,16 @@ void ZelvanDlg::OnRecordButton() {
     const QString parent = AskRecordFolder();
     if (parent.isEmpty()) return;
     const QString why = insights_->StartRecording(parent);
-    if (!why.isEmpty()) ShowMessage(QStringLiteral("无法开始记录"), why);
+    if (!why.isEmpty()) ShowMessage(tr("无法开始记录"), why);
   });
   ShowRecordingState();
 }
 
 void ZelvanDlg::ShowRecordingState() {
   const bool on = insights_->Recording();
-  SetText(kRecordButton, on ? kStopRecording : kStartRecording);
+  SetText(kRecordButton, on ? tr(kStopRecording) : tr(kStartRecording));
   auto* state = static_cast<QLabel*>(Control(kRecordState));
-  state->setText(on ? QStringLiteral("● 记录中") : QString());
+  state->setText(on ? tr("● 记录中") : QString());
   state->setStyleSheet(on ? QStringLiteral("color: #c00000; font-weight: bold;") : QString());
   state->setToolTip(on ? insights_->RecordingFolder() : QString());
 }
@@ -611,11 +612,11 @@ void ZelvanDlg::ShowRecordingState() {
 void ZelvanDlg::OnRecordingFailed(const QString& reason) {
   insights_->StopRecording();  // closes the files; the reason is kept
   ShowRecordingState();
-  ShowMessage(QStringLiteral("记录已停止"), reason);
+  ShowMessage(tr("记录已停止"), reason);
 }
 
 QString ZelvanDlg::AskSavePath(int /*logId*/) {
-  return QFileDialog::getSaveFileName(this, QStringLiteral("保存"), QString(),
+  return QFileDialog::getSaveFileName(this, tr("保存"), QString(),
                                       QStringLiteral("Text (*.txt);;All files (*)"));
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -43,7 +44,7 @@ bool ConsoleHarness::WaitFor(const std::function<bool()>& done, int timeoutMs) {
 bool ConsoleHarness::OpenPortOn(const QString& path) {
   SetPortName(path);
   Click(kPortButton);
-  return Button(kPortButton)->text() == QStringLiteral("关闭串口");
+  return Button(kPortButton)->text() == QCoreApplication::translate("ZelvanDlg", "关闭串口");
 }
 
 QString ConsoleHarness::AskSavePath(int /*logId*/) { return savePath_; }
