@@ -31,11 +31,6 @@ constexpr int kWriteMsConstant = 2000;
 // a driver that took a rate further off than this did not take it.
 constexpr int64_t kRateTolerancePercent = 3;
 
-int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 std::string ErrnoText(int err) {
   char buf[256];
   return strerror_r(err, buf, sizeof buf);  // the GNU form returns the text
@@ -324,7 +319,7 @@ int SerialLink::WritePort(const uint8_t* bytes, int n) {
   if (bytes == nullptr || n <= 0 || !portOpen_.load() || receiverEnded_.load()) return 0;
   std::lock_guard<std::mutex> lock(ioMutex_);
   if (!portOpen_.load() || fd_ < 0) return 0;
-  const int64_t deadline = NowMs() + static_cast<int64_t>(kWriteMsPerByte) * n + kWriteMsConstant;
+  const int64_t deadline = SteadyMs() + static_cast<int64_t>(kWriteMsPerByte) * n + kWriteMsConstant;
   int written = 0;
   while (written < n) {
     const ssize_t done = ::write(fd_, bytes + written, static_cast<size_t>(n - written));
@@ -345,7 +340,7 @@ int SerialLink::WritePort(const uint8_t* bytes, int n) {
 // Waits for room in the output queue; false on time-out, close or error.
 bool SerialLink::WaitWritable(int64_t deadlineMs) {
   for (;;) {
-    const int64_t left = deadlineMs - NowMs();
+    const int64_t left = deadlineMs - SteadyMs();
     if (left <= 0) return false;
     pollfd fds[2] = {{fd_, POLLOUT, 0}, {wakeFd_, POLLIN, 0}};
     const int ready = ::poll(fds, 2, static_cast<int>(left));
@@ -362,7 +357,7 @@ void SerialLink::WaitDrained(int64_t deadlineMs) {
   for (;;) {
     int queued = 0;
     if (::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued <= 0) return;
-    const int64_t left = deadlineMs - NowMs();
+    const int64_t left = deadlineMs - SteadyMs();
     if (left <= 0) return;
     const int64_t needMs = static_cast<int64_t>(queued) * 10 * 1000 / rate;
     const int step = static_cast<int>(std::clamp<int64_t>(needMs, 1, std::min<int64_t>(left, 20)));

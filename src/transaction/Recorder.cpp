@@ -9,6 +9,7 @@
 #include "protocol/AnswerInfoLength.h"
 #include "transaction/RecordingRows.h"
 #include "util/TimeText.h"
+#include "util/UtcClock.h"
 
 namespace zelvan {
 
@@ -45,7 +46,7 @@ struct Recorder::Files {
 };
 
 Recorder::Recorder(std::function<int64_t()> nowUtcMs, CsvFile::WriteFn write)
-    : nowUtcMs_(nowUtcMs ? std::move(nowUtcMs) : SystemUtcMs),
+    : nowUtcMs_(nowUtcMs ? std::move(nowUtcMs) : [] { return SystemUtcClock().NowMs(); }),
       write_(write ? std::move(write)
                    : [](int fd, const void* data, size_t size) { return ::write(fd, data, size); }) {}
 

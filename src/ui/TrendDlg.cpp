@@ -190,11 +190,7 @@ void TrendDlg::ZoomRect(qint64 fromMs, qint64 toMs, TrendPlot::ValueRange temper
   Show(fromMs, toMs);
 }
 
-int64_t TrendDlg::NowMs() const {
-  const zelvan::UtcTime t = clock_.Now();
-  return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second), Qt::UTC)
-      .toMSecsSinceEpoch();
-}
+int64_t TrendDlg::NowMs() const { return clock_.NowMs(); }
 
 int64_t TrendDlg::LiveRightMs() const { return store_.NewestMs().value_or(NowMs()); }
 

@@ -12,11 +12,6 @@ int64_t FloorDiv(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) !
 
 }  // namespace
 
-int64_t SystemUtcMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
 UtcTime UtcFromMs(int64_t utcMs) {
   const auto seconds = static_cast<std::time_t>(FloorDiv(utcMs, 1000));
   std::tm tm{};

@@ -9,9 +9,6 @@
 
 namespace zelvan {
 
-// The system clock, UTC, ms since the epoch.
-int64_t SystemUtcMs();
-
 UtcTime UtcFromMs(int64_t utcMs);
 
 // "2024-05-06T03:15:42.123Z".

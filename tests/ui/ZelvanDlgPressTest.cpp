@@ -42,6 +42,16 @@ bool CountsAddUp(ConsoleHarness& console) {
   return s.sentCount == s.answeredCount + s.failureCount && shown.sent == long(s.sentCount);
 }
 
+// The console shown, its port open on a recording unit.
+struct OpenOnUnit {
+  RecordingUnit unit;
+  ConsoleHarness console;
+  bool Open() {
+    console.show();
+    return unit.Ready() && console.OpenPortOn(QString::fromStdString(unit.PortPath()));
+  }
+};
+
 }  // namespace
 
 class ZelvanDlgPressTest : public QObject {
@@ -65,11 +75,10 @@ void ZelvanDlgPressTest::SendPressesDuringASendRunAfterItInOrder_data() {
 
 void ZelvanDlgPressTest::SendPressesDuringASendRunAfterItInOrder() {
   QFETCH(bool, polling);
-  RecordingUnit unit;
-  QVERIFY(unit.Ready());
-  ConsoleHarness console;
-  console.show();
-  QVERIFY(console.OpenPortOn(QString::fromStdString(unit.PortPath())));
+  OpenOnUnit open;
+  QVERIFY(open.Open());
+  RecordingUnit& unit = open.unit;
+  ConsoleHarness& console = open.console;
   if (polling) QVERIFY(console.Click(ZelvanDlg::kPollButton));
   console.Get<QComboBox>(ZelvanDlg::kCommandBox)->setCurrentIndex(8);  // 0x50
 
@@ -94,11 +103,10 @@ void ZelvanDlgPressTest::SendPressesDuringASendRunAfterItInOrder() {
 }
 
 void ZelvanDlgPressTest::BatchPressDuringASendRunsAfterIt() {
-  RecordingUnit unit;
-  QVERIFY(unit.Ready());
-  ConsoleHarness console;
-  console.show();
-  QVERIFY(console.OpenPortOn(QString::fromStdString(unit.PortPath())));
+  OpenOnUnit open;
+  QVERIFY(open.Open());
+  RecordingUnit& unit = open.unit;
+  ConsoleHarness& console = open.console;
   console.Get<QComboBox>(ZelvanDlg::kCommandBox)->setCurrentIndex(8);  // 0x50
   AnimateLater(console.Button(ZelvanDlg::kReadParameters), 0);
   AnimateLater(console.Button(ZelvanDlg::kSendButton), 300);
@@ -109,11 +117,10 @@ void ZelvanDlgPressTest::BatchPressDuringASendRunsAfterIt() {
 }
 
 void ZelvanDlgPressTest::PortPressDuringASendClosesThePortAfterIt() {
-  RecordingUnit unit;
-  QVERIFY(unit.Ready());
-  ConsoleHarness console;
-  console.show();
-  QVERIFY(console.OpenPortOn(QString::fromStdString(unit.PortPath())));
+  OpenOnUnit open;
+  QVERIFY(open.Open());
+  RecordingUnit& unit = open.unit;
+  ConsoleHarness& console = open.console;
   AnimateLater(console.Button(ZelvanDlg::kPortButton), 0);
   QVERIFY(console.Click(ZelvanDlg::kSendButton));
   // The send ran whole on the open port; the close came after it.
@@ -124,11 +131,10 @@ void ZelvanDlgPressTest::PortPressDuringASendClosesThePortAfterIt() {
 }
 
 void ZelvanDlgPressTest::PollPressDuringASendStartsPollingAfterIt() {
-  RecordingUnit unit;
-  QVERIFY(unit.Ready());
-  ConsoleHarness console;
-  console.show();
-  QVERIFY(console.OpenPortOn(QString::fromStdString(unit.PortPath())));
+  OpenOnUnit open;
+  QVERIFY(open.Open());
+  RecordingUnit& unit = open.unit;
+  ConsoleHarness& console = open.console;
   console.Get<QComboBox>(ZelvanDlg::kCommandBox)->setCurrentIndex(8);  // 0x50
   AnimateLater(console.Button(ZelvanDlg::kPollButton), 0);
   QVERIFY(console.Click(ZelvanDlg::kSendButton));
@@ -141,11 +147,10 @@ void ZelvanDlgPressTest::PollPressDuringASendStartsPollingAfterIt() {
 }
 
 void ZelvanDlgPressTest::ParameterWindowPressDuringItsTransactionRunsAfterIt() {
-  RecordingUnit unit;
-  QVERIFY(unit.Ready());
-  ConsoleHarness console;
-  console.show();
-  QVERIFY(console.OpenPortOn(QString::fromStdString(unit.PortPath())));
+  OpenOnUnit open;
+  QVERIFY(open.Open());
+  RecordingUnit& unit = open.unit;
+  ConsoleHarness& console = open.console;
   // Shown modeless, so the harness leaves it open.
   auto* window = new ParameterSetDlg(console.Console(), &console);
   window->setModal(false);
@@ -161,11 +166,10 @@ void ZelvanDlgPressTest::ParameterWindowPressDuringItsTransactionRunsAfterIt() {
 }
 
 void ZelvanDlgPressTest::OutputWindowPressDuringAParameterWriteRunsAfterIt() {
-  RecordingUnit unit;
-  QVERIFY(unit.Ready());
-  ConsoleHarness console;
-  console.show();
-  QVERIFY(console.OpenPortOn(QString::fromStdString(unit.PortPath())));
+  OpenOnUnit open;
+  QVERIFY(open.Open());
+  RecordingUnit& unit = open.unit;
+  ConsoleHarness& console = open.console;
   auto* parameters = new ParameterSetDlg(console.Console(), &console);
   auto* output = new OutPutControlDlg(console.Console(), &console);
   for (QDialog* window : {static_cast<QDialog*>(parameters), static_cast<QDialog*>(output)}) {

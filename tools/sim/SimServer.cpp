@@ -9,6 +9,8 @@
 #include <iterator>
 #include <vector>
 
+#include "util/SteadyMs.h"
+
 namespace zelvan::sim {
 
 namespace {
@@ -53,24 +55,19 @@ SimServer::SimServer(const SimOptions& options, PtyPort& port, SignalWatch& sign
       pace_(options.pace),
       turnaroundMs_(options.turnaroundMs),
       hangupAfter_(options.hangupAfter),
-      units_(DeviceConfig(options), options.addresses, NowMs()),
+      units_(DeviceConfig(options), options.addresses, SteadyMs()),
       faults_(options.seed, FaultRates{options.dropRate, options.corruptRate, options.noiseRate,
                                        options.splitRate}),
       output_(kOutputCapacity) {}
 
-int64_t SimServer::NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 ServeResult SimServer::Run() {
   while (true) {
-    const FlushResult flushed = Flush(NowMs());
+    const FlushResult flushed = Flush(SteadyMs());
     if (flushed == FlushResult::kAnswerLimit) return ServeResult::kHungUp;
     if (flushed == FlushResult::kFailed) return ServeResult::kLineFailed;
     pollfd fds[2] = {{signals_.Fd(), POLLIN, 0}, {port_.MasterFd(), POLLIN, 0}};
     // A full line waits for room; otherwise wake when the next chunk is due.
-    int timeout = output_.TimeoutMs(NowMs());
+    int timeout = output_.TimeoutMs(SteadyMs());
     if (writeBlocked_) {
       fds[1].events |= POLLOUT;
       timeout = -1;
@@ -85,7 +82,7 @@ ServeResult SimServer::Run() {
       Trace("-- alarm raised");
     }
     if (fds[1].revents & POLLOUT) writeBlocked_ = false;
-    if ((fds[1].revents & POLLIN) && !ReadLine(NowMs())) return ServeResult::kLineFailed;
+    if ((fds[1].revents & POLLIN) && !ReadLine(SteadyMs())) return ServeResult::kLineFailed;
     // The held slave keeps the master from hanging up; if it does anyway,
     // stop rather than wake on it forever.
     if ((fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) && !(fds[1].revents & POLLIN)) {

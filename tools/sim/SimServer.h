@@ -33,8 +33,6 @@ class SimServer {
 
  private:
   enum class FlushResult { kIdle, kBlocked, kAnswerLimit, kFailed };
-
-  static int64_t NowMs();
   bool ReadLine(int64_t nowMs);
   void HandleFrame(const std::string& frame, int64_t nowMs);
   void Queue(const Delivery& d, int64_t nowMs);
