@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "protocol/ProtocolOwner.h"
+#include "transaction/ProtocolOwner.h"
 #include "serial/RxRingBuffer.h"
 
 namespace zelvan::bench {

@@ -19,7 +19,7 @@
 #include "QuietConsoleView.h"
 #include "e2e/CliProcess.h"
 #include "e2e/SimProcess.h"
-#include "protocol/CommProtocol.h"
+#include "transaction/CommProtocol.h"
 #include "protocol/CommandSet.h"
 #include "transaction/AttemptSubscriber.h"
 #include "transaction/ConsoleCore.h"
@@ -50,7 +50,7 @@ int PollCycleWallTime(const SimProcess& sim, int cycles) {
       },
       cycles);
   poll.WaitFinished();
-  const double floor = 6.0 * zelvan::CommProtocol::WaitTimeMs(9600);
+  const double floor = 6.0 * zelvan::WaitTimeMs(9600);
   std::vector<double> per;
   for (size_t i = 1; i < marks.size(); ++i) per.push_back(Ms(marks[i] - marks[i - 1]));
   const double mean = Ms(marks.back() - marks.front()) / static_cast<double>(per.size());

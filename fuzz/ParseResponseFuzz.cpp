@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "protocol/CommProtocol.h"
+#include "transaction/CommProtocol.h"
 #include "protocol/CommandSet.h"
 #include "serial/RxRingBuffer.h"
 #include "util/GbkText.h"

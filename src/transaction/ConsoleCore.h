@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "protocol/CommProtocol.h"
+#include "transaction/CommProtocol.h"
 #include "protocol/DeviceRecords.h"
-#include "protocol/ProtocolOwner.h"
+#include "transaction/ProtocolOwner.h"
 #include "serial/RxRingBuffer.h"
 #include "serial/SerialLink.h"
 #include "transaction/AttemptSubscriber.h"

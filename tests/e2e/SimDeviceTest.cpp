@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/CommProtocol.h"
+#include "protocol/FrameCodec.h"
 #include "tools/sim/SimBus.h"
 #include "tools/sim/SimDevice.h"
 #include "tools/sim/SimFrame.h"
@@ -26,7 +26,7 @@ SimDeviceConfig Steady() {
 std::vector<uint8_t> InfoOf(const std::string& frame) {
   std::vector<uint8_t> info;
   for (size_t i = 13; i + 6 < frame.size(); i += 2) {
-    info.push_back(CommProtocol::HexPairToByte(frame[i], frame[i + 1]));
+    info.push_back(HexPairToByte(frame[i], frame[i + 1]));
   }
   return info;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/CommProtocol.h"
+#include "protocol/FrameCodec.h"
 #include "tools/sim/FaultInjector.h"
 #include "tools/sim/LinePacer.h"
 #include "tools/sim/OutputQueue.h"
@@ -84,9 +84,9 @@ TEST(RequestScanner, ScannerAndUnitSurviveAnyBytes) {
 bool ChecksumHolds(const std::string& f) {
   const size_t n = f.size();
   const auto sum = static_cast<uint16_t>(
-      CommProtocol::Checksum(reinterpret_cast<const uint8_t*>(f.data() + 1), static_cast<uint8_t>(n - 6)));
-  const auto hi = CommProtocol::HexPairToByte(f[n - 5], f[n - 4]);
-  const auto lo = CommProtocol::HexPairToByte(f[n - 3], f[n - 2]);
+      Checksum(reinterpret_cast<const uint8_t*>(f.data() + 1), static_cast<uint8_t>(n - 6)));
+  const auto hi = HexPairToByte(f[n - 5], f[n - 4]);
+  const auto lo = HexPairToByte(f[n - 3], f[n - 2]);
   return sum == (hi << 8 | lo);
 }
 

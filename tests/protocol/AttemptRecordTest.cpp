@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeOwner.h"
-#include "protocol/CommProtocol.h"
+#include "transaction/CommProtocol.h"
 
 namespace zelvan {
 namespace {

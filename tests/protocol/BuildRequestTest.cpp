@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeOwner.h"
-#include "protocol/CommProtocol.h"
+#include "transaction/CommProtocol.h"
 
 namespace zelvan {
 namespace {
@@ -47,7 +47,7 @@ TEST(BuildRequest, AddressIsLowByteOfBoxNumber) {
     CommProtocol(owner).BuildRequest(0x42);
     const std::string body = std::string("21") + c.adr + "60420000";
     EXPECT_EQ(owner.written.at(0), Frame(body)) << '"' << c.text << '"';
-    EXPECT_EQ(static_cast<uint8_t>(owner.txLines.at(0)[2]), CommProtocol::HexPairToByte(c.adr[0], c.adr[1]));
+    EXPECT_EQ(static_cast<uint8_t>(owner.txLines.at(0)[2]), HexPairToByte(c.adr[0], c.adr[1]));
   }
 }
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "protocol/CommProtocol.h"
+#include "transaction/CommProtocol.h"
 #include "util/NumberFormat.h"
 
 namespace zelvan {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "protocol/CommandSet.h"
-#include "protocol/ProtocolOwner.h"
+#include "transaction/ProtocolOwner.h"
 #include "serial/RxRingBuffer.h"
 
 namespace zelvan {

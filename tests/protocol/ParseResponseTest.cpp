@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeOwner.h"
-#include "protocol/CommProtocol.h"
+#include "transaction/CommProtocol.h"
 #include "transaction/TrafficLog.h"
 
 namespace zelvan {

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "FakeOwner.h"
-#include "protocol/CommProtocol.h"
+#include "transaction/CommProtocol.h"
 
 namespace zelvan {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "protocol/CommProtocol.h"
+#include "transaction/CommProtocol.h"
 #include "util/GbkText.h"
 
 namespace zelvan::cli {
@@ -32,7 +32,7 @@ int CliScan::Run(const CliOptions& options) {
 }
 
 std::vector<int> CliScan::Sweep(const CliOptions& options) {
-  int waitMs = CommProtocol::WaitTimeMs(core_.BaudRate());
+  int waitMs = WaitTimeMs(core_.BaudRate());
   if (options.scanTimeoutMs > 0) waitMs = std::min(waitMs, options.scanTimeoutMs);
   std::vector<int> found;
   for (int address = options.scanFrom; address <= options.scanTo; ++address) {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "protocol/CommProtocol.h"
+#include "protocol/FrameCodec.h"
 #include "tools/sim/SimFrame.h"
 
 namespace zelvan::sim {

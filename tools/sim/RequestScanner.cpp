@@ -1,6 +1,6 @@
 #include "tools/sim/RequestScanner.h"
 
-#include "protocol/CommProtocol.h"
+#include "protocol/FrameCodec.h"
 
 namespace zelvan::sim {
 

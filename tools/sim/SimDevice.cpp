@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "protocol/CommProtocol.h"
+#include "protocol/FrameCodec.h"
 #include "protocol/CommandSet.h"
 
 namespace zelvan::sim {

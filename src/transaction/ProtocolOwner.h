@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "protocol/CommStats.h"
+#include "transaction/CommStats.h"
 #include "protocol/DeviceRecords.h"
 #include "transaction/AttemptRecord.h"
 

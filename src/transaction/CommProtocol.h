@@ -1,5 +1,6 @@
-// The protocol engine: frame encoding and validation, and the transaction
-// (send, wait, parse, retry) with its statistics.
+// The transaction: send a request, wait, take the first frame that came,
+// check it and retry, up to four attempts, with the statistics of it all.
+// The frame format itself is FrameCodec's.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +8,11 @@
 #include <mutex>
 #include <string>
 
-#include "protocol/CommStats.h"
+#include "protocol/FrameCodec.h"
+#include "protocol/FrameScanner.h"
 #include "protocol/ParseResult.h"
-#include "protocol/ProtocolOwner.h"
+#include "transaction/CommStats.h"
+#include "transaction/ProtocolOwner.h"
 
 namespace zelvan {
 
@@ -25,23 +28,10 @@ inline constexpr int kParseBadLength = ResultCode(ParseResult::kBadLength);
 inline constexpr int kParseBadDeviceType = ResultCode(ParseResult::kBadDeviceType);
 
 inline constexpr int kMaxAttempts = 4;
-inline constexpr int kRequestBufferSize = 60;
-inline constexpr int kCollectBufferSize = 1000;
-
-inline constexpr uint8_t kSoi = 0x7E;
-inline constexpr uint8_t kEoi = 0x0D;
-inline constexpr uint8_t kProtocolVersion = 0x21;
-inline constexpr uint8_t kDeviceType = 0x60;
 
 class CommProtocol {
  public:
   explicit CommProtocol(ProtocolOwner& owner);
-
-  // Codec primitives (uppercase on the wire).
-  static uint16_t ByteToHexPair(uint8_t b);
-  static uint8_t HexPairToByte(uint8_t high, uint8_t low);
-  static uint32_t MakeLength(uint32_t lenid);
-  static uint32_t Checksum(const uint8_t* chars, uint8_t count);
 
   // Encodes the request for cid2 from the owner's records, writes, logs and
   // counts it.
@@ -58,8 +48,6 @@ class CommProtocol {
   // One attempt only, waiting `waitMs`, logged, counted and published as
   // any attempt: 0 answered, 1 not (a scan of the line's addresses).
   int TransactOnce(uint8_t cid2, int waitMs);
-  // max(1500000 / baud, 500) ms; a non-positive rate gives 500.
-  static int WaitTimeMs(int baudRate);
 
   void CountSent();
   void CountAnswered();
@@ -70,11 +58,11 @@ class CommProtocol {
   CommStats StatsSnapshot();
 
  private:
-  // Takes bytes up to the first complete frame into `frame`; false when no
-  // frame completed with the bytes at hand. `eoiArrivalMs` gets the time
-  // its last byte arrived.
-  bool CollectFrame(uint8_t* frame, int& length, int64_t& eoiArrivalMs);
-  ParseResult CheckFrame(const uint8_t* frame, int length, uint8_t cid2);
+  // Takes bytes up to the first complete frame into the scanner; false
+  // when no frame completed with the bytes at hand. `eoiArrivalMs` gets the
+  // time its last byte arrived.
+  bool CollectFrame(int64_t& eoiArrivalMs);
+  ParseResult AcceptFrame(const uint8_t* frame, int length, uint8_t cid2);
   void StoreInfo(const uint8_t* frame, int lenid, uint8_t cid2);
   ParseResult ReportNoFrame();
   void NoteAnswer(const uint8_t* frame, int length, int64_t eoiArrivalMs);
@@ -84,6 +72,7 @@ class CommProtocol {
   int Attempt(uint8_t cid2, int attempt, int waitMs);
 
   ProtocolOwner& owner_;
+  FrameScanner scanner_;
   // The attempt under way (one at a time: the caller sees to that).
   AttemptRecord attempt_;
   int64_t writeStartMs_ = 0;  // steady clock

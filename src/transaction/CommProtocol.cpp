@@ -1,0 +1,235 @@
+#include "transaction/CommProtocol.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <thread>
+
+#include "protocol/DeviceRecords.h"
+#include "serial/RxRingBuffer.h"
+#include "transaction/TrafficLog.h"
+#include "util/NumberFormat.h"
+#include "util/SteadyMs.h"
+
+namespace zelvan {
+
+CommProtocol::CommProtocol(ProtocolOwner& owner) : owner_(owner) {}
+
+// --- requests ---
+
+void CommProtocol::BuildRequest(uint8_t cid2) {
+  const auto adr = static_cast<uint8_t>(owner_.ReadAddress() & 0xFF);
+  const int n = owner_.PrepareInfo(cid2);
+  const CommandInfo info = owner_.CommandBytes();
+  const EncodedRequest request = EncodeRequest(adr, cid2, info.data(), n);
+  const uint8_t* chars = request.chars.data();
+  const int nc = static_cast<int>(request.chars.size());
+
+  attempt_ = AttemptRecord{};
+  attempt_.address = adr;
+  attempt_.command = cid2;
+  attempt_.request = request.chars;
+  writeStartMs_ = SteadyMs();
+  owner_.WritePort(chars, nc);
+  writeEndMs_ = SteadyMs();
+  attempt_.writtenUtcMs = owner_.NowUtcMs();
+  owner_.LogTx(request.bytes.data(), static_cast<int>(request.bytes.size()));
+  CountSent();
+}
+
+// --- responses ---
+
+int CommProtocol::ParseResponse(uint8_t cid2) {
+  int64_t eoiArrivalMs = 0;
+  attempt_.answer.clear();
+  attempt_.answerMs = -1;
+  attempt_.returnCode = 0;
+  if (CollectFrame(eoiArrivalMs)) {
+    NoteAnswer(scanner_.Frame(), scanner_.Length(), eoiArrivalMs);
+    attempt_.result = AcceptFrame(scanner_.Frame(), scanner_.Length(), cid2);
+  } else {
+    attempt_.result = ReportNoFrame();
+  }
+  return ResultCode(attempt_.result);
+}
+
+// What the attempt record keeps of the frame found. A frame whose last byte
+// came before this request was written answers an earlier one: it has no
+// answer time of its own.
+void CommProtocol::NoteAnswer(const uint8_t* frame, int length, int64_t eoiArrivalMs) {
+  attempt_.answer.assign(frame, frame + length);
+  if (length >= 9) attempt_.returnCode = HexPairToByte(frame[7], frame[8]);
+  if (eoiArrivalMs >= writeStartMs_ && writeStartMs_ > 0) {
+    attempt_.answerMs = static_cast<int32_t>(std::max<int64_t>(0, eoiArrivalMs - writeEndMs_));
+  }
+}
+
+// The buffer is asked for anew at every byte: the receive thread may add
+// bytes while the frame is being collected. A frame cut short by an empty
+// buffer is abandoned; its bytes stay consumed.
+bool CommProtocol::CollectFrame(int64_t& eoiArrivalMs) {
+  scanner_.Reset();
+  uint8_t byte = 0;
+  while (owner_.RxBuffer().Read(&byte, 1, &eoiArrivalMs) == 1) {
+    if (scanner_.Push(byte)) return true;
+  }
+  return false;
+}
+
+ParseResult CommProtocol::AcceptFrame(const uint8_t* frame, int length, uint8_t cid2) {
+  owner_.LogRx(frame, length);
+  const FrameCheck check = CheckFrame(frame, length);
+  if (check.hasVersion) {
+    char text[5];
+    owner_.SetProtocolVersion(VersionText(check.version, text));
+  }
+  if (check.result != ParseResult::kOk) return check.result;
+  StoreInfo(frame, check.lenid, cid2);
+  CountAnswered();
+  owner_.ShowStatus("OK");
+  owner_.InsertReceiveNote(kNoteMatched);
+  owner_.DecodeResponse(cid2);
+  return ParseResult::kOk;
+}
+
+// ReceivedInfo holds 100 bytes; whatever a longer INFO carries past them is
+// dropped rather than written beyond it.
+void CommProtocol::StoreInfo(const uint8_t* frame, int lenid, uint8_t cid2) {
+  std::array<uint8_t, std::tuple_size_v<ReceivedInfo>> bytes{};
+  const int n = InfoBytes(frame, lenid, cid2, bytes.data(), static_cast<int>(bytes.size()));
+  owner_.StoreReceived(bytes.data(), n);
+}
+
+ParseResult CommProtocol::ReportNoFrame() {
+  static constexpr uint8_t kNothing[1] = {};
+  owner_.LogRx(kNothing, 0);
+  owner_.ShowStatus("FALSE");
+  owner_.InsertReceiveNote(kNoteNoData);
+  return ParseResult::kNoFrame;
+}
+
+void CommProtocol::DiscardLeftovers() {
+  std::array<uint8_t, RxRingBuffer::kStorage> left{};
+  const int n = owner_.RxBuffer().Read(left.data(), static_cast<int32_t>(left.size()));
+  if (n > 0) owner_.LogDiscarded(left.data(), n);
+}
+
+// --- transaction ---
+
+int CommProtocol::Transact(uint8_t cid2) {
+  for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
+    if (owner_.LinkLost()) {
+      // Nothing can be sent on a line that went away: no frame is logged
+      // or counted, and the wait still paces a caller that loops.
+      owner_.Wait(WaitTimeMs(owner_.BaudRate()));
+      return 1;
+    }
+    if (Attempt(cid2, attempt, WaitTimeMs(owner_.BaudRate())) == kParseOk) return 0;
+    if (owner_.StopRequested()) return 1;
+  }
+  return 1;
+}
+
+int CommProtocol::TransactOnce(uint8_t cid2, int waitMs) {
+  if (owner_.LinkLost()) {
+    owner_.Wait(waitMs);
+    return 1;
+  }
+  return Attempt(cid2, 1, waitMs) == kParseOk ? 0 : 1;
+}
+
+int CommProtocol::Attempt(uint8_t cid2, int attempt, int waitMs) {
+  // A late answer to an earlier command would otherwise be taken as
+  // this one's; retries still take a late answer to their own request.
+  if (attempt == 1 && owner_.FastMode()) DiscardLeftovers();
+  BuildRequest(cid2);
+  owner_.Wait(waitMs);
+  const int result = ParseResponse(cid2);
+  attempt_.attempt = attempt;
+  owner_.PublishAttempt(attempt_);
+  if (result == kParseOk) owner_.PublishDecoded(cid2);
+  owner_.EnableSendButton();
+  UpdateStats();
+  return result;
+}
+
+// The owner's Show*/Log* calls may wait for the user-interface thread,
+// which may itself be clearing the statistics: the counts' own lock is
+// never held across them, and the display lock keeps a clear from landing
+// between a change and its display.
+
+void CommProtocol::CountSent() {
+  std::lock_guard display(displayMutex_);
+  uint32_t sent = 0;
+  {
+    std::lock_guard lock(statsMutex_);
+    sent = ++owner_.Stats().sentCount;
+  }
+  owner_.ShowSentCount(sent);
+}
+
+void CommProtocol::CountAnswered() {
+  std::lock_guard display(displayMutex_);
+  uint32_t answered = 0;
+  {
+    std::lock_guard lock(statsMutex_);
+    answered = ++owner_.Stats().answeredCount;
+  }
+  owner_.ShowAnsweredCount(answered);
+}
+
+void CommProtocol::UpdateStats() {
+  std::lock_guard display(displayMutex_);
+  CommStats now;
+  uint32_t before = 0;
+  bool clamped = false;
+  {
+    std::lock_guard lock(statsMutex_);
+    CommStats& s = owner_.Stats();
+    // An answer counted after a clear must not exceed the frames sent.
+    clamped = s.sentCount < s.answeredCount;
+    if (clamped) s.answeredCount = s.sentCount;
+    before = s.failureCount;
+    s.failureCount = s.sentCount - s.answeredCount;
+    // Cleared between send and parse, nothing has been sent: no rate to
+    // divide out, so 0.
+    const float ratio = s.sentCount == 0 ? 0.0f
+        : static_cast<float>(static_cast<double>(s.failureCount) / static_cast<double>(s.sentCount));
+    s.failureRate = static_cast<float>(static_cast<double>(ratio) * 100.0);
+    now = s;
+  }
+  // Its box showed the answer counted after the clear; what stands is the
+  // clamped count.
+  if (clamped) owner_.ShowAnsweredCount(now.answeredCount);
+  owner_.ShowFailureCount(now.failureCount);
+  if (now.failureCount != before) owner_.LogFail(static_cast<int32_t>(now.failureCount));
+  std::string rate;
+  FormatFixed(now.failureRate, rate, 2);
+  owner_.ShowFailureRate(rate);
+}
+
+void CommProtocol::ClearStats(const std::function<void()>& serve) {
+  std::unique_lock display(displayMutex_, std::defer_lock);
+  // The holder may be waiting for this very thread to show its count.
+  while (!display.try_lock()) {
+    if (serve) serve();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  {
+    std::lock_guard lock(statsMutex_);
+    owner_.Stats() = CommStats{};
+  }
+  owner_.ShowSentCount(0);
+  owner_.ShowAnsweredCount(0);
+  owner_.ShowFailureCount(0);
+  std::string rate;
+  FormatFixed(0.0f, rate, 2);
+  owner_.ShowFailureRate(rate);
+}
+
+CommStats CommProtocol::StatsSnapshot() {
+  std::lock_guard lock(statsMutex_);
+  return owner_.Stats();
+}
+
+}  // namespace zelvan
