@@ -2,6 +2,6 @@
 // the About box.
 #pragma once
 
-#include "app/AboutDlg.h"
+#include "ui/AboutDlg.h"
 #include "app/ZelvanApp.h"
 #include "ui/ZelvanDlg.h"

@@ -23,7 +23,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/AboutDlg.h"
+#include "ui/AboutDlg.h"
 #include "protocol/CommandSet.h"
 #include "transaction/ConsoleCore.h"
 #include "ui/AlarmCheckDlg.h"

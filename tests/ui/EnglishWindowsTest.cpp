@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/AboutDlg.h"
+#include "ui/AboutDlg.h"
 #include "app/ZelvanApp.h"
 #include "e2e/SimProcess.h"
 #include "support/ConsoleHarness.h"

@@ -12,7 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/AboutDlg.h"
+#include "ui/AboutDlg.h"
 #include "e2e/SimProcess.h"
 #include "protocol/CommandSet.h"
 #include "support/ConsoleHarness.h"

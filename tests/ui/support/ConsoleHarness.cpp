@@ -8,7 +8,7 @@
 #include <QMessageBox>
 #include <QTest>
 
-#include "app/AboutDlg.h"
+#include "ui/AboutDlg.h"
 #include "ui/TemplateFont.h"
 
 namespace harness {
