@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,7 +24,6 @@
 #include "protocol/CommandSet.h"
 #include "transaction/AttemptSubscriber.h"
 #include "transaction/ConsoleCore.h"
-#include "transaction/PollThread.h"
 
 namespace {
 
@@ -32,24 +32,40 @@ using zelvan::e2e::SimProcess;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// The poll thread over the simulator's pty, one time mark per cycle.
+// Marks the end of each poll cycle: its last command's transaction over.
+class CycleMarks final : public zelvan::AttemptSubscriber {
+ public:
+  void OnAttempt(const zelvan::AttemptRecord& r) override {
+    const bool over = r.result == zelvan::ParseResult::kOk || r.attempt == zelvan::kMaxAttempts;
+    if (r.command != zelvan::kPollCycle.back() || !over) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    marks_.push_back(Clock::now());
+  }
+  std::vector<Clock::time_point> Marks() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return marks_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<Clock::time_point> marks_;
+};
+
+// The core's own poll over the simulator's pty, one time mark per cycle.
 int PollCycleWallTime(const SimProcess& sim, int cycles) {
   zelvan::bench::QuietConsoleView view(sim.PortPath());
   zelvan::SystemUtcClock clock;
   zelvan::ConsoleCore core(view, clock);
   if (core.OpenPort() != 1) return std::fprintf(stderr, "cannot open %s\n", sim.PortPath().c_str()), 1;
-  std::vector<Clock::time_point> marks{Clock::now()};
-  int done = 0;
-  int failed = 0;
-  zelvan::PollThread poll(
-      [&](uint8_t cid2) {
-        const int r = core.RunTransaction(cid2);
-        failed += r;
-        if (++done % static_cast<int>(zelvan::kPollCycle.size()) == 0) marks.push_back(Clock::now());
-        return r;
-      },
-      cycles);
-  poll.WaitFinished();
+  CycleMarks cycleMarks;
+  core.Subscribe(cycleMarks);
+  const Clock::time_point start = Clock::now();
+  core.StartPollingFor(cycles);
+  core.WaitPollingFinished();
+  core.Unsubscribe(cycleMarks);
+  std::vector<Clock::time_point> marks{start};
+  for (const auto& m : cycleMarks.Marks()) marks.push_back(m);
+  const int failed = core.PollFailures();
   const double floor = 6.0 * zelvan::WaitTimeMs(9600);
   std::vector<double> per;
   for (size_t i = 1; i < marks.size(); ++i) per.push_back(Ms(marks[i] - marks[i - 1]));

@@ -25,8 +25,8 @@ class QuietConsoleView final : public ConsoleView {
   LogView& SendLog() override { return log_; }
   LogView& ReceiveLog() override { return log_; }
   LogView& FailRecord() override { return log_; }
-  void RefreshAlarmWindow() override {}
-  void RefreshDataWindow() override {}
+  void RefreshAlarmWindow(const DeviceRecords&) override {}
+  void RefreshDataWindow(const DeviceRecords&) override {}
   void Wait(int ms) override;
 
  private:

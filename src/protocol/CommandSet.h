@@ -9,11 +9,31 @@
 
 namespace zelvan {
 
+// The twelve commands by their codes (CID2); plain enumerators, so each
+// is the byte that goes on the wire.
+enum Command : uint8_t {
+  kGetAnalog = 0x42,           // 获取模拟量数据
+  kGetSwitchState = 0x43,      // 获取开关机状态
+  kRemoteOnOff = 0x45,         // 遥控开关机
+  kGetParameters = 0x47,       // 获取系统参数
+  kSetParameter = 0x49,        // 设定系统参数
+  kGetClock = 0x4D,            // 获取监测模块时间
+  kSetClock = 0x4E,            // 设定监测模块时间
+  kGetProtocolVersion = 0x4F,  // 获取通讯协议版本
+  kGetAddress = 0x50,          // 获取设备地址
+  kGetMakerInfo = 0x51,        // 获取厂家信息
+  kGetUnitStatus = 0x82,       // 获取机组状态
+  kGetUnitState = 0x83,        // 获取机组当前状态
+};
+
 // Indexed by the selected item of the command list.
 inline constexpr std::array<uint8_t, 12> kCommandList{
-    0x42, 0x43, 0x45, 0x47, 0x49, 0x4D, 0x4E, 0x4F, 0x50, 0x51, 0x82, 0x83};
-inline constexpr std::array<uint8_t, 6> kPollCycle{0x42, 0x43, 0x47, 0x4D, 0x82, 0x83};
-inline constexpr std::array<uint8_t, 4> kReadParametersCycle{0x4D, 0x4F, 0x50, 0x51};
+    kGetAnalog,          kGetSwitchState, kRemoteOnOff,  kGetParameters, kSetParameter,  kGetClock,
+    kSetClock,           kGetProtocolVersion, kGetAddress, kGetMakerInfo, kGetUnitStatus, kGetUnitState};
+inline constexpr std::array<uint8_t, 6> kPollCycle{kGetAnalog,     kGetSwitchState, kGetParameters,
+                                                   kGetClock,      kGetUnitStatus,  kGetUnitState};
+inline constexpr std::array<uint8_t, 4> kReadParametersCycle{kGetClock, kGetProtocolVersion, kGetAddress,
+                                                             kGetMakerInfo};
 
 // The command list's item texts (UTF-8), in kCommandList order.
 extern const std::array<const char*, 12> kCommandItems;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
-#include <thread>
 
 #include "protocol/DeviceRecords.h"
 #include "serial/RxRingBuffer.h"
@@ -153,10 +151,8 @@ int CommProtocol::Attempt(uint8_t cid2, int attempt, int waitMs) {
   return result;
 }
 
-// The owner's Show*/Log* calls may wait for the user-interface thread,
-// which may itself be clearing the statistics: the counts' own lock is
-// never held across them, and the display lock keeps a clear from landing
-// between a change and its display.
+// The display lock keeps a clear from landing between a change and its
+// display (the owner's Show*/Log* calls never wait for another thread).
 
 void CommProtocol::CountSent() {
   std::lock_guard display(displayMutex_);
@@ -208,13 +204,8 @@ void CommProtocol::UpdateStats() {
   owner_.ShowFailureRate(rate);
 }
 
-void CommProtocol::ClearStats(const std::function<void()>& serve) {
-  std::unique_lock display(displayMutex_, std::defer_lock);
-  // The holder may be waiting for this very thread to show its count.
-  while (!display.try_lock()) {
-    if (serve) serve();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+void CommProtocol::ClearStats() {
+  std::lock_guard display(displayMutex_);
   {
     std::lock_guard lock(statsMutex_);
     owner_.Stats() = CommStats{};

@@ -52,9 +52,8 @@ class CommProtocol {
   void CountSent();
   void CountAnswered();
   void UpdateStats();
-  // Waits for a count being shown to finish, running `serve` meanwhile
-  // (the window that shows it may be the waiting thread).
-  void ClearStats(const std::function<void()>& serve = {});
+  // Comes wholly before or after a count's change and its display.
+  void ClearStats();
   CommStats StatsSnapshot();
 
  private:

@@ -2,21 +2,21 @@
 
 #include <algorithm>
 #include <cstring>
-#include <system_error>
 
 #include "protocol/CommandSet.h"
 #include "util/NumberFormat.h"
 
 namespace zelvan {
 
-ConsoleCore::ConsoleCore(ConsoleView& view, const UtcClock& clock)
+ConsoleCore::ConsoleCore(ConsoleView& view, const UtcClock& clock, LineWorker::ThreadFactory threads)
     : view_(view),
       clock_(clock),
       records_(clock.Now()),
       rx_(RxRingBuffer::kStorage),
       link_(rx_),
       log_(view.SendLog(), view.ReceiveLog(), view.FailRecord(), clock),
-      protocol_(*this) {
+      protocol_(*this),
+      worker_([this](uint8_t cid2) { PollStep(cid2); }, std::move(threads)) {
   link_.SetLostHandler([this] {
     view_.LinkLost();
     const int64_t now = clock_.NowMs();
@@ -56,45 +56,48 @@ void ConsoleCore::PublishDecoded(uint8_t cid2) {
 }
 
 ConsoleCore::~ConsoleCore() {
-  // The poll thread must be gone before any record is released; its last
-  // transaction may still need the view, so keep serving while it ends.
-  if (PollThread* poll = CurrentPoll()) poll->Stop(ServeView());
+  // The worker must be gone before any record is released; a wait under
+  // way ends early and no further attempt is made.
+  worker_.RequestStop();
+  rx_.Interrupt();
+  worker_.Stop();
   link_.ClosePort();
 }
 
-std::function<void()> ConsoleCore::ServeView() {
-  return [this] { view_.ServePending(); };
-}
+bool ConsoleCore::Post(LineWorker::Job job) { return worker_.Post(std::move(job)); }
 
-PollThread* ConsoleCore::CurrentPoll() const {
-  std::lock_guard<std::mutex> lock(pollMutex_);
-  return poll_.get();
-}
+void ConsoleCore::OnLine(const std::function<void()>& job) { worker_.Call(job); }
 
 // --- port ---
 
 int ConsoleCore::OpenPort() {
-  const std::string name = view_.ReadPortName();
-  const int baud = ReadDialogInt(view_.ReadBaudText());
-  return link_.OpenPort(name, baud);
+  int opened = 0;
+  OnLine([&] {
+    const std::string name = view_.ReadPortName();
+    const int baud = ReadDialogInt(view_.ReadBaudText());
+    opened = link_.OpenPort(name, baud);
+  });
+  return opened;
 }
 
-void ConsoleCore::ClosePort() { link_.ClosePort(); }
+void ConsoleCore::ClosePort() {
+  OnLine([&] { link_.ClosePort(); });
+}
 
 void ConsoleCore::LogLinkLost() { log_.LogLinkLost(link_.PortName()); }
 
 // --- transactions ---
 
-int ConsoleCore::RunTransaction(uint8_t cid2) { return TransactGated(cid2, true); }
-
-int ConsoleCore::TransactGated(uint8_t cid2, bool serve) {
-  TransactionGate::Hold hold(gate_, serve ? ServeView() : std::function<void()>{});
-  return protocol_.Transact(cid2);
+int ConsoleCore::RunTransaction(uint8_t cid2) {
+  int result = 1;
+  OnLine([&] { result = protocol_.Transact(cid2); });
+  return result;
 }
 
 int ConsoleCore::ProbeOnce(uint8_t cid2, int waitMs) {
-  TransactionGate::Hold hold(gate_, ServeView());
-  return protocol_.TransactOnce(cid2, waitMs);
+  int result = 1;
+  OnLine([&] { result = protocol_.TransactOnce(cid2, waitMs); });
+  return result;
 }
 
 int ConsoleCore::SendListItem(int index) {
@@ -103,62 +106,86 @@ int ConsoleCore::SendListItem(int index) {
 }
 
 int ConsoleCore::ReadParametersAndVersion() {
-  for (uint8_t cid2 : kReadParametersCycle) {
-    if (RunTransaction(cid2) != 0) return 1;
-  }
-  return 0;
+  int result = 1;
+  OnLine([&] {
+    for (uint8_t cid2 : kReadParametersCycle) {
+      if (protocol_.Transact(cid2) != 0) return;
+    }
+    result = 0;
+  });
+  return result;
 }
 
-void ConsoleCore::ClearStats() { protocol_.ClearStats(ServeView()); }
+void ConsoleCore::ClearStats() { protocol_.ClearStats(); }
 
-void ConsoleCore::WakeWaiters() {
-  gate_.Wake();
-  std::lock_guard<std::mutex> lock(pollMutex_);
-  if (poll_) poll_->Wake();
+// --- writes for the sub-windows ---
+
+void ConsoleCore::EditSettings(const std::function<void(SettingValues&)>& edit) {
+  std::lock_guard<std::mutex> lock(recordsMutex_);
+  edit(records_.settings);
+}
+
+void ConsoleCore::Write(uint8_t cid2, const std::function<void(DeviceRecords&)>& edit, Done done) {
+  // The edit goes with its transaction, so a write queued behind another
+  // sends its own values.
+  Post([this, cid2, edit, done = std::move(done)] {
+    EditRecords(edit);
+    protocol_.Transact(cid2);
+    if (done) done();
+  });
+}
+
+void ConsoleCore::WriteSetpoint(uint8_t type, int16_t value, Done done) {
+  Write(kSetParameter, [type, value](DeviceRecords& r) {
+    switch (type) {
+      case kTypeTempSetpoint: r.settings.tempSetpoint = value; break;
+      case kTypeTempDeviation: r.settings.tempDeviation = value; break;
+      case kTypeHumiditySetpoint: r.settings.humiditySetpoint = value; break;
+      case kTypeHumidityDeviation: r.settings.humidityDeviation = value; break;
+      default: break;
+    }
+    r.command[0] = type;
+  }, std::move(done));
+}
+
+void ConsoleCore::WriteClock(const ClockFields& clock, Done done) {
+  Write(kSetClock, [clock](DeviceRecords& r) {
+    r.settings.year = clock.year;
+    r.settings.month = clock.month;
+    r.settings.day = clock.day;
+    r.settings.hour = clock.hour;
+    r.settings.minute = clock.minute;
+    r.settings.second = clock.second;
+  }, std::move(done));
+}
+
+void ConsoleCore::SwitchPower(bool on, Done done) {
+  Write(kRemoteOnOff, [on](DeviceRecords& r) { r.command[0] = on ? kSwitchOn : kSwitchOff; },
+        std::move(done));
 }
 
 // --- polling ---
 
-bool ConsoleCore::StartPolling() { return StartPollingFor(-1); }
+bool ConsoleCore::StartPolling() { return worker_.StartPolling(-1); }
 
-bool ConsoleCore::StartPollingFor(int cycles) {
-  std::lock_guard<std::mutex> lock(pollMutex_);
-  if (poll_ && !poll_->Finished()) {
-    poll_->Resume();
-    return true;
+bool ConsoleCore::StartPollingFor(int cycles) { return worker_.StartPolling(cycles); }
+
+void ConsoleCore::PausePolling() { worker_.PausePolling(); }
+
+void ConsoleCore::PollStep(uint8_t cid2) {
+  const int gap = pollGapMs_.load();
+  if (polledOnce_ && gap > 0 && !view_.StopRequested()) view_.Wait(gap);
+  if (view_.StopRequested()) {
+    worker_.PausePolling();
+    return;
   }
-  // The poll thread never serves the view: the view is served by the
-  // thread that owns it, which may be waiting for this one.
-  try {
-    poll_ = MakePollThread([this](uint8_t cid2) { return TransactGated(cid2, false); }, cycles);
-  } catch (const std::system_error&) {
-    poll_.reset();
-    return false;
-  }
-  return poll_ != nullptr;
-}
-
-std::unique_ptr<PollThread> ConsoleCore::MakePollThread(PollThread::Transact transact, int cycles) {
-  return std::make_unique<PollThread>(std::move(transact), cycles);
-}
-
-void ConsoleCore::PausePolling() {
-  std::lock_guard<std::mutex> lock(pollMutex_);
-  if (poll_) poll_->Pause();
-}
-
-bool ConsoleCore::PollingActive() const {
-  std::lock_guard<std::mutex> lock(pollMutex_);
-  return poll_ && !poll_->Paused() && !poll_->Finished();
+  polledOnce_ = true;
+  if (protocol_.Transact(cid2) != 0) ++pollFailures_;
 }
 
 void ConsoleCore::StopPolling() {
-  // Not under pollMutex_: the ending thread may call WakeWaiters.
-  if (PollThread* poll = CurrentPoll()) poll->Stop(ServeView());
-}
-
-void ConsoleCore::WaitPollingFinished() {
-  if (PollThread* poll = CurrentPoll()) poll->WaitFinished(ServeView());
+  worker_.PausePolling();
+  worker_.RestartCycle();
 }
 
 // --- records ---
@@ -213,14 +240,15 @@ void ConsoleCore::ShowStatus(const std::string& text) { view_.ShowStatus(text); 
 
 void ConsoleCore::DecodeResponse(uint8_t cid2) {
   RefreshRequest refresh;
+  DeviceRecords now;
   {
     std::lock_guard<std::mutex> lock(recordsMutex_);
     refresh = zelvan::DecodeResponse(cid2, records_);
     lastRefresh_ = refresh;
+    if (refresh.alarmWindow || refresh.dataWindow) now = records_;
   }
-  // Unlocked: the windows read the records through Snapshot() to refresh.
-  if (refresh.alarmWindow) view_.RefreshAlarmWindow();
-  if (refresh.dataWindow) view_.RefreshDataWindow();
+  if (refresh.alarmWindow) view_.RefreshAlarmWindow(now);
+  if (refresh.dataWindow) view_.RefreshDataWindow(now);
 }
 
 void ConsoleCore::ShowSentCount(uint32_t n) { view_.ShowSentCount(n); }
@@ -240,6 +268,6 @@ void ConsoleCore::Wait(int ms) {
 // Stays true after the port is closed, until it is opened again: the
 // attempts still due on the lost line are not sent.
 bool ConsoleCore::LinkLost() { return link_.ReceiverEnded(); }
-bool ConsoleCore::StopRequested() { return view_.StopRequested(); }
+bool ConsoleCore::StopRequested() { return view_.StopRequested() || worker_.Stopping(); }
 
 }  // namespace zelvan

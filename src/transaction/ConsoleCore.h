@@ -1,35 +1,46 @@
 // Everything a connection to the device needs, without windows: the
-// records, the ring buffer, the serial link, the protocol engine, the
-// statistics, the traffic log, the transaction gate and the poll thread.
-// The window and the command-line console each own one and drive it.
+// records, the ring buffer, the serial link, the transaction with its
+// statistics, the traffic log, and the line worker that runs every
+// transaction. The window and the command-line console each own one.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "transaction/CommProtocol.h"
 #include "protocol/DeviceRecords.h"
-#include "transaction/ProtocolOwner.h"
 #include "serial/RxRingBuffer.h"
 #include "serial/SerialLink.h"
 #include "transaction/AttemptSubscriber.h"
+#include "transaction/CommProtocol.h"
 #include "transaction/ConsoleView.h"
-#include "transaction/PollThread.h"
+#include "transaction/LineWorker.h"
+#include "transaction/ProtocolOwner.h"
 #include "transaction/TrafficLog.h"
-#include "transaction/TransactionGate.h"
+#include "transaction/UnitAccess.h"
 #include "util/UtcClock.h"
 
 namespace zelvan {
 
-class ConsoleCore : public ProtocolOwner {
+class ConsoleCore : public ProtocolOwner, public UnitAccess {
  public:
-  ConsoleCore(ConsoleView& view, const UtcClock& clock);
-  ~ConsoleCore() override;  // stops polling at a boundary, closes the port
+  // `threads` makes the line worker's thread (tests give one that fails).
+  ConsoleCore(ConsoleView& view, const UtcClock& clock, LineWorker::ThreadFactory threads = {});
+  ~ConsoleCore() override;  // ends the transaction under way at its boundary, closes the port
+
+  // --- the line worker: jobs run there one at a time, in order ---
+  // Returns at once; false when the worker has no thread (nothing runs).
+  bool Post(LineWorker::Job job);
+  // Blocks until every job posted so far, and the poll transaction under
+  // way, have run (tests, shutdown).
+  void Drain() { worker_.Drain(); }
+
+  // The calls below run on the line worker. Called from elsewhere they
+  // queue there and wait for their turn and end: for the command-line
+  // console and tests, never for a window's thread (it posts instead).
 
   // --- port ---
   int OpenPort();   // reads the port and baud boxes; 1 opened, 0 not
@@ -40,10 +51,10 @@ class ConsoleCore : public ProtocolOwner {
   bool PortOpen() const { return link_.IsOpen(); }
   SerialLink& Link() { return link_; }
 
-  // --- transactions (at most one at a time, from any thread) ---
+  // --- transactions ---
   int RunTransaction(uint8_t cid2);  // 0 answered, 1 failed
-  // A single attempt waiting at most `waitMs` (shortened by fast mode),
-  // through the gate like any transaction: 0 answered, 1 not.
+  // A single attempt waiting at most `waitMs` (shortened by fast mode):
+  // 0 answered, 1 not.
   int ProbeOnce(uint8_t cid2, int waitMs);
   const UtcClock& Clock() const { return clock_; }
   // The send button: the command of list index `index`; -1 when no item is
@@ -51,29 +62,30 @@ class ConsoleCore : public ProtocolOwner {
   int SendListItem(int index);
   // 0x4D, 0x4F, 0x50, 0x51, stopping at the first failure: 0 all read.
   int ReadParametersAndVersion();
+  // From any thread, at once: the counts are zeroed and shown as such, in
+  // order with the counts the worker has shown before.
   void ClearStats();
-  // The window calls this after queueing a call for its own thread, so a
-  // user-interface thread blocked on the gate or on the poll thread wakes
-  // and serves it (waits also look again every few milliseconds).
-  void WakeWaiters();
 
-  // --- polling ---
-  // Creates the poll thread on first use, else resumes; false (and not
-  // polling) when no thread could be made.
+  // --- polling, on the worker between queued jobs ---
+  // Goes on after the last code sent; false (and not polling) when the
+  // worker has no thread.
   bool StartPolling();
   void PausePolling();
-  bool PollThreadCreated() const { return poll_ != nullptr; }
-  bool PollingActive() const;
-  // A poll thread that ends by itself after `cycles` whole cycles (the
-  // command-line console); like StartPolling when one is already running.
+  bool PollingActive() const { return worker_.Polling(); }
+  // Polling that turns itself off after `cycles` whole cycles.
   bool StartPollingFor(int cycles);
-  // Ends polling at the next transaction boundary and joins the thread,
-  // serving the view meanwhile; a later start makes a fresh thread.
+  // Ends polling at the next transaction boundary; a later start begins
+  // the cycle again.
   void StopPolling();
-  // Blocks, serving the view, until a cycle-limited poll thread has ended.
-  void WaitPollingFinished();
+  // Blocks until polling is off (its cycles done, paused or stopped).
+  void WaitPollingFinished() { worker_.WaitPollingOff(); }
+  // A pause before each poll transaction but the first (a unit on a shared
+  // line may need a moment after its answer).
+  void SetPollGap(int ms) { pollGapMs_.store(ms); }
+  // Poll transactions that went unanswered.
+  int PollFailures() const { return pollFailures_.load(); }
 
-  // --- who hears of every attempt and decoded answer (any thread; each
+  // --- who hears of every attempt and decoded answer (on the worker; each
   // subscriber returns quickly and never waits for the user interface) ---
   void Subscribe(AttemptSubscriber& subscriber);
   void Unsubscribe(AttemptSubscriber& subscriber);
@@ -83,9 +95,16 @@ class ConsoleCore : public ProtocolOwner {
   bool FastModeOn() const { return fast_.load(); }
 
   // --- records: copies for readers, edits for the windows' writers ---
-  DeviceRecords Snapshot() const;
+  DeviceRecords Snapshot() const override;
   void EditRecords(const std::function<void(DeviceRecords&)>& edit);
   CommStats StatsSnapshot();
+
+  // --- UnitAccess ---
+  UtcTime Now() const override { return clock_.Now(); }
+  void EditSettings(const std::function<void(SettingValues&)>& edit) override;
+  void WriteSetpoint(uint8_t type, int16_t value, Done done) override;
+  void WriteClock(const ClockFields& clock, Done done) override;
+  void SwitchPower(bool on, Done done) override;
 
   // --- ProtocolOwner ---
   int ReadAddress() override;
@@ -117,16 +136,12 @@ class ConsoleCore : public ProtocolOwner {
   bool FastMode() override { return fast_.load(); }
   void LogDiscarded(const uint8_t* bytes, int n) override { log_.LogDiscarded(bytes, n); }
 
- protected:
-  // May throw std::system_error when the system has no thread to give.
-  virtual std::unique_ptr<PollThread> MakePollThread(PollThread::Transact transact, int cycles);
-
  private:
-  // serve: run the view's queued calls while waiting for the gate; only a
-  // thread the view serves from (not the poll thread) asks for it.
-  int TransactGated(uint8_t cid2, bool serve);
-  std::function<void()> ServeView();
-  PollThread* CurrentPoll() const;
+  // Runs `job` on the worker and waits for it; at once when already there.
+  void OnLine(const std::function<void()>& job);
+  void Write(uint8_t cid2, const std::function<void(DeviceRecords&)>& edit, Done done);
+  // One poll transaction; a stopped view turns polling off instead.
+  void PollStep(uint8_t cid2);
 
   ConsoleView& view_;
   const UtcClock& clock_;
@@ -137,13 +152,14 @@ class ConsoleCore : public ProtocolOwner {
   SerialLink link_;
   TrafficLog log_;
   CommProtocol protocol_;
-  TransactionGate gate_;
   std::mutex subscribersMutex_;
   std::vector<AttemptSubscriber*> subscribers_;
   RefreshRequest lastRefresh_;  // of the answer being published
   std::atomic<bool> fast_{false};
-  mutable std::mutex pollMutex_;  // guards poll_ for the poll thread's WakeWaiters
-  std::unique_ptr<PollThread> poll_;
+  std::atomic<int> pollGapMs_{0};
+  std::atomic<int> pollFailures_{0};
+  bool polledOnce_ = false;  // line worker only
+  LineWorker worker_;  // last: it ends before anything it uses goes
 };
 
 }  // namespace zelvan

@@ -1,13 +1,15 @@
-// The console's controls as the core sees them. The window implements it
-// (carrying calls from other threads over to its own thread and waiting
-// for them), and so do the command-line console and the test doubles.
-// Every call may come from the poll thread while a transaction runs.
+// The console's controls as the core sees them. The window implements it,
+// and so do the command-line console and the test doubles. Every call
+// comes from the line worker, in the order things happened, and carries
+// its values; none may wait for the thread that owns the view (the window
+// posts each one to its own thread and returns).
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <string>
 
+#include "protocol/DeviceRecords.h"
 #include "serial/RxRingBuffer.h"
 #include "transaction/LogView.h"
 
@@ -17,6 +19,7 @@ class ConsoleView {
  public:
   virtual ~ConsoleView() = default;
 
+  // The boxes as they now read; a window answers from what it last saw.
   virtual std::string ReadAddressText() = 0;  // address box
   virtual std::string ReadPortName() = 0;     // port box
   virtual std::string ReadBaudText() = 0;     // baud box
@@ -32,27 +35,25 @@ class ConsoleView {
   virtual LogView& ReceiveLog() = 0;
   virtual LogView& FailRecord() = 0;
 
-  // After a decoded answer; only open windows are refreshed.
-  virtual void RefreshAlarmWindow() = 0;
-  virtual void RefreshDataWindow() = 0;
+  // After a decoded answer, with the records as it left them; only open
+  // windows are refreshed.
+  virtual void RefreshAlarmWindow(const DeviceRecords& records) = 0;
+  virtual void RefreshDataWindow(const DeviceRecords& records) = 0;
 
   // The port went away by itself (the unit hung up, the adapter was
   // pulled). Called on the receive thread: hand it on without waiting.
   virtual void LinkLost() {}
 
-  // The transaction's wait for its answer, on whichever thread runs it.
+  // The transaction's wait for its answer, on the line worker.
   virtual void Wait(int ms) = 0;
   // Fast mode's wait: as Wait, but over as soon as `rx` holds a whole
-  // frame. By default the calling thread sleeps on the buffer itself.
+  // frame. By default the worker sleeps on the buffer itself.
   virtual void WaitForFrame(int ms, RxRingBuffer& rx) {
     rx.WaitForFrame(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
   }
   // True when the view is being stopped: a transaction under way makes no
   // further attempt (a view whose Wait returns early on a stop says so).
   virtual bool StopRequested() { return false; }
-  // Called over and over by a thread that waits for the transaction gate
-  // or for the poll thread: the window runs the calls queued for it here.
-  virtual void ServePending() {}
 };
 
 }  // namespace zelvan

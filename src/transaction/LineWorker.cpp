@@ -142,9 +142,11 @@ void LineWorker::WaitPollingOff() {
 
 void LineWorker::Drain() {
   if (OnWorker()) return;
-  std::unique_lock<std::mutex> lock(mutex_);
-  const uint64_t target = posted_;
-  idle_.wait(lock, [&] { return done_ >= target; });
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!thread_.joinable()) return;  // nothing ever ran
+  }
+  Call([] {});  // after every job before it and the poll step under way
 }
 
 void LineWorker::Stop() {
@@ -156,6 +158,14 @@ void LineWorker::Stop() {
   }
   cv_.notify_all();
   if (ending.joinable()) ending.join();
+}
+
+void LineWorker::RequestStop() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  cv_.notify_all();
 }
 
 bool LineWorker::Stopping() const {

@@ -47,11 +47,14 @@ class LineWorker {
   int CompletedCycles() const;
   // Blocks until polling is off: paused, its cycles done, or stopped.
   void WaitPollingOff();
-  // Blocks until every job posted so far has run (tests, shutdown).
+  // Blocks until every job posted so far, and the poll transaction under
+  // way, have run (tests, shutdown).
   void Drain();
 
   // Ends after the job or transaction under way; later jobs are dropped.
   void Stop();
+  // Stop without the join: the owner can then cut a wait short.
+  void RequestStop();
   bool Stopping() const;
 
  private:

@@ -5,6 +5,8 @@
 
 namespace zelvan {
 
+inline constexpr int kLogLimit = 1024;  // a log reaching this is emptied
+
 class LogView {
  public:
   virtual ~LogView() = default;
@@ -13,6 +15,20 @@ class LogView {
   // Inserts UTF-8 text at the insertion point, replacing any selection.
   virtual void Insert(const std::string& text) = 0;
   virtual void Clear() = 0;
+
+  // A whole line of the traffic log. The edits are kept small: one reaching
+  // the limit is emptied, the line just written included. A view whose
+  // edit lives on another thread carries the whole step over, so the
+  // length is read where the text is.
+  virtual void AppendLine(const std::string& line) {
+    Insert(line);
+    if (TextLength() >= kLogLimit) Clear();
+  }
+  // The same, opening a new line unless the edit is empty: the parser's
+  // note before it has no line end of its own.
+  virtual void AppendOwnLine(const std::string& line) {
+    AppendLine(TextLength() != 0 ? "\r\n" + line : line);
+  }
 };
 
 }  // namespace zelvan

@@ -15,7 +15,7 @@ void TrafficLog::LogTx(const uint8_t* bytes, int n) {
   }
   TimeStamp(text);
   text += "\r\n";
-  InsertLine(send_, text);
+  send_.AppendLine(text);
 }
 
 void TrafficLog::LogRx(const uint8_t* bytes, int n) { LogReceived("Rx:", bytes, n); }
@@ -23,16 +23,14 @@ void TrafficLog::LogRx(const uint8_t* bytes, int n) { LogReceived("Rx:", bytes, 
 void TrafficLog::LogDiscarded(const uint8_t* bytes, int n) { LogReceived("Drop:", bytes, n); }
 
 void TrafficLog::LogReceived(const char* head, const uint8_t* bytes, int n) {
-  // Each line opens a new line unless the log is empty: the parser's
-  // note that follows a line has no line end of its own.
-  std::string text = receive_.TextLength() != 0 ? std::string("\r\n") + head : std::string(head);
+  std::string text = head;
   for (int i = 0; i < n; ++i) {
     HexByte(bytes[i], text);
     text += ' ';
   }
   TimeStamp(text);
   text += "\r\n";
-  InsertLine(receive_, text);
+  receive_.AppendOwnLine(text);
 }
 
 void TrafficLog::LogFail(int32_t failures) {
@@ -41,7 +39,7 @@ void TrafficLog::LogFail(int32_t failures) {
   text += "):";
   TimeStamp(text);
   text += "\r\n";
-  InsertLine(fail_, text);
+  fail_.AppendLine(text);
 }
 
 void TrafficLog::InsertReceiveNote(const std::string& note) { receive_.Insert(note); }
@@ -73,14 +71,7 @@ void TrafficLog::LogLinkLost(const std::string& portName) {
   std::string text = "Lost(" + portName + "):";
   TimeStamp(text);
   text += "\r\n";
-  InsertLine(fail_, text);
-}
-
-void TrafficLog::InsertLine(LogView& view, const std::string& text) {
-  view.Insert(text);
-  // The edits are kept small: one reaching the limit is emptied, the line
-  // just written included.
-  if (view.TextLength() >= kLogLimit) view.Clear();
+  fail_.AppendLine(text);
 }
 
 }  // namespace zelvan

@@ -10,7 +10,6 @@
 
 namespace zelvan {
 
-inline constexpr int kLogLimit = 1024;  // a log reaching this is emptied
 inline constexpr const char* kNoteMatched = "(命令一致)";
 inline constexpr const char* kNoteNoData = "(没有收到有效数据)";
 
@@ -34,7 +33,6 @@ class TrafficLog {
   static void TwoDigit(int value, std::string& text);
 
  private:
-  void InsertLine(LogView& view, const std::string& text);
   void LogReceived(const char* head, const uint8_t* bytes, int n);
 
   LogView& send_;

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "transaction/ConsoleCore.h"
+#include "transaction/UnitAccess.h"
 #include "ui/AlarmHistoryList.h"
 #include "ui/DialogUnits.h"
 #include "ui/ProtocolTexts.h"
@@ -40,7 +40,7 @@ bool IsGrey(int entry) {
 
 }  // namespace
 
-AlarmCheckDlg::AlarmCheckDlg(zelvan::ConsoleCore& console, QWidget* parent, SubWindowPlacer* placer,
+AlarmCheckDlg::AlarmCheckDlg(zelvan::UnitAccess& console, QWidget* parent, SubWindowPlacer* placer,
                              const zelvan::AlarmHistory* history)
     : QDialog(parent), console_(console) {
   setAttribute(Qt::WA_DeleteOnClose);
@@ -90,8 +90,10 @@ LampWidget* AlarmCheckDlg::Lamp(int entry) const {
   return lamps_[static_cast<size_t>(entry - 1)];
 }
 
-void AlarmCheckDlg::Refresh() {
-  const zelvan::AlarmFlags flags = console_.Snapshot().alarms;
+void AlarmCheckDlg::Refresh() { Refresh(console_.Snapshot()); }
+
+void AlarmCheckDlg::Refresh(const zelvan::DeviceRecords& records) {
+  const zelvan::AlarmFlags& flags = records.alarms;
   for (int entry = 1; entry <= 24; ++entry) {
     const bool set = flags.entry[static_cast<size_t>(entry)] != 0;  // masked bit, any value
     Lamp(entry)->SetColor(set ? LampWidget::Color::kRed : LampWidget::Color::kGreen);

@@ -6,13 +6,15 @@
 #include <QDialog>
 #include <array>
 
+#include "protocol/DeviceRecords.h"
+
 #include "ui/LampWidget.h"
 
 class SubWindowPlacer;
 
 namespace zelvan {
 class AlarmHistory;
-class ConsoleCore;
+class UnitAccess;
 }
 
 class AlarmHistoryList;
@@ -24,12 +26,13 @@ class AlarmCheckDlg final : public QDialog {
   // A `placer` (the console's) puts the window beside its parent before it
   // shows. With a `history`, its list of alarm changes sits below the
   // lamps, and the window grows downward by it.
-  AlarmCheckDlg(zelvan::ConsoleCore& console, QWidget* parent, SubWindowPlacer* placer = nullptr,
+  AlarmCheckDlg(zelvan::UnitAccess& console, QWidget* parent, SubWindowPlacer* placer = nullptr,
                 const zelvan::AlarmHistory* history = nullptr);
 
-  // Sets every lamp from the console's current alarm flags. Runs on the
-  // user-interface thread only.
+  // Shows the records as the console's last decoded answer left them; with
+  // no records, as they stand now. User-interface thread only.
   void Refresh();
+  void Refresh(const zelvan::DeviceRecords& records);
 
   // The lamp of alarm entry 1..24 (nullptr outside that range).
   LampWidget* Lamp(int entry) const;
@@ -37,7 +40,7 @@ class AlarmCheckDlg final : public QDialog {
  private:
   void BuildLayout(const zelvan::AlarmHistory* history);
 
-  zelvan::ConsoleCore& console_;
+  zelvan::UnitAccess& console_;
   std::array<LampWidget*, 24> lamps_{};  // by entry - 1
   AlarmHistoryList* history_ = nullptr;
 };

@@ -1,11 +1,12 @@
-// The console's controls as the core sees them. Calls from the poll thread
-// are carried over to the user-interface thread and wait for it there; a
-// transaction's wait on the user-interface thread keeps the window painting
-// and serving those calls while the operator's input stays queued, as the
-// blocked window of a button's transaction would hold it.
+// The console's controls as the core sees them. Every call from the line
+// worker is posted to the user-interface thread with its values and
+// returns at once; the boxes are read from what the window last showed, so
+// the worker never waits for the window.
 #pragma once
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include <QObject>
@@ -16,8 +17,6 @@
 #include "ui/QueuedLogView.h"
 
 class QComboBox;
-class QEventLoop;
-class QObject;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -43,16 +42,17 @@ class ConsoleViewAdapter final : public ConsoleView {
     QPlainTextEdit* receiveLog = nullptr;  // 1018
     QPlainTextEdit* failRecord = nullptr;  // 1019
   };
+  using Refresh = std::function<void(const DeviceRecords&)>;
 
   ConsoleViewAdapter(const Controls& controls, UiCallQueue& queue);
 
   // What "refresh the open window" means; run on the user-interface thread.
-  void SetRefreshHandlers(std::function<void()> alarm, std::function<void()> data);
-  // What to do when the line goes away by itself; run later from
-  // `context`'s event loop, never inside the call that reports it.
-  void SetLostHandler(QObject* context, std::function<void()> lost);
-  // True while a transaction waits on the user-interface thread.
-  bool InUiWait() const { return uiWaitDepth_ > 0; }
+  void SetRefreshHandlers(Refresh alarm, Refresh data);
+  // What to do when the line goes away by itself; run later on the
+  // user-interface thread, never inside the call that reports it.
+  void SetLostHandler(std::function<void()> lost);
+  // From now on waits end at once and transactions make no further attempt.
+  void Stop();
 
   std::string ReadAddressText() override;
   std::string ReadPortName() override;
@@ -69,19 +69,17 @@ class ConsoleViewAdapter final : public ConsoleView {
   LogView& ReceiveLog() override { return receiveLog_; }
   LogView& FailRecord() override { return failLog_; }
 
-  void RefreshAlarmWindow() override;
-  void RefreshDataWindow() override;
+  void RefreshAlarmWindow(const DeviceRecords& records) override;
+  void RefreshDataWindow(const DeviceRecords& records) override;
 
   void LinkLost() override;
   void Wait(int ms) override;
-  void WaitForFrame(int ms, RxRingBuffer& rx) override;
-  void ServePending() override;
+  bool StopRequested() override;
 
  private:
-  std::string ReadText(QComboBox* box);
+  // Keeps `*text` equal to the box's text as it changes.
+  void Mirror(QComboBox* box, std::string* text);
   void SetText(QLineEdit* edit, const QString& text);
-  void WaitServingUi(int ms, RxRingBuffer* rx = nullptr);
-  void OnFrameWhole();
 
   Controls controls_;
   UiCallQueue& queue_;
@@ -91,16 +89,15 @@ class ConsoleViewAdapter final : public ConsoleView {
   QueuedLogView sendLog_;
   QueuedLogView receiveLog_;
   QueuedLogView failLog_;
-  std::function<void()> refreshAlarm_;
-  std::function<void()> refreshData_;
-  QObject* lostContext_ = nullptr;
+  Refresh refreshAlarm_;
+  Refresh refreshData_;
   std::function<void()> lost_;
-  int uiWaitDepth_ = 0;  // user-interface thread only
-  // The fast-mode wait under way on the user-interface thread, and what it
-  // waits on; user-interface thread only.
-  QEventLoop* frameLoop_ = nullptr;
-  RxRingBuffer* frameRx_ = nullptr;
-  QObject wake_;  // receives the receive thread's word that a frame is whole
+  mutable std::mutex mutex_;  // the mirrored texts and the stop
+  std::condition_variable stopped_;
+  std::string address_;
+  std::string port_;
+  std::string baud_;
+  bool stop_ = false;
 };
 
 }  // namespace zelvan

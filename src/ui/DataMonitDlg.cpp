@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <string>
 
-#include "transaction/ConsoleCore.h"
+#include "transaction/UnitAccess.h"
 #include "ui/DialogUnits.h"
 #include "ui/SubWindowPlacer.h"
 #include "util/NumberFormat.h"
@@ -31,7 +31,7 @@ QString ClockText(int32_t year, int32_t month, int32_t day, int32_t hour, int32_
 
 }  // namespace
 
-DataMonitDlg::DataMonitDlg(zelvan::ConsoleCore& console, QWidget* parent, SubWindowPlacer* placer)
+DataMonitDlg::DataMonitDlg(zelvan::UnitAccess& console, QWidget* parent, SubWindowPlacer* placer)
     : QDialog(parent), console_(console) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -105,8 +105,10 @@ void DataMonitDlg::AddField(QGridLayout* grid, int row, int column, const Field&
   boxes_.insert(field.id, box);
 }
 
-void DataMonitDlg::Refresh() {
-  const zelvan::DeviceData data = console_.Snapshot().data;
+void DataMonitDlg::Refresh() { Refresh(console_.Snapshot()); }
+
+void DataMonitDlg::Refresh(const zelvan::DeviceRecords& records) {
+  const zelvan::DeviceData& data = records.data;
   ShowTenths(1019, data.indoorTemp);
   ShowTenths(1020, data.indoorHumidity);
   ShowTenths(1021, data.outdoorTemp);

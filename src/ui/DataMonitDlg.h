@@ -7,13 +7,15 @@
 #include <QDialog>
 #include <QHash>
 
+#include "protocol/DeviceRecords.h"
+
 class QGridLayout;
 class QLineEdit;
 
 class SubWindowPlacer;
 
 namespace zelvan {
-class ConsoleCore;
+class UnitAccess;
 struct DeviceData;
 }  // namespace zelvan
 
@@ -23,11 +25,12 @@ class DataMonitDlg final : public QDialog {
  public:
   // A `placer` (the console's) puts the window beside its parent before it
   // shows.
-  DataMonitDlg(zelvan::ConsoleCore& console, QWidget* parent, SubWindowPlacer* placer = nullptr);
+  DataMonitDlg(zelvan::UnitAccess& console, QWidget* parent, SubWindowPlacer* placer = nullptr);
 
-  // Rewrites every box from the console's current device data. Runs on the
-  // user-interface thread only.
+  // Shows the records as the console's last decoded answer left them; with
+  // no records, as they stand now. User-interface thread only.
   void Refresh();
+  void Refresh(const zelvan::DeviceRecords& records);
 
   QLineEdit* Box(int id) const { return boxes_.value(id); }
 
@@ -46,6 +49,6 @@ class DataMonitDlg final : public QDialog {
   void ShowStatusAndRole(const zelvan::DeviceData& data);
   void ShowClock(const zelvan::DeviceData& data);
 
-  zelvan::ConsoleCore& console_;
+  zelvan::UnitAccess& console_;
   QHash<int, QLineEdit*> boxes_;
 };

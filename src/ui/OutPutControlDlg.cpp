@@ -10,17 +10,11 @@
 #include <QVBoxLayout>
 
 #include "protocol/CommandSet.h"
-#include "transaction/ConsoleCore.h"
+#include "transaction/UnitAccess.h"
 #include "ui/PressQueue.h"
 #include "ui/DialogUnits.h"
 
-namespace {
-
-constexpr uint8_t kRemoteOnOff = 0x45;
-
-}  // namespace
-
-OutPutControlDlg::OutPutControlDlg(zelvan::ConsoleCore& console, QWidget* parent)
+OutPutControlDlg::OutPutControlDlg(zelvan::UnitAccess& console, QWidget* parent)
     : QDialog(parent), console_(console) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
@@ -105,15 +99,9 @@ QPushButton* OutPutControlDlg::MakeButton(int id) {
 // Only the exact text "开机" switches the unit on; anything else, typed or
 // picked, switches it off.
 void OutPutControlDlg::OnExecute() {
-  zelvan::PressQueue::TransactionOn(this, [this] { SendSwitch(); });
-}
-
-void OutPutControlDlg::SendSwitch() {
-  const bool on = lists_[1156]->currentText() == tr("开机");
-  console_.EditRecords([on](zelvan::DeviceRecords& r) {
-    r.command[0] = on ? zelvan::kSwitchOn : zelvan::kSwitchOff;
+  zelvan::PressQueue::TransactionOn(this, [this](zelvan::PressQueue::Finish finish) {
+    console_.SwitchPower(lists_[1156]->currentText() == tr("开机"), std::move(finish));
   });
-  console_.RunTransaction(kRemoteOnOff);
 }
 
 // Enter away from a button closes the window, as Escape does.

@@ -11,14 +11,14 @@ class QGroupBox;
 class QPushButton;
 
 namespace zelvan {
-class ConsoleCore;
+class UnitAccess;
 }
 
 class OutPutControlDlg final : public QDialog {
   Q_OBJECT
 
  public:
-  OutPutControlDlg(zelvan::ConsoleCore& console, QWidget* parent);
+  OutPutControlDlg(zelvan::UnitAccess& console, QWidget* parent);
 
   QComboBox* List(int id) const { return lists_.value(id); }
   QPushButton* Button(int id) const { return buttons_.value(id); }
@@ -39,9 +39,8 @@ class OutPutControlDlg final : public QDialog {
   QComboBox* MakeList(int id, std::initializer_list<const char*> items);
   QPushButton* MakeButton(int id);
   void OnExecute();
-  void SendSwitch();
 
-  zelvan::ConsoleCore& console_;
+  zelvan::UnitAccess& console_;
   QHash<int, QComboBox*> lists_;
   QHash<int, QPushButton*> buttons_;
 };

@@ -11,15 +11,12 @@
 #include <string>
 
 #include "protocol/CommandSet.h"
-#include "transaction/ConsoleCore.h"
+#include "transaction/UnitAccess.h"
 #include "ui/PressQueue.h"
 #include "ui/DialogUnits.h"
 #include "util/NumberFormat.h"
 
 namespace {
-
-constexpr uint8_t kSetParameter = 0x49;
-constexpr uint8_t kSetClock = 0x4E;
 
 QString NumberText(int32_t n) {
   std::string text;
@@ -29,7 +26,7 @@ QString NumberText(int32_t n) {
 
 }  // namespace
 
-ParameterSetDlg::ParameterSetDlg(zelvan::ConsoleCore& console, QWidget* parent)
+ParameterSetDlg::ParameterSetDlg(zelvan::UnitAccess& console, QWidget* parent)
     : QDialog(parent), console_(console) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
@@ -54,18 +51,15 @@ void ParameterSetDlg::BuildLayout() {
 
   connect(buttons_[1], &QPushButton::clicked, this, &ParameterSetDlg::OnOK);
   connect(buttons_[1115], &QPushButton::clicked, this, &ParameterSetDlg::OnFactory);
-  using S = zelvan::SettingValues;
   const struct {
     int button, box;
-    int16_t S::*field;
     uint8_t type;
-  } setpoints[] = {{3, 1090, &S::tempSetpoint, zelvan::kTypeTempSetpoint},
-                   {5, 1091, &S::humiditySetpoint, zelvan::kTypeHumiditySetpoint},
-                   {4, 1098, &S::tempDeviation, zelvan::kTypeTempDeviation},
-                   {8, 1102, &S::humidityDeviation, zelvan::kTypeHumidityDeviation}};
+  } setpoints[] = {{3, 1090, zelvan::kTypeTempSetpoint},
+                   {5, 1091, zelvan::kTypeHumiditySetpoint},
+                   {4, 1098, zelvan::kTypeTempDeviation},
+                   {8, 1102, zelvan::kTypeHumidityDeviation}};
   for (const auto& s : setpoints) {
-    connect(buttons_[s.button], &QPushButton::clicked, this,
-            [this, s] { OnSetpoint(s.box, s.field, s.type); });
+    connect(buttons_[s.button], &QPushButton::clicked, this, [this, s] { OnSetpoint(s.box, s.type); });
   }
   // Typing only: picking an item from the list does not refill the days.
   for (int id : {1099, 1100})
@@ -220,30 +214,30 @@ void ParameterSetDlg::OnDateEdited() {
 // arrives while a transaction runs is carried out, boxes read and all,
 // after it.
 void ParameterSetDlg::OnOK() {
-  zelvan::PressQueue::TransactionOn(this, [this] { SendClock(); });
-}
-
-void ParameterSetDlg::SendClock() {
-  // Wraps like the 32-bit sum it stands for instead of overflowing.
-  const auto year = static_cast<int32_t>(static_cast<uint32_t>(BoxNumber(1099)) + 2000u);
-  const int32_t month = BoxNumber(1100), day = BoxNumber(1101);
-  const int32_t hour = BoxNumber(1105), minute = BoxNumber(1106), second = BoxNumber(1107);
-  console_.EditRecords([&](zelvan::DeviceRecords& r) {
-    r.settings.year = year;
-    r.settings.month = month;
-    r.settings.day = day;
-    r.settings.hour = hour;
-    r.settings.minute = minute;
-    r.settings.second = second;
+  zelvan::PressQueue::TransactionOn(this, [this](zelvan::PressQueue::Finish finish) {
+    SendClock(std::move(finish));
   });
-  console_.RunTransaction(kSetClock);
 }
 
-void ParameterSetDlg::OnSetpoint(int box, int16_t zelvan::SettingValues::*field, uint8_t type) {
-  zelvan::PressQueue::TransactionOn(this, [=, this] { SendSetpoint(box, field, type); });
+void ParameterSetDlg::SendClock(std::function<void()> finish) {
+  zelvan::UnitAccess::ClockFields clock;
+  // Wraps like the 32-bit sum it stands for instead of overflowing.
+  clock.year = static_cast<int32_t>(static_cast<uint32_t>(BoxNumber(1099)) + 2000u);
+  clock.month = BoxNumber(1100);
+  clock.day = BoxNumber(1101);
+  clock.hour = BoxNumber(1105);
+  clock.minute = BoxNumber(1106);
+  clock.second = BoxNumber(1107);
+  console_.WriteClock(clock, std::move(finish));
 }
 
-void ParameterSetDlg::SendSetpoint(int box, int16_t zelvan::SettingValues::*field, uint8_t type) {
+void ParameterSetDlg::OnSetpoint(int box, uint8_t type) {
+  zelvan::PressQueue::TransactionOn(this, [=, this](zelvan::PressQueue::Finish finish) {
+    SendSetpoint(box, type, std::move(finish));
+  });
+}
+
+void ParameterSetDlg::SendSetpoint(int box, uint8_t type, std::function<void()> finish) {
   const int32_t typed = BoxNumber(box);
   if (typed < zelvan::kSetpointMin || typed > zelvan::kSetpointMax) {
     // Sent anyway it would wrap and reach the unit as another value.
@@ -251,28 +245,24 @@ void ParameterSetDlg::SendSetpoint(int box, int16_t zelvan::SettingValues::*fiel
                          tr("设定值超出范围，可设定 %1 到 %2。")
                              .arg(zelvan::kSetpointMin)
                              .arg(zelvan::kSetpointMax));
+    finish();
     return;
   }
-  const auto value = static_cast<int16_t>(typed);
-  console_.EditRecords([&](zelvan::DeviceRecords& r) {
-    r.settings.*field = value;
-    r.command[0] = type;
-  });
-  console_.RunTransaction(kSetParameter);
+  console_.WriteSetpoint(type, static_cast<int16_t>(typed), std::move(finish));
 }
 
 // Restores the factory set-points and takes the clock from now; nothing is
 // sent until a button is pressed.
 void ParameterSetDlg::OnFactory() {
-  const zelvan::UtcTime now = console_.Clock().Now();
-  console_.EditRecords([&](zelvan::DeviceRecords& r) {
-    r.settings.tempSetpoint = 24;
-    r.settings.tempDeviation = 6;
-    r.settings.tempDeadband = 0;
-    r.settings.humiditySetpoint = 50;
-    r.settings.humidityDeviation = 5;
-    r.settings.humidityDeadband = 0;
-    r.settings.SetClock(now);
+  const zelvan::UtcTime now = console_.Now();
+  console_.EditSettings([&](zelvan::SettingValues& s) {
+    s.tempSetpoint = 24;
+    s.tempDeviation = 6;
+    s.tempDeadband = 0;
+    s.humiditySetpoint = 50;
+    s.humidityDeviation = 5;
+    s.humidityDeadband = 0;
+    s.SetClock(now);
   });
   FillAllBoxes();
 }

@@ -5,6 +5,8 @@
 // Boxes and buttons carry their control ids as object names.
 #pragma once
 
+#include <functional>
+
 #include <QDialog>
 #include <QHash>
 #include <cstdint>
@@ -16,14 +18,14 @@ class QGridLayout;
 class QPushButton;
 
 namespace zelvan {
-class ConsoleCore;
+class UnitAccess;
 }
 
 class ParameterSetDlg final : public QDialog {
   Q_OBJECT
 
  public:
-  ParameterSetDlg(zelvan::ConsoleCore& console, QWidget* parent);
+  ParameterSetDlg(zelvan::UnitAccess& console, QWidget* parent);
 
   // Every box from the console's SettingValues.
   void FillAllBoxes();
@@ -50,13 +52,13 @@ class ParameterSetDlg final : public QDialog {
   int32_t BoxNumber(int box) const;
 
   void OnOK();
-  void OnSetpoint(int box, int16_t zelvan::SettingValues::*field, uint8_t type);
-  void SendClock();
-  void SendSetpoint(int box, int16_t zelvan::SettingValues::*field, uint8_t type);
+  void OnSetpoint(int box, uint8_t type);
+  void SendClock(std::function<void()> finish);
+  void SendSetpoint(int box, uint8_t type, std::function<void()> finish);
   void OnFactory();
   void OnDateEdited();
 
-  zelvan::ConsoleCore& console_;
+  zelvan::UnitAccess& console_;
   QHash<int, QComboBox*> boxes_;
   QHash<int, QPushButton*> buttons_;
 };

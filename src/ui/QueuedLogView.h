@@ -1,5 +1,6 @@
-// A LogView callable from any thread: each call runs on the user-interface
-// thread (through the call queue) and has taken effect when it returns.
+// A LogView callable from any thread: each edit is posted to the
+// user-interface thread and carried out there, in order, whole (a line and
+// its length check together).
 #pragma once
 
 #include "transaction/LogView.h"
@@ -12,9 +13,13 @@ class QueuedLogView final : public LogView {
  public:
   QueuedLogView(LogView& target, UiCallQueue& queue) : target_(target), queue_(queue) {}
 
+  // The edit's length on the user-interface thread; 0 elsewhere (the text
+  // is not there to be read).
   int TextLength() override;
   void Insert(const std::string& text) override;
   void Clear() override;
+  void AppendLine(const std::string& line) override;
+  void AppendOwnLine(const std::string& line) override;
 
  private:
   LogView& target_;

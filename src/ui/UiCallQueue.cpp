@@ -28,51 +28,37 @@ UiCallQueue::~UiCallQueue() {
   if (eventFd_ >= 0) close(eventFd_);
 }
 
-void UiCallQueue::SetWakeHook(std::function<void()> hook) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  wakeHook_ = std::move(hook);
-}
-
 bool UiCallQueue::OnUiThread() const { return std::this_thread::get_id() == uiThread_; }
 
-void UiCallQueue::Run(const std::function<void()>& call) {
-  if (OnUiThread()) {
-    call();
-    return;
-  }
-  auto pending = std::make_shared<Pending>();
-  pending->call = call;
-  std::function<void()> hook;
+void UiCallQueue::Post(std::function<void()> call) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (shutDown_) return;
-    queue_.push_back(pending);
-    hook = wakeHook_;
+    queue_.push_back(std::move(call));
   }
   if (eventFd_ >= 0) {
     const uint64_t one = 1;
     [[maybe_unused]] ssize_t written = write(eventFd_, &one, sizeof one);
   }
-  if (hook) hook();
-  std::unique_lock<std::mutex> lock(mutex_);
-  served_.wait(lock, [&] { return pending->done || shutDown_; });
 }
 
-std::shared_ptr<UiCallQueue::Pending> UiCallQueue::TakeNext() {
+std::deque<std::function<void()>> UiCallQueue::TakeAll() {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (queue_.empty()) return nullptr;
-  auto next = queue_.front();
-  queue_.pop_front();
-  return next;
+  std::deque<std::function<void()>> taken;
+  taken.swap(queue_);
+  return taken;
 }
 
+// Only what was queued when it began: a worker posting without pause must
+// not keep this thread from its event loop (painting, input, timers).
 void UiCallQueue::ServePending() {
   if (!OnUiThread()) return;
-  while (auto pending = TakeNext()) {
-    pending->call();
-    std::lock_guard<std::mutex> lock(mutex_);
-    pending->done = true;
-    served_.notify_all();
+  std::deque<std::function<void()>> calls = TakeAll();
+  while (!calls.empty()) {
+    std::function<void()> call = std::move(calls.front());
+    calls.pop_front();
+    if (IsShutDown()) return;
+    call();
   }
 }
 
@@ -86,7 +72,6 @@ void UiCallQueue::Shutdown() {
   std::lock_guard<std::mutex> lock(mutex_);
   shutDown_ = true;
   queue_.clear();
-  served_.notify_all();
 }
 
 bool UiCallQueue::IsShutDown() const {

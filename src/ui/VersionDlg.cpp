@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "transaction/ConsoleCore.h"
+#include "transaction/UnitAccess.h"
 #include "ui/DialogUnits.h"
 #include "util/GbkText.h"
 
@@ -31,7 +31,7 @@ int WidthFor(const QLineEdit& box, int bytes) {
 
 }  // namespace
 
-VersionDlg::VersionDlg(zelvan::ConsoleCore& console, QWidget* parent) : QDialog(parent) {
+VersionDlg::VersionDlg(zelvan::UnitAccess& console, QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
   setWindowTitle(tr("版本信息"));
@@ -83,7 +83,7 @@ QLineEdit* VersionDlg::MakeBox(int id) {
   return box;
 }
 
-void VersionDlg::Fill(zelvan::ConsoleCore& console) {
+void VersionDlg::Fill(zelvan::UnitAccess& console) {
   const zelvan::DeviceInfo info = console.Snapshot().info;
   boxes_[1129]->setText(DeviceText(info.softwareVersion));
   boxes_[1130]->setText(DeviceText(info.protocolVersion));

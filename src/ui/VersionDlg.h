@@ -9,14 +9,14 @@
 class QLineEdit;
 
 namespace zelvan {
-class ConsoleCore;
+class UnitAccess;
 }
 
 class VersionDlg final : public QDialog {
   Q_OBJECT
 
  public:
-  VersionDlg(zelvan::ConsoleCore& console, QWidget* parent);
+  VersionDlg(zelvan::UnitAccess& console, QWidget* parent);
 
   QLineEdit* Box(int id) const { return boxes_.value(id); }
 
@@ -26,7 +26,7 @@ class VersionDlg final : public QDialog {
  private:
   void BuildLayout();
   QLineEdit* MakeBox(int id);
-  void Fill(zelvan::ConsoleCore& console);
+  void Fill(zelvan::UnitAccess& console);
 
   QHash<int, QLineEdit*> boxes_;
 };

@@ -83,10 +83,11 @@ ZelvanDlg::ZelvanDlg(QWidget* parent) : QDialog(parent) {
 
 ZelvanDlg::~ZelvanDlg() { TearDown(); }
 
-// The poll thread ends at a transaction boundary while its last display
-// calls are still served, before any window or record goes away.
+// The line worker ends at the transaction under way, its wait cut short,
+// before any window or record goes away; what it posted after is dropped.
 void ZelvanDlg::TearDown() {
   if (!core_) return;
+  view_->Stop();
   core_->StopPolling();
   delete dataWindow_.data();
   delete alarmWindow_.data();
@@ -114,16 +115,18 @@ void ZelvanDlg::CreateCore() {
   controls.failRecord = static_cast<QPlainTextEdit*>(Control(kFailRecord));
   view_ = std::make_unique<ConsoleViewAdapter>(controls, *queue_);
   view_->SetRefreshHandlers(
-      [this] {
-        if (alarmWindow_) alarmWindow_->Refresh();
+      [this](const zelvan::DeviceRecords& records) {
+        if (alarmWindow_) alarmWindow_->Refresh(records);
       },
-      [this] {
-        if (dataWindow_) dataWindow_->Refresh();
+      [this](const zelvan::DeviceRecords& records) {
+        if (dataWindow_) dataWindow_->Refresh(records);
       });
-  // A lost line is handled like a press: never inside a transaction's wait.
-  view_->SetLostHandler(this, [this] { presses_->Press([this] { OnLinkLost(); }); });
+  // A lost line is handled like a press: after any transaction under way.
+  view_->SetLostHandler([this] { presses_->Press([this] { OnLinkLost(); }); });
   core_ = std::make_unique<ConsoleCore>(*view_, clock_);
-  queue_->SetWakeHook([core = core_.get()] { core->WakeWaiters(); });
+  presses_->SetLine([core = core_.get()](std::function<void()> job) { return core->Post(std::move(job)); },
+                    queue_.get());
+  connect(presses_, &zelvan::PressQueue::TransactionsEnded, this, &ZelvanDlg::FinishPendingClose);
   insights_ = new ConsoleInsights(*core_, clock_, this, &placer_);
 }
 
@@ -360,6 +363,7 @@ void ZelvanDlg::ConnectButtons() {
   }
   connect(static_cast<QPushButton*>(Control(kClearStats)), &QPushButton::clicked, this, [this] {
     core_->ClearStats();
+    queue_->ServePending();  // the zeros show at once, after what came before
     insights_->ClearStats();
   });
   connect(static_cast<QPushButton*>(Control(kStatsDetail)), &QPushButton::clicked, insights_,
@@ -404,7 +408,11 @@ int ZelvanDlg::SelectedCommand() const {
 
 // --- closing while busy ---
 
-bool ZelvanDlg::Busy() const { return busyDepth_ > 0 || (view_ && view_->InUiWait()); }
+bool ZelvanDlg::Busy() const { return busyDepth_ > 0 || (presses_ && presses_->InTransaction()); }
+
+void ZelvanDlg::ServeLine() {
+  if (queue_) queue_->ServePending();
+}
 
 void ZelvanDlg::RunBusy(const std::function<void()>& work) {
   ++busyDepth_;
@@ -463,25 +471,42 @@ void ZelvanDlg::OnPortButton() {
 }
 
 void ZelvanDlg::OpenPort() {
-  if (core_->OpenPort() == 1) {
-    insights_->PortOpened();
-    SetText(kPortStatus, tr("串口已经被打开！"));
-    SetText(kPortButton, tr(kClosePort));
-    SetEnabled({kPortBox, kBaudBox}, false);
-    SetEnabled(kPortOpenSet, true);
-    return;
-  }
-  zelvan::SerialLink& link = core_->Link();
-  ShowMessage(QStringLiteral("Can't open connection"),
-              OpenFailureText::Describe(link.LastOpenError(), link.LastOpenReason()));
-  SetEnabled({kPortBox, kBaudBox}, true);
-  SetEnabled(kPortOpenSet, false);
+  struct Outcome {
+    zelvan::OpenError error = zelvan::OpenError::kNone;
+    std::string reason;
+  };
+  auto outcome = std::make_shared<Outcome>();
+  presses_->RunOnLine(
+      [core = core_.get(), outcome] {
+        const int opened = core->OpenPort();
+        outcome->error = core->Link().LastOpenError();
+        outcome->reason = core->Link().LastOpenReason();
+        return opened;
+      },
+      [this, outcome](int opened) {
+        if (opened == 1) {
+          insights_->PortOpened();
+          SetText(kPortStatus, tr("串口已经被打开！"));
+          SetText(kPortButton, tr(kClosePort));
+          SetEnabled({kPortBox, kBaudBox}, false);
+          SetEnabled(kPortOpenSet, true);
+          return;
+        }
+        ShowMessage(QStringLiteral("Can't open connection"),
+                    OpenFailureText::Describe(outcome->error, outcome->reason));
+        SetEnabled({kPortBox, kBaudBox}, true);
+        SetEnabled(kPortOpenSet, false);
+      });
 }
 
 // Polling, if on, goes on: its transactions fail and are counted as such.
 void ZelvanDlg::ClosePort() {
-  core_->ClosePort();
-  ShowPortClosed(tr("串口已经被关闭！"));
+  presses_->RunOnLine(
+      [core = core_.get()] {
+        core->ClosePort();
+        return 0;
+      },
+      [this](int) { ShowPortClosed(tr("串口已经被关闭！")); });
 }
 
 void ZelvanDlg::ShowPortClosed(const QString& status) {
@@ -496,23 +521,26 @@ void ZelvanDlg::ShowPortClosed(const QString& status) {
 void ZelvanDlg::OnLinkLost() {
   if (!core_->PortOpen() || !core_->LinkLost()) return;  // closed or reopened meanwhile
   core_->PausePolling();
-  core_->LogLinkLost();
-  core_->ClosePort();
   SetText(kPollButton, tr(kStartPolling));
-  ShowPortClosed(tr("串口已断开！"));
+  presses_->RunOnLine(
+      [core = core_.get()] {
+        if (!core->PortOpen() || !core->LinkLost()) return 0;
+        core->LogLinkLost();
+        core->ClosePort();
+        return 1;
+      },
+      [this](int closed) {
+        if (closed == 1) ShowPortClosed(tr("串口已断开！"));
+      });
 }
 
 void ZelvanDlg::OnSend() {
-  RunBusy([this] { presses_->RunTransaction([this] { core_->SendListItem(SelectedCommand()); }); });
+  presses_->RunOnLine([core = core_.get(), item = SelectedCommand()] { return core->SendListItem(item); });
 }
 
 void ZelvanDlg::OnReadParameters() {
-  RunBusy([this] {
-    presses_->RunTransaction([this] {
-      const bool read = core_->ReadParametersAndVersion() == 0;
-      ShowMessage(read ? tr("读取成功！") : tr("读取失败！"));
-    });
-  });
+  presses_->RunOnLine([core = core_.get()] { return core->ReadParametersAndVersion(); },
+                      [this](int result) { ShowMessage(result == 0 ? tr("读取成功！") : tr("读取失败！")); });
 }
 
 void ZelvanDlg::OnPollButton() {
@@ -530,7 +558,7 @@ void ZelvanDlg::OnPollButton() {
     SetEnabled({kReadParameters, kParameterSet, kVersionInfo, kOutputControl}, true);
   }
   // The modal windows stay available while polling: their transactions
-  // wait for the poll thread's at the gate.
+  // queue between the poll's.
   SetEnabled({kSendButton, kParameterSet, kVersionInfo, kOutputControl}, true);
 }
 

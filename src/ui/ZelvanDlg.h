@@ -95,6 +95,8 @@ class ZelvanDlg : public QDialog {
   // True while a transaction or a modal window started here is under way;
   // a close asked for meanwhile waits for its end.
   bool Busy() const;
+  // Shows at once what the line worker has posted so far.
+  void ServeLine();
 
  public slots:
   void ShowAbout();

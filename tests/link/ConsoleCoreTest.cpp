@@ -68,13 +68,8 @@ class ConsoleCoreTest : public ::testing::Test {
     for (const auto& r : requests) codes.push_back(CodeOf(r));
     return codes;
   }
-  // Serves the view (as the window's thread does) until `done` or 10 s.
-  bool ServeUntil(const std::function<bool()>& done) {
-    return WaitUntil([&] {
-      view.ServePending();
-      return done();
-    }, 10000);
-  }
+  // Waits until `done` or 10 s.
+  bool ServeUntil(const std::function<bool()>& done) { return WaitUntil(done, 10000); }
 
   PtyPair pty;
   FakeView view;
@@ -263,23 +258,14 @@ TEST_F(ConsoleCoreTest, FastModeLogsAndDecidesAsTheFixedWaitDoes) {
 }
 
 TEST_F(ConsoleCoreTest, PollingThatCannotStartLeavesTheConsoleNotPolling) {
-  class NoThreads final : public ConsoleCore {
-   public:
-    using ConsoleCore::ConsoleCore;
-
-   protected:
-    std::unique_ptr<PollThread> MakePollThread(PollThread::Transact, int) override {
-      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-    }
-  };
-  NoThreads starved(view, clock);
+  ConsoleCore starved(view, clock, [](std::function<void()>) -> std::thread {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  });
   EXPECT_FALSE(starved.StartPolling());
   EXPECT_FALSE(starved.PollingActive());
-  EXPECT_FALSE(starved.PollThreadCreated());
 }
 
 TEST_F(ConsoleCoreTest, ButtonsWhilePollingTakeTurnsAndTheCountsAddUp) {
-  view.CarryOverToOwner(*core);
   ASSERT_EQ(core->OpenPort(), 1);
   PlayDevice([](const std::string&) { return kAnswerEmpty; });
   core->StartPolling();
@@ -289,9 +275,8 @@ TEST_F(ConsoleCoreTest, ButtonsWhilePollingTakeTurnsAndTheCountsAddUp) {
   EXPECT_FALSE(core->PollingActive());
   core->StartPolling();  // resumes the same thread
   ASSERT_TRUE(ServeUntil([&] { return Codes().size() >= 20; }));
-  core.reset();  // tears down while polling, serving the last calls
+  core.reset();  // tears down while polling
 
-  EXPECT_FALSE(view.MissedServe());
   std::vector<std::string> polled;
   for (const auto& c : Codes()) {
     if (c != "4F") polled.push_back(c);
@@ -304,7 +289,6 @@ TEST_F(ConsoleCoreTest, ButtonsWhilePollingTakeTurnsAndTheCountsAddUp) {
 }
 
 TEST_F(ConsoleCoreTest, ClosingThePortWhilePollingFailsAndCountsWithoutStopping) {
-  view.CarryOverToOwner(*core);
   ASSERT_EQ(core->OpenPort(), 1);
   PlayDevice([](const std::string&) { return kAnswerEmpty; });
   core->StartPolling();
@@ -313,7 +297,6 @@ TEST_F(ConsoleCoreTest, ClosingThePortWhilePollingFailsAndCountsWithoutStopping)
   ASSERT_TRUE(ServeUntil([&] { return view.fail.Lines().size() >= 5; }));
   EXPECT_TRUE(core->PollingActive());
   core.reset();
-  EXPECT_FALSE(view.MissedServe());
   const auto shown = view.State();
   EXPECT_GE(std::stoi(shown.failures), 5);
   EXPECT_EQ(std::stoi(shown.sent), std::stoi(shown.answered) + std::stoi(shown.failures));

@@ -40,47 +40,14 @@ std::vector<std::string> FakeLog::Lines() {
   return lines;
 }
 
-void FakeView::CarryOverToOwner(ConsoleCore& core) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  core_ = &core;
-  owner_ = std::this_thread::get_id();
-}
-
 Shown FakeView::State() {
   std::lock_guard<std::mutex> lock(mutex_);
   return shown_;
 }
 
-bool FakeView::MissedServe() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return missed_;
-}
-
 void FakeView::Apply(const std::function<void(Shown&)>& change) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (core_ == nullptr || std::this_thread::get_id() == owner_) {
-    change(shown_);
-    return;
-  }
-  const uint64_t ticket = ++queued_;
-  queue_.push_back([this, change] { change(shown_); });
-  ConsoleCore* core = core_;
-  lock.unlock();
-  core->WakeWaiters();
-  lock.lock();
-  if (!cv_.wait_for(lock, std::chrono::seconds(10), [&] { return done_ >= ticket; })) missed_ = true;
-}
-
-void FakeView::ServePending() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (std::this_thread::get_id() != owner_) return;
-  while (!queue_.empty()) {
-    auto call = std::move(queue_.front());
-    queue_.pop_front();
-    call();  // changes shown_, which this lock guards
-    ++done_;
-  }
-  cv_.notify_all();
+  std::lock_guard<std::mutex> lock(mutex_);
+  change(shown_);
 }
 
 void FakeView::ShowStatus(const std::string& text) {
@@ -102,10 +69,10 @@ void FakeView::EnableSendButton() {
   Apply([](Shown& s) { ++s.sendEnabled; });
   if (onEnableSend) onEnableSend();
 }
-void FakeView::RefreshAlarmWindow() {
+void FakeView::RefreshAlarmWindow(const DeviceRecords&) {
   Apply([](Shown& s) { ++s.alarmRefreshes; });
 }
-void FakeView::RefreshDataWindow() {
+void FakeView::RefreshDataWindow(const DeviceRecords&) {
   Apply([](Shown& s) { ++s.dataRefreshes; });
 }
 

@@ -1,6 +1,5 @@
-// A console view for tests: records what the core shows. Optionally it
-// behaves like the window, carrying calls from other threads over to its
-// owner thread and blocking until the owner serves them.
+// A console view for tests: records what the core shows, from whichever
+// thread shows it.
 #pragma once
 
 #include <atomic>
@@ -53,10 +52,7 @@ class FakeView final : public ConsoleView {
   std::function<void(int ms)> onWait;
   std::function<void()> onEnableSend;
 
-  // From now on calls from other threads wait for this thread to serve.
-  void CarryOverToOwner(ConsoleCore& core);
   Shown State();
-  bool MissedServe();  // a carried-over call waited 10 s in vain
 
   std::string ReadAddressText() override { return address; }
   std::string ReadPortName() override { return port; }
@@ -70,13 +66,12 @@ class FakeView final : public ConsoleView {
   LogView& SendLog() override { return send; }
   LogView& ReceiveLog() override { return receive; }
   LogView& FailRecord() override { return fail; }
-  void RefreshAlarmWindow() override;
-  void RefreshDataWindow() override;
+  void RefreshAlarmWindow(const DeviceRecords& records) override;
+  void RefreshDataWindow(const DeviceRecords& records) override;
   void Wait(int ms) override;
   // The device plays as in Wait, then the wait ends at a whole frame or
   // after `ms`, as fast mode's does.
   void WaitForFrame(int ms, RxRingBuffer& rx) override;
-  void ServePending() override;
   void LinkLost() override { ++linkLost_; }
   int LinkLostReports() const { return linkLost_.load(); }
 
@@ -86,14 +81,7 @@ class FakeView final : public ConsoleView {
   void Apply(const std::function<void(Shown&)>& change);
 
   std::mutex mutex_;
-  std::condition_variable cv_;
   Shown shown_;
-  ConsoleCore* core_ = nullptr;
-  std::thread::id owner_;
-  std::deque<std::function<void()>> queue_;
-  uint64_t queued_ = 0;
-  uint64_t done_ = 0;
-  bool missed_ = false;
   std::atomic<int> linkLost_{0};
 };
 

@@ -171,8 +171,7 @@ TEST(Statistics, ClearBetweenSendAndParseKeepsCountsConsistent) {
   }
 }
 
-// A window whose failure box is shown by the thread that clears: the
-// poll thread's display call waits until that thread serves it.
+// A display whose failure box is held until the test lets it go.
 class ServedOwner : public FakeOwner {
  public:
   void ShowFailureCount(uint32_t n) override {
@@ -188,7 +187,7 @@ class ServedOwner : public FakeOwner {
   bool served = false;
 };
 
-TEST(Statistics, ClearDuringAnotherThreadsDisplayEndsOnZerosWithNoFailLineAfter) {
+TEST(Statistics, ClearDuringAnotherThreadsDisplayComesWhollyAfterItAndEndsOnZeros) {
   ServedOwner owner;
   owner.stats.sentCount = 4;  // four silent attempts: the failure count is about to change
   CommProtocol protocol(owner);
@@ -197,12 +196,14 @@ TEST(Statistics, ClearDuringAnotherThreadsDisplayEndsOnZerosWithNoFailLineAfter)
     std::unique_lock lock(owner.mutex);
     owner.cv.wait(lock, [&] { return owner.inShow; });
   }
-  protocol.ClearStats([&] {
+  std::thread clearer([&] { protocol.ClearStats(); });
+  {
     std::lock_guard lock(owner.mutex);
     owner.served = true;
     owner.cv.notify_all();
-  });
+  }
   poll.join();
+  clearer.join();
 
   const auto clear = std::find(owner.events.begin(), owner.events.end(), "Sent:0");
   ASSERT_NE(clear, owner.events.end());

@@ -154,6 +154,7 @@ class AlarmCheckDlgTest : public QObject {
     QVERIFY(h.OpenPort(sim.PortPath()));
     h.alarmWindow = new AlarmCheckDlg(h.Console(), nullptr);
     QCOMPARE(h.Console().RunTransaction(0x82), 0);
+    h.Settle();
     QCOMPARE(Colors(*h.alarmWindow), QStringLiteral("RGGGGGG-GGGGG--GGGGGGGGG"));
     delete h.alarmWindow;
   }

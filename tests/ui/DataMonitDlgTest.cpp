@@ -216,6 +216,7 @@ class DataMonitDlgTest : public QObject {
     QVERIFY(h.OpenPort(sim.PortPath()));
     h.dataWindow = new DataMonitDlg(h.Console(), nullptr);
     for (uint8_t cid2 : {0x42, 0x47, 0x83}) QCOMPARE(h.Console().RunTransaction(cid2), 0);
+    h.Settle();
     const std::pair<int, const char*> expected[] = {
         {1019, "25.3"}, {1020, "55.0"}, {1021, "-3.5"}, {1023, "28.0"}, {1030, "70.0"}, {1031, "24.0"},
         {1022, "1.0"},  {1032, "50.0"}, {1024, "3.0"},  {1025, "2"},    {1026, "运行"}, {1027, "主机"}};
@@ -236,7 +237,7 @@ class DataMonitDlgTest : public QObject {
       console.SetPortName(QString::fromStdString(sim.PortPath()));
       console.show();
       QTest::mouseClick(console.Control(ZelvanDlg::kPortButton), Qt::LeftButton);
-      QVERIFY(console.Control(ZelvanDlg::kStatusQuery)->isEnabled());
+      QTRY_VERIFY(console.Control(ZelvanDlg::kStatusQuery)->isEnabled());
       for (int id : {ZelvanDlg::kStatusQuery, ZelvanDlg::kAlarmQuery})
         for (int press = 0; press < 2; ++press) QTest::mouseClick(console.Control(id), Qt::LeftButton);
       QCOMPARE(console.findChildren<DataMonitDlg*>().size(), 1);

@@ -149,7 +149,7 @@ class EnglishWindowsTest : public QObject {
     auto notes = [&] { return console.EditText(ZelvanDlg::kReceiveLog).count(QStringLiteral("(命令一致)")); };
     QVERIFY(console.WaitFor([&] { return notes() >= 7; }, 20000));
     QVERIFY(console.Click(ZelvanDlg::kPollButton));
-    console.Console().StopPolling();
+    console.StopPollingAndSettle();
     QCOMPARE(console.Button(ZelvanDlg::kPollButton)->text(), QStringLiteral("Start polling"));
     QTest::qWait(50);  // let the last updates paint
     harness::SaveScreenshot(console, "console-en.png");

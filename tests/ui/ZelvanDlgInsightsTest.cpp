@@ -93,7 +93,7 @@ void ZelvanDlgInsightsTest::FastAnswerBoxSwitchesTheCoreAtAnyTime() {
   QVERIFY(console.Console().FastModeOn());
   QVERIFY(console.Click(ZelvanDlg::kSendButton));
   QCOMPARE(console.EditText(ZelvanDlg::kStatusEdit), QStringLiteral("OK"));
-  console.Console().StopPolling();
+  console.StopPollingAndSettle();
   const zelvan::CommStats s = console.Console().StatsSnapshot();
   QCOMPARE(s.sentCount, s.answeredCount + s.failureCount);
 }
@@ -197,7 +197,7 @@ void ZelvanDlgInsightsTest::PollingInFastModeFillsTheTrendsBeforeTheirWindowOpen
   const int seconds = qEnvironmentVariableIntValue("ZELVAN_SCREENSHOT_SECONDS");
   QTest::qWait(1000 * (seconds > 0 ? seconds : 3));
   QVERIFY(console.Click(ZelvanDlg::kPollButton));
-  console.Console().StopPolling();
+  console.StopPollingAndSettle();
 
   QVERIFY(console.Insights().Trends().NewestMs().has_value());
   QVERIFY(console.Insights().Trends().Holding().rawPoints > 0);

@@ -38,7 +38,7 @@ void ZelvanDlgPollTest::SendWhilePollingNeitherDeadlocksNorLosesCounts() {
     QVERIFY(console.Click(ZelvanDlg::kSendButton));
     QVERIFY(console.Console().PollingActive());
   }
-  console.Console().StopPolling();
+  console.StopPollingAndSettle();
 
   const zelvan::CommStats stats = console.Console().StatsSnapshot();
   QCOMPARE(stats.sentCount, stats.answeredCount + stats.failureCount);

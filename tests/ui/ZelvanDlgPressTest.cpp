@@ -95,7 +95,7 @@ void ZelvanDlgPressTest::SendPressesDuringASendRunAfterItInOrder() {
   QCOMPARE(WithoutPollCodes(unit.Commands()), (Codes{"50", "50", "50"}));
   QCOMPARE(console.Presses().Held(), 0);
   if (polling) QVERIFY(console.Click(ZelvanDlg::kPollButton));
-  console.Console().StopPolling();
+  console.StopPollingAndSettle();
   QVERIFY(CountsAddUp(console));
   // Still answering: one more press goes straight through.
   QVERIFY(console.Click(ZelvanDlg::kSendButton));
@@ -142,7 +142,7 @@ void ZelvanDlgPressTest::PollPressDuringASendStartsPollingAfterIt() {
   QVERIFY(console.WaitFor([&] { return unit.Commands().size() >= 3; }, 10000));
   QCOMPARE(unit.Commands().front(), std::string("50"));
   QCOMPARE(console.Button(ZelvanDlg::kPollButton)->text(), QStringLiteral("停止读取实时数据"));
-  console.Console().StopPolling();
+  console.StopPollingAndSettle();
   QVERIFY(CountsAddUp(console));
 }
 

@@ -487,7 +487,7 @@ void ZelvanDlgTest::PollCycleReadsTheSixCommandsInOrder() {
   auto notes = [&] { return console.EditText(ZelvanDlg::kReceiveLog).count(QStringLiteral("(命令一致)")); };
   QVERIFY(console.WaitFor([&] { return notes() >= 6; }, 20000));
   QVERIFY(console.Click(ZelvanDlg::kPollButton));  // pauses at the next boundary
-  console.Console().StopPolling();  // lets a transaction under way finish its lines
+  console.StopPollingAndSettle();  // lets a transaction under way finish its lines
   const auto shown = console.ShownCounts();
   QCOMPARE(shown.sent, shown.answered);
 

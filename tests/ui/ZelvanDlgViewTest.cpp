@@ -55,12 +55,11 @@ class ZelvanDlgViewTest : public QObject {
   void LogReachingExactly1024IsEmptied_data();
   void LogReachingExactly1024IsEmptied();
 
-  void WorkerCallRunsOnUiThreadBeforeItReturns();
-  void BlockedUiThreadServesCallsWhenWoken();
-  void CallsAfterShutdownReturnWithoutRunning();
+  void WorkerPostsRunOnUiThreadInOrderWithoutTheWorkerWaiting();
+  void CallsAfterShutdownAreDropped();
 
-  void UiWaitServesWorkerCallsAndEvents();
-  void WorkerReadsBoxesThroughUiThread();
+  void WorkerShowsReachTheWindowAndAWaitEndsAtStop();
+  void WorkerReadsBoxesAsTheyLastReadAndShowsItsValues();
 
   void OpenFailureNamesTheReason_data();
   void OpenFailureNamesTheReason();
@@ -142,109 +141,88 @@ void ZelvanDlgViewTest::LogReachingExactly1024IsEmptied() {
   if (after > 0) QVERIFY(sendEdit.toPlainText().endsWith("Tx:7e 21 01 60 42 00 00 fd b0 0d (14:03:27)\n"));
 }
 
-void ZelvanDlgViewTest::WorkerCallRunsOnUiThreadBeforeItReturns() {
+void ZelvanDlgViewTest::WorkerPostsRunOnUiThreadInOrderWithoutTheWorkerWaiting() {
   UiCallQueue queue;
   const std::thread::id uiThread = std::this_thread::get_id();
-  std::thread::id ranOn;
-  std::atomic<bool> sawEffect{false};
-  std::atomic<bool> finished{false};
-  int value = 0;
+  std::vector<int> order;
+  std::vector<std::thread::id> threads;
+  std::atomic<bool> posted{false};
   std::thread worker([&] {
-    queue.Run([&] {
-      ranOn = std::this_thread::get_id();
-      value = 42;
-    });
-    sawEffect = value == 42;  // the call has run by the time Run returns
-    finished = true;
+    for (int i = 0; i < 3; ++i) {
+      queue.Post([&, i] {
+        order.push_back(i);
+        threads.push_back(std::this_thread::get_id());
+      });
+    }
+    posted = true;
   });
-  QVERIFY(QTest::qWaitFor([&] { return finished.load(); }, 5000));
-  worker.join();
-  QVERIFY(ranOn == uiThread);
-  QVERIFY(sawEffect.load());
+  worker.join();  // no event loop has run: the worker did not wait for one
+  QVERIFY(posted.load());
+  QVERIFY(order.empty());
+  QVERIFY(QTest::qWaitFor([&] { return order.size() == 3; }, 5000));
+  QCOMPARE(order, (std::vector<int>{0, 1, 2}));
+  for (const auto& id : threads) QVERIFY(id == uiThread);
 }
 
-void ZelvanDlgViewTest::BlockedUiThreadServesCallsWhenWoken() {
-  UiCallQueue queue;
-  std::atomic<int> wakes{0};
-  queue.SetWakeHook([&] { ++wakes; });
-  std::atomic<bool> finished{false};
-  int calls = 0;
-  std::thread worker([&] {
-    for (int i = 0; i < 3; ++i) queue.Run([&] { ++calls; });
-    finished = true;
-  });
-  // No event loop here, as while the user-interface thread waits for the
-  // transaction gate: only ServePending gets the calls done.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!finished && std::chrono::steady_clock::now() < deadline) {
-    queue.ServePending();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  worker.join();
-  QCOMPARE(calls, 3);
-  QCOMPARE(wakes.load(), 3);
-}
-
-void ZelvanDlgViewTest::CallsAfterShutdownReturnWithoutRunning() {
+void ZelvanDlgViewTest::CallsAfterShutdownAreDropped() {
   UiCallQueue queue;
   std::atomic<bool> ran{false};
   queue.Shutdown();
-  std::thread worker([&] { queue.Run([&] { ran = true; }); });
-  worker.join();  // would hang if the call waited for a window that is gone
+  std::thread worker([&] { queue.Post([&] { ran = true; }); });
+  worker.join();
   QCoreApplication::processEvents();
+  queue.ServePending();
   QVERIFY(!ran.load());
   QVERIFY(queue.IsShutDown());
 }
 
-void ZelvanDlgViewTest::UiWaitServesWorkerCallsAndEvents() {
+void ZelvanDlgViewTest::WorkerShowsReachTheWindowAndAWaitEndsAtStop() {
   UiCallQueue queue;
   AdapterWidgets widgets;
   ConsoleViewAdapter view(widgets.Controls(), queue);
   std::atomic<bool> workerDone{false};
   std::thread worker([&] {
     view.ShowStatus("OK");
-    view.ReceiveLog().Insert("Rx:(08:00:00)\r\n");
+    view.ReceiveLog().AppendOwnLine("Rx:(08:00:00)\r\n");
+    view.ReceiveLog().Insert("(note)");
+    view.ReceiveLog().AppendOwnLine("Rx:(08:00:01)\r\n");
+    view.Wait(60000);  // a stop cuts it short
     workerDone = true;
   });
-  // Timers (and with them painting) go on during the wait.
-  bool timerSawWait = false;
-  QTimer::singleShot(20, [&] { timerSawWait = view.InUiWait(); });
-  view.Wait(300);
+  QVERIFY(QTest::qWaitFor([&] { return widgets.status.text() == QStringLiteral("OK"); }, 5000));
+  QVERIFY(!view.StopRequested());
+  view.Stop();
   worker.join();
-
   QVERIFY(workerDone.load());
-  QVERIFY(timerSawWait);
-  QVERIFY(!view.InUiWait());
-  QCOMPARE(widgets.status.text(), QStringLiteral("OK"));
-  QCOMPARE(widgets.receiveLog.toPlainText(), QStringLiteral("Rx:(08:00:00)\n"));
+  QVERIFY(view.StopRequested());
+  QVERIFY(QTest::qWaitFor([&] { return widgets.receiveLog.toPlainText().endsWith("08:00:01)\n"); }, 5000));
+  QCOMPARE(widgets.receiveLog.toPlainText(), QStringLiteral("Rx:(08:00:00)\n(note)\nRx:(08:00:01)\n"));
 }
 
-void ZelvanDlgViewTest::WorkerReadsBoxesThroughUiThread() {
+void ZelvanDlgViewTest::WorkerReadsBoxesAsTheyLastReadAndShowsItsValues() {
   UiCallQueue queue;
   AdapterWidgets widgets;
-  widgets.port.setEditable(true);
-  widgets.port.setEditText(QStringLiteral("/dev/ttyUSB0"));
   widgets.baud.addItems({"1200", "9600"});
-  widgets.baud.setCurrentIndex(1);
+  widgets.port.setEditable(true);
   ConsoleViewAdapter view(widgets.Controls(), queue);
+  // Changed after the adapter was made: it follows the boxes.
+  widgets.port.setEditText(QStringLiteral("/dev/ttyUSB0"));
+  widgets.baud.setCurrentIndex(1);
   std::string port, baud;
-  std::atomic<bool> finished{false};
   std::thread worker([&] {
     port = view.ReadPortName();
     baud = view.ReadBaudText();
     view.ShowSentCount(7);
     view.ShowFailureRate("14.29");
     view.EnableSendButton();
-    finished = true;
   });
   widgets.send.setEnabled(false);
-  QVERIFY(QTest::qWaitFor([&] { return finished.load(); }, 5000));
-  worker.join();
+  worker.join();  // the reads did not wait for this thread
   QCOMPARE(port, std::string("/dev/ttyUSB0"));
   QCOMPARE(baud, std::string("9600"));
+  QVERIFY(QTest::qWaitFor([&] { return widgets.send.isEnabled(); }, 5000));
   QCOMPARE(widgets.sent.text(), QStringLiteral("7"));
   QCOMPARE(widgets.rate.text(), QStringLiteral("14.29"));
-  QVERIFY(widgets.send.isEnabled());
 }
 
 void ZelvanDlgViewTest::OpenFailureNamesTheReason_data() {

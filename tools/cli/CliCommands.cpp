@@ -73,17 +73,13 @@ int CliCommands::ReadInfo() {
   return result;
 }
 
-// The cycle runs on this thread, whose waits end at once on a stop; a
-// stop between two transactions is the normal end of an endless poll.
+// The core's own poll, whose waits end at once on a stop; a stop between
+// two transactions is the normal end of an endless poll.
 int CliCommands::Poll(int cycles) {
-  bool failed = false;
-  for (long long cycle = 0; cycles < 0 || cycle < cycles; ++cycle) {
-    for (uint8_t cid2 : kPollCycle) {
-      if (!Ready()) return failed ? 1 : 0;
-      if (core_.RunTransaction(cid2) != 0) failed = true;
-    }
-  }
-  return failed ? 1 : 0;
+  core_.SetPollGap(gapMs_);
+  if (!core_.StartPollingFor(cycles)) return 1;
+  core_.WaitPollingFinished();
+  return core_.PollFailures() > 0 ? 1 : 0;
 }
 
 int CliCommands::SetParam(const std::string& name, const std::string& valueText) {
@@ -94,7 +90,7 @@ int CliCommands::SetParam(const std::string& name, const std::string& valueText)
     r.settings.*target.field = value;
     r.command[0] = target.type;
   });
-  return Transact(0x49);
+  return Transact(kSetParameter);
 }
 
 int CliCommands::SetClock(const std::vector<std::string>& fields) {
@@ -112,12 +108,12 @@ int CliCommands::SetClock(const std::vector<std::string>& fields) {
     s.minute = ReadDialogInt(fields[4]);
     s.second = ReadDialogInt(fields[5]);
   });
-  return Transact(0x4E);
+  return Transact(kSetClock);
 }
 
 int CliCommands::Power(bool on) {
   core_.EditRecords([&](DeviceRecords& r) { r.command[0] = on ? kSwitchOn : kSwitchOff; });
-  return Transact(0x45);
+  return Transact(kRemoteOnOff);
 }
 
 }  // namespace zelvan::cli

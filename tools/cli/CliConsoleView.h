@@ -38,8 +38,8 @@ class CliConsoleView final : public ConsoleView {
   LogView& ReceiveLog() override { return receive_; }
   LogView& FailRecord() override { return fail_; }
 
-  void RefreshAlarmWindow() override {}
-  void RefreshDataWindow() override {}
+  void RefreshAlarmWindow(const DeviceRecords&) override {}
+  void RefreshDataWindow(const DeviceRecords&) override {}
   // Receive thread: wakes a fast wait, which then finds the port lost.
   void LinkLost() override { wake_.Notify(); }
 

@@ -9,6 +9,8 @@
 #include <QTest>
 
 #include "ui/AboutDlg.h"
+#include "transaction/ConsoleCore.h"
+#include "ui/PressQueue.h"
 #include "ui/TemplateFont.h"
 
 namespace harness {
@@ -34,7 +36,19 @@ bool ConsoleHarness::Click(int id) {
   QPushButton* button = Button(id);
   if (button == nullptr || !button->isEnabled()) return false;
   button->click();
+  Settle();
   return true;
+}
+
+void ConsoleHarness::StopPollingAndSettle() {
+  Console().StopPolling();
+  Console().Drain();
+  ServeLine();
+  Settle();
+}
+
+void ConsoleHarness::Settle() {
+  WaitFor([this] { return !Busy() && Presses().Held() == 0; }, 60000);
 }
 
 bool ConsoleHarness::WaitFor(const std::function<bool()>& done, int timeoutMs) {

@@ -39,8 +39,13 @@ class ConsoleHarness final : public ZelvanDlg {
   }
   QPushButton* Button(int id) const { return Get<QPushButton>(id); }
   QString EditText(int id) const;  // a line edit, a log or a combo box
-  // Clicks an enabled button (returns false when it is disabled).
+  // Clicks an enabled button (returns false when it is disabled) and lets
+  // what it started on the line end, its outcome shown.
   bool Click(int id);
+  // Waits until no press is under way or held.
+  void Settle();
+  // Stops polling and waits for the transaction under way; its lines shown.
+  void StopPollingAndSettle();
 
   // Processes events until `done` holds or `timeoutMs` passes.
   static bool WaitFor(const std::function<bool()>& done, int timeoutMs);

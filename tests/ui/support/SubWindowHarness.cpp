@@ -69,8 +69,12 @@ std::vector<std::string> RecordingLog::Inserts() const {
   return inserts_;
 }
 
-void FakeConsoleView::RefreshAlarmWindow() { harness_.RefreshAlarms(); }
-void FakeConsoleView::RefreshDataWindow() { harness_.RefreshData(); }
+void FakeConsoleView::RefreshAlarmWindow(const zelvan::DeviceRecords& records) {
+  harness_.RefreshAlarms(records);
+}
+void FakeConsoleView::RefreshDataWindow(const zelvan::DeviceRecords& records) {
+  harness_.RefreshData(records);
+}
 std::string FakeConsoleView::ReadPortName() {
   std::lock_guard lock(harness_.answersMutex_);
   return harness_.portPath_;
@@ -82,21 +86,27 @@ void FakeConsoleView::Wait(int ms) {
     return;
   }
   harness_.DeliverAnswer();
+  // A unit answers in no time here; a moment per attempt keeps a poll from
+  // posting refreshes faster than any window could show them.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
-void FakeConsoleView::ServePending() { harness_.queue_.ServePending(); }
 
 SubWindowHarness::SubWindowHarness()
     : clock_(zelvan::UtcTime{2012, 7, 9, 3, 15, 42}), view_(*this), core_(view_, clock_) {
-  queue_.SetWakeHook([this] { core_.WakeWaiters(); });
   // The program's own font, so sizes and screenshots match it.
   QApplication::setFont(zelvan::TemplateFont::Song(10));
 }
 
-// The poll thread ends while this thread still serves its refreshes; only
-// then does the queue stop taking calls.
+// Polling ends before the queue stops taking the worker's calls.
 SubWindowHarness::~SubWindowHarness() {
   core_.StopPolling();
+  core_.Drain();
   queue_.Shutdown();
+}
+
+void SubWindowHarness::Settle() const {
+  core_.Drain();
+  queue_.ServePending();
 }
 
 bool SubWindowHarness::OpenPort(const std::string& path) {
@@ -120,7 +130,9 @@ void SubWindowHarness::AnswerEveryRequest(const std::string& frame) {
 
 int SubWindowHarness::Exchange(uint8_t cid2, const std::string& frame) {
   QueueAnswer(frame);
-  return core_.RunTransaction(cid2);
+  const int result = core_.RunTransaction(cid2);
+  Settle();
+  return result;
 }
 
 // Runs in the transaction's wait, on whichever thread runs it.
@@ -140,23 +152,24 @@ void SubWindowHarness::DeliverAnswer() {
 }
 
 // The window pointers are read on the user-interface thread only.
-void SubWindowHarness::RefreshData() {
-  queue_.Run([this] {
+void SubWindowHarness::RefreshData(const zelvan::DeviceRecords& records) {
+  queue_.Post([this, records] {
     if (dataWindow.isNull()) return;
-    dataWindow->Refresh();
+    dataWindow->Refresh(records);
     ++dataRefreshes_;
   });
 }
 
-void SubWindowHarness::RefreshAlarms() {
-  queue_.Run([this] {
+void SubWindowHarness::RefreshAlarms(const zelvan::DeviceRecords& records) {
+  queue_.Post([this, records] {
     if (alarmWindow.isNull()) return;
-    alarmWindow->Refresh();
+    alarmWindow->Refresh(records);
     ++alarmRefreshes_;
   });
 }
 
 std::vector<std::vector<uint8_t>> SubWindowHarness::Requests() const {
+  Settle();
   std::vector<std::vector<uint8_t>> requests;
   for (const std::string& line : view_.Sent().Inserts()) {
     if (line.rfind("Tx:", 0) != 0) continue;

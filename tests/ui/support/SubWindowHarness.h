@@ -61,10 +61,9 @@ class FakeConsoleView final : public zelvan::ConsoleView {
   zelvan::LogView& SendLog() override { return send_; }
   zelvan::LogView& ReceiveLog() override { return receive_; }
   zelvan::LogView& FailRecord() override { return fail_; }
-  void RefreshAlarmWindow() override;
-  void RefreshDataWindow() override;
+  void RefreshAlarmWindow(const zelvan::DeviceRecords& records) override;
+  void RefreshDataWindow(const zelvan::DeviceRecords& records) override;
   void Wait(int ms) override;
-  void ServePending() override;
 
   const RecordingLog& Sent() const { return send_; }
 
@@ -101,22 +100,25 @@ class SubWindowHarness {
   // Queues `frame` and runs one transaction of `cid2`: 0 answered.
   int Exchange(uint8_t cid2, const std::string& frame);
 
+  // Lets the line worker run what was asked of it, then shows here what it
+  // posted; the figures below settle first.
+  void Settle() const;
   // Requests sent so far, as the bytes of their Tx lines.
   std::vector<std::vector<uint8_t>> Requests() const;
-  int DataRefreshes() const { return dataRefreshes_.load(); }
-  int AlarmRefreshes() const { return alarmRefreshes_.load(); }
-  int Waits() const { return waits_.load(); }  // one per attempt
+  int DataRefreshes() const { return Settle(), dataRefreshes_.load(); }
+  int AlarmRefreshes() const { return Settle(), alarmRefreshes_.load(); }
+  int Waits() const { return Settle(), waits_.load(); }  // one per attempt
 
  private:
   friend class FakeConsoleView;
   void DeliverAnswer();
-  void RefreshData();
-  void RefreshAlarms();
+  void RefreshData(const zelvan::DeviceRecords& records);
+  void RefreshAlarms(const zelvan::DeviceRecords& records);
 
-  zelvan::UiCallQueue queue_;
+  mutable zelvan::UiCallQueue queue_;
   zelvan::FixedUtcClock clock_;
   FakeConsoleView view_;
-  zelvan::ConsoleCore core_;
+  mutable zelvan::ConsoleCore core_;
   mutable std::mutex answersMutex_;  // also guards portPath_
   std::string portPath_ = "COM1";
   std::atomic<bool> realPort_{false};
