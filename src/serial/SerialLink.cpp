@@ -28,7 +28,7 @@ constexpr int kChunk = 128;  // the most one read hands to the ring buffer
 constexpr int kGatherChars = 8;
 // The longest one gathering sleep: bounds how late a frame is seen when its
 // characters come faster than the line's rate (a pseudo-terminal).
-constexpr int kGatherMaxMs = 20;
+constexpr int kGatherMaxMs = 50;
 constexpr int kWriteMsPerByte = 50;
 constexpr int kWriteMsConstant = 2000;
 // A UART link still works with a few percent between the two ends' rates;
@@ -313,7 +313,7 @@ bool SerialLink::GatherFrame() {
 
 // Rounded up to whole milliseconds: waking early costs another wake-up.
 int SerialLink::GatherMs() const {
-  const int32_t left = rx_.CharsToFrameEnd();
+  const int32_t left = rx_.CharsToFrameEnd(answers_.Expected());
   if (left == 0) return 0;
   const int64_t chars = left > 0 ? left : kGatherChars;
   const int64_t rate = std::max(baudRate_.load(), 1);
@@ -331,14 +331,18 @@ int SerialLink::DrainInput() {
       total += static_cast<int>(n);
       // A terminal hands over all it holds: after a short read another
       // would only say EAGAIN. What comes meanwhile wakes the next poll.
-      if (n < kChunk) return total;
+      if (n < kChunk) break;
       continue;
     }
     if (n == 0) return -1;
     if (errno == EINTR) continue;
-    // EIO: the far end is gone.
-    return errno == EAGAIN || errno == EWOULDBLOCK ? total : -1;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;  // EIO: the far end is gone
+    break;
   }
+  if (total > 0) {
+    if (const int32_t chars = rx_.FrameChars(); chars > 0) answers_.Received(chars);
+  }
+  return total;
 }
 
 int SerialLink::WritePort(const uint8_t* bytes, int n) {
@@ -346,6 +350,7 @@ int SerialLink::WritePort(const uint8_t* bytes, int n) {
   std::lock_guard<std::mutex> lock(ioMutex_);
   if (!portOpen_.load() || fd_ < 0) return 0;
   const int64_t deadline = SteadyMs() + static_cast<int64_t>(kWriteMsPerByte) * n + kWriteMsConstant;
+  answers_.Sent(bytes, n);  // before the write: the answer may follow at once
   int written = 0;
   while (written < n) {
     const ssize_t done = ::write(fd_, bytes + written, static_cast<size_t>(n - written));
