@@ -36,7 +36,7 @@ void CliConsoleView::WaitForFrame(int ms, RxRingBuffer& rx) {
   for (;;) {
     // Drained before looking: a frame completed after the look notifies anew.
     wake_.Drain();
-    if (rx.HoldsFrame() || stop_.Requested()) return;
+    if (rx.HoldsFrame() || stop_.RequestedOrLost()) return;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
     if (left <= 0) return;
     stop_.SleepUntilWoken(static_cast<int>(left), wake_.Fd());
