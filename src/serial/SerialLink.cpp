@@ -26,8 +26,9 @@ constexpr int kChunk = 128;  // the most one read hands to the ring buffer
 // Gathering a frame whose length cannot be told: a UART's usual receive
 // FIFO trigger level.
 constexpr int kGatherChars = 8;
-// The longest one gathering sleep: bounds how late a frame is seen when its
-// characters come faster than the line's rate (a pseudo-terminal).
+// The longest one gathering sleep: bounds how late a frame is seen when it
+// is shorter than expected, or its characters come faster than the line's
+// rate (a pseudo-terminal). Long enough for a poll answer at 9600 baud.
 constexpr int kGatherMaxMs = 50;
 constexpr int kWriteMsPerByte = 50;
 constexpr int kWriteMsConstant = 2000;
@@ -294,10 +295,13 @@ void SerialLink::SetLostHandler(std::function<void()> handler) {
 // A frame under way arrives a character or two per wake-up at low rates
 // (a USB adapter hands over what came each millisecond). Waking for each
 // piece is what costs: instead the thread sleeps as long as the rest of the
-// frame takes on the line, then reads what came. Characters cannot cross
-// the line faster, so the frame is seen as its last character arrives, in
-// two or three wake-ups; a frame whose length cannot be told gathers a
-// UART FIFO's worth at a time.
+// frame takes on the line, then reads what came. The rest is known from
+// the header once that is in; before it, from the last answer to the same
+// request (the shortest frame when there is none). Characters cannot cross
+// the line faster, so the frame is seen as its last character arrives,
+// usually one wake-up after its first. An answer shorter than the last one
+// to its request is seen the difference late, kGatherMaxMs at most; a frame
+// whose length cannot be told gathers a UART FIFO's worth at a time.
 bool SerialLink::GatherFrame() {
   for (;;) {
     const int gatherMs = GatherMs();
