@@ -7,6 +7,17 @@ namespace zelvan {
 namespace {
 constexpr uint8_t kSoi = 0x7E;
 constexpr uint8_t kEoi = 0x0D;
+// SOI, VER, ADR, CID1, CID2/RTN, LENGTH, CHKSUM, EOI: a frame without INFO.
+constexpr int32_t kShortestFrame = 18;
+constexpr int32_t kLengthAt = 9;  // LENGTH's four characters follow SOI and eight more
+constexpr int32_t kHeaderChars = kLengthAt + 4;
+
+int HexValue(uint8_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
 }  // namespace
 
 RxRingBuffer::RxRingBuffer(int32_t capacity)
@@ -69,6 +80,40 @@ bool RxRingBuffer::HoldsFrameLocked() const {
     if (started && byte == kEoi) return true;
   }
   return false;
+}
+
+int32_t RxRingBuffer::FrameChars() const {
+  std::lock_guard lock(mutex_);
+  int32_t start = -1;
+  for (int32_t i = 0; i < count_; ++i) {
+    const uint8_t byte = data_[(head_ + i) % capacity_];
+    if (byte == kSoi && start < 0) start = i;
+    if (start >= 0 && byte == kEoi) return i - start + 1;
+  }
+  return 0;
+}
+
+int32_t RxRingBuffer::CharsToFrameEnd(int32_t expectedChars) const {
+  std::lock_guard lock(mutex_);
+  if (count_ == 0 || HoldsFrameLocked()) return 0;
+  int32_t start = -1;  // the last start byte: one before it began a frame that broke off
+  for (int32_t i = 0; i < count_; ++i) {
+    if (data_[(head_ + i) % capacity_] == kSoi) start = i;
+  }
+  if (start < 0) return -1;
+  const int32_t have = count_ - start;
+  if (have < kHeaderChars) return std::max(kShortestFrame, expectedChars) - have;
+  // LENGTH: a checksum nibble, then LENID (the INFO characters) in three.
+  int sum = 0;
+  int32_t lenid = 0;
+  for (int32_t k = 0; k < 4; ++k) {
+    const int nibble = HexValue(data_[(head_ + start + kLengthAt + k) % capacity_]);
+    if (nibble < 0) return -1;
+    sum += nibble;
+    if (k > 0) lenid = lenid * 16 + nibble;
+  }
+  const int32_t left = kShortestFrame + lenid - have;
+  return (sum & 0x0F) != 0 || left <= 0 ? -1 : left;
 }
 
 bool RxRingBuffer::WaitForFrame(Deadline deadline) {

@@ -22,9 +22,14 @@ namespace zelvan {
 
 namespace {
 
-constexpr int kChunk = 50;  // the most one read hands to the ring buffer
-constexpr int kGatherChars = 8;  // a UART's usual receive FIFO trigger level
-constexpr int kGatherMaxMs = 10;
+constexpr int kChunk = 128;  // the most one read hands to the ring buffer
+// Gathering a frame whose length cannot be told: a UART's usual receive
+// FIFO trigger level.
+constexpr int kGatherChars = 8;
+// The longest one gathering sleep: bounds how late a frame is seen when it
+// is shorter than expected, or its characters come faster than the line's
+// rate (a pseudo-terminal). Long enough for a poll answer at 9600 baud.
+constexpr int kGatherMaxMs = 50;
 constexpr int kWriteMsPerByte = 50;
 constexpr int kWriteMsConstant = 2000;
 // A UART link still works with a few percent between the two ends' rates;
@@ -266,11 +271,11 @@ void SerialLink::ReceiveLoop() {
     if (fds[0].revents == 0) continue;
     // A hang-up is reported on every later poll; ending here is what keeps
     // a vanished device from turning this loop into a busy one.
-    if (!DrainInput() || (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    if (DrainInput() < 0 || (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 ||
+        !GatherFrame()) {
       vanished = true;
       break;
     }
-    GatherFrame();
   }
   if (!vanished) return;
   receiverEnded_.store(true);
@@ -288,31 +293,60 @@ void SerialLink::SetLostHandler(std::function<void()> handler) {
 }
 
 // A frame under way arrives a character or two per wake-up at low rates
-// (a USB adapter hands over what came each millisecond): before looking
-// again, let a few more characters come, as a UART's receive FIFO does.
-// The thread then wakes a few times per answer, not once per character;
-// a whole frame is seen at most kGatherChars character times late.
-void SerialLink::GatherFrame() {
-  if (rx_.Count() == 0 || rx_.HoldsFrame()) return;
-  const int gatherMs = std::min(kGatherMaxMs, kGatherChars * 10 * 1000 / std::max(1, BaudRate()));
-  if (gatherMs <= 0) return;
-  // Only the wake descriptor: closing the port still ends the gathering at once.
-  pollfd wake{wakeFd_, POLLIN, 0};
-  ::poll(&wake, 1, gatherMs);
+// (a USB adapter hands over what came each millisecond). Waking for each
+// piece is what costs: instead the thread sleeps as long as the rest of the
+// frame takes on the line, then reads what came. The rest is known from
+// the header once that is in; before it, from the last answer to the same
+// request (the shortest frame when there is none). Characters cannot cross
+// the line faster, so the frame is seen as its last character arrives,
+// usually one wake-up after its first. An answer shorter than the last one
+// to its request is seen the difference late, kGatherMaxMs at most; a frame
+// whose length cannot be told gathers a UART FIFO's worth at a time.
+bool SerialLink::GatherFrame() {
+  for (;;) {
+    const int gatherMs = GatherMs();
+    if (gatherMs <= 0) return true;
+    // Only the wake descriptor: closing the port still ends the gathering at once.
+    pollfd wake{wakeFd_, POLLIN, 0};
+    if (::poll(&wake, 1, gatherMs) != 0) return true;
+    const int got = DrainInput();
+    if (got < 0) return false;
+    if (got == 0) return true;  // the line went quiet: back to waiting for it
+  }
 }
 
-bool SerialLink::DrainInput() {
+// Rounded up to whole milliseconds: waking early costs another wake-up.
+int SerialLink::GatherMs() const {
+  const int32_t left = rx_.CharsToFrameEnd(answers_.Expected());
+  if (left == 0) return 0;
+  const int64_t chars = left > 0 ? left : kGatherChars;
+  const int64_t rate = std::max(baudRate_.load(), 1);
+  const int64_t ms = (chars * 10 * 1000 + rate - 1) / rate;
+  return static_cast<int>(std::min<int64_t>(ms, kGatherMaxMs));
+}
+
+int SerialLink::DrainInput() {
   uint8_t chunk[kChunk];
+  int total = 0;
   for (;;) {
     const ssize_t n = ::read(fd_, chunk, sizeof chunk);
     if (n > 0) {
       rx_.Write(chunk, static_cast<int32_t>(n), SteadyMs());
+      total += static_cast<int>(n);
+      // A terminal hands over all it holds: after a short read another
+      // would only say EAGAIN. What comes meanwhile wakes the next poll.
+      if (n < kChunk) break;
       continue;
     }
-    if (n == 0) return false;
+    if (n == 0) return -1;
     if (errno == EINTR) continue;
-    return errno == EAGAIN || errno == EWOULDBLOCK;  // EIO: the far end is gone
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;  // EIO: the far end is gone
+    break;
   }
+  if (total > 0) {
+    if (const int32_t chars = rx_.FrameChars(); chars > 0) answers_.Received(chars);
+  }
+  return total;
 }
 
 int SerialLink::WritePort(const uint8_t* bytes, int n) {
@@ -320,6 +354,7 @@ int SerialLink::WritePort(const uint8_t* bytes, int n) {
   std::lock_guard<std::mutex> lock(ioMutex_);
   if (!portOpen_.load() || fd_ < 0) return 0;
   const int64_t deadline = SteadyMs() + static_cast<int64_t>(kWriteMsPerByte) * n + kWriteMsConstant;
+  answers_.Sent(bytes, n);  // before the write: the answer may follow at once
   int written = 0;
   while (written < n) {
     const ssize_t done = ::write(fd_, bytes + written, static_cast<size_t>(n - written));

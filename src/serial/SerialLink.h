@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "serial/AnswerLengthMemory.h"
 #include "serial/RxRingBuffer.h"
 
 namespace zelvan {
@@ -62,12 +63,14 @@ class SerialLink {
   int OpenExclusive(const std::string& path);  // fd, or -1 after Fail
   bool ApplyPortSettings(int fd, const std::string& path, int baudRate);
   bool ApplyRate(int fd, const std::string& path, int baudRate);
-  bool DrainInput();  // false when the far end has gone
-  void GatherFrame();  // lets a frame under way gather a few characters
+  int DrainInput();  // the bytes read, or -1 when the far end has gone
+  bool GatherFrame();  // false when the far end has gone
+  int GatherMs() const;
   bool WaitWritable(int64_t deadlineMs);
   void WaitDrained(int64_t deadlineMs);
 
   RxRingBuffer& rx_;
+  AnswerLengthMemory answers_;
   std::atomic<bool> portOpen_{false};
   std::atomic<bool> receiverEnded_{false};
   std::atomic<int> baudRate_{9600};

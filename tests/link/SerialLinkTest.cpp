@@ -2,8 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "link/PtyPair.h"
@@ -85,6 +86,36 @@ TEST_F(SerialLinkTest, BurstLargerThanOneReadArrivesInOrder) {
   pty.Write(burst);
   ASSERT_TRUE(WaitUntil([&] { return rx.Count() == 180; }));
   EXPECT_EQ(Take(rx), burst);
+}
+
+// The receive thread sleeps through the rest of a frame under way, for as
+// long as its header or the last answer to the same request says it takes:
+// whatever the pieces and however the length differs from last time, the
+// frame is held whole, in order, and nothing after it is lost.
+TEST_F(SerialLinkTest, AnswersArrivingInPiecesAreHeldWholeWhateverTheirLength) {
+  ASSERT_EQ(link.OpenPort(pty.Path(), 9600), 1);
+  const std::string request = "~210160420000FDB0\r";
+  const std::vector<std::vector<std::string>> answers = {
+      {"~", "21016000400C", "00FD0226", "FFDDFAD7\r"},  // 30 characters
+      {"~2", "1016000400C00FD0226FFDDFAD7\r"},           // the same length again
+      {"~21016", "0000000FDB0\r"},                      // shorter than last time
+      {"~", "2101600", "0F01000FD0226FFDD0000FAD7\r"},  // longer than last time
+      {"~2101", "6000", "400C00FD0226FFDDFAD7\rab"},    // and something after it
+  };
+  for (const auto& pieces : answers) {
+    std::string whole;
+    for (const auto& piece : pieces) whole += piece;
+    SCOPED_TRACE(whole);
+    ASSERT_EQ(Write(link, request), static_cast<int>(request.size()));
+    ASSERT_EQ(pty.ReadFrame(), request);
+    for (const auto& piece : pieces) {
+      pty.Write(piece);
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return rx.Count() == static_cast<int32_t>(whole.size()); }));
+    EXPECT_TRUE(rx.HoldsFrame());
+    EXPECT_EQ(Take(rx), whole);
+  }
 }
 
 TEST_F(SerialLinkTest, WriteWhileClosedWritesNothing) {

@@ -45,8 +45,10 @@ bool CliCommands::Ready() {
   if (view_.StopRequested()) return false;
   // A unit on a shared line may need a moment after its answer before the
   // next request; the first transaction of the run has nothing to wait for.
-  if (ranOne_ && gapMs_ > 0) view_.Wait(gapMs_);
+  const bool gap = ranOne_ && gapMs_ > 0;
   ranOne_ = true;
+  if (!gap) return true;
+  view_.Wait(gapMs_);
   return !view_.StopRequested();
 }
 

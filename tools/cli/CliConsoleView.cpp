@@ -32,10 +32,11 @@ void CliConsoleView::WaitForFrame(int ms, RxRingBuffer& rx) {
   }
   using Clock = std::chrono::steady_clock;
   const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
+  FlushLog();
   for (;;) {
     // Drained before looking: a frame completed after the look notifies anew.
     wake_.Drain();
-    if (rx.HoldsFrame() || stop_.Requested()) return;
+    if (rx.HoldsFrame() || stop_.RequestedOrLost()) return;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
     if (left <= 0) return;
     stop_.SleepUntilWoken(static_cast<int>(left), wake_.Fd());
@@ -43,7 +44,7 @@ void CliConsoleView::WaitForFrame(int ms, RxRingBuffer& rx) {
 }
 
 void CliConsoleView::PrintLog(std::string_view line) {
-  if (logShown_) PrintLine(line);
+  if (logShown_) WriteLine(line, false);
 }
 
 void CliConsoleView::ShowStatus(const std::string& text) {
@@ -66,12 +67,25 @@ std::string CliConsoleView::StatusText() const {
   return status_;
 }
 
-void CliConsoleView::PrintLine(std::string_view line) {
+void CliConsoleView::PrintLine(std::string_view line) { WriteLine(line, true); }
+
+void CliConsoleView::FlushLog() {
+  std::lock_guard lock(outMutex_);
+  if (!unflushed_ || stop_.OutputLost()) return;
+  unflushed_ = false;
+  errno = 0;
+  if (std::fflush(out_) != 0) stop_.OutputFailed(errno);
+}
+
+void CliConsoleView::WriteLine(std::string_view line, bool flush) {
   std::lock_guard lock(outMutex_);
   if (stop_.OutputLost()) return;
   errno = 0;
-  const bool written = std::fwrite(line.data(), 1, line.size(), out_) == line.size() &&
-                       std::fputc('\n', out_) != EOF && std::fflush(out_) == 0;
+  // A buffer that fills up is written out here, and its failure counts too.
+  bool written = std::fwrite(line.data(), 1, line.size(), out_) == line.size() &&
+                 std::fputc('\n', out_) != EOF;
+  unflushed_ = !flush;
+  if (written && flush) written = std::fflush(out_) == 0;
   if (!written) stop_.OutputFailed(errno);
 }
 

@@ -45,30 +45,46 @@ class CliConsoleView final : public ConsoleView {
 
   // Ends at once on a stop: at a low baud one wait can last minutes, and
   // a lost port will not bring an answer.
-  void Wait(int ms) override { stop_.Sleep(ms); }
+  void Wait(int ms) override {
+    FlushLog();
+    stop_.Sleep(ms);
+  }
   // Fast mode: asleep in poll() on the signals and a descriptor the
   // receive thread makes readable when a frame becomes whole or the port
   // goes, with the attempt's deadline as the time-out.
   void WaitForFrame(int ms, RxRingBuffer& rx) override;
-  bool StopRequested() override { return stop_.Requested(); }
+  // The log so far is out first: a line that cannot be written stops the
+  // run before anything more is sent.
+  bool StopRequested() override {
+    FlushLog();
+    return stop_.Requested();
+  }
 
   // The address box as a scan sets it, for each address in turn.
   void SetAddressText(const std::string& text);
   // Off: the traffic log is kept from the output (a scan prints a table).
   void ShowLog(bool shown) { logShown_ = shown; }
 
-  // One line on the output, flushed at once so a reader sees it live. A
-  // failed write stops the run: nothing more could be reported.
+  // One line on the output, flushed at once (with any log line before
+  // it) so a reader sees it live. A failed write stops the run: nothing
+  // more could be reported.
   void PrintLine(std::string_view line);
 
-  // A traffic-log line: printed unless the log is not shown.
+  // A traffic-log line: printed unless the log is not shown. The lines a
+  // transaction logs between two waits go out together, in one write, when
+  // it next waits or asks whether to go on (FlushLog): each write to a
+  // pipe wakes its reader, and that was most of the fast mode's cost.
   void PrintLog(std::string_view line);
+  // Writes out the log lines not yet written; a failure stops the run.
+  void FlushLog();
 
   // The text of the failure-rate box: empty until the first update.
   std::string FailureRateText() const;
   std::string StatusText() const;
 
  private:
+  void WriteLine(std::string_view line, bool flush);
+
   const CliOptions& options_;
   std::FILE* out_;
   RunStop& stop_;
@@ -76,6 +92,7 @@ class CliConsoleView final : public ConsoleView {
   bool listening_ = false;  // the frame listener is set on the ring buffer
   std::atomic<bool> logShown_{true};
   std::mutex outMutex_;
+  bool unflushed_ = false;  // log lines wait in out_'s buffer
   mutable std::mutex textMutex_;
   std::string failureRate_;
   std::string status_;

@@ -19,7 +19,11 @@ void RunStop::Set(StopReason reason) {
 bool RunStop::Requested() {
   if (reason_ != StopReason::kNone) return true;
   if (signals_.WaitFor(0) != 0) Set(StopReason::kSignal);
-  if (portLost_ && portLost_()) Set(StopReason::kPortLost);
+  return RequestedOrLost();
+}
+
+bool RunStop::RequestedOrLost() {
+  if (reason_ == StopReason::kNone && portLost_ && portLost_()) Set(StopReason::kPortLost);
   return reason_ != StopReason::kNone;
 }
 

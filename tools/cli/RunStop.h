@@ -19,6 +19,9 @@ class RunStop {
   void WatchPort(std::function<bool()> lost) { portLost_ = std::move(lost); }
   // True once a stop has come; looks for a signal and a lost port first.
   bool Requested();
+  // The same without looking for a signal, for a look that a sleep in
+  // SleepUntilWoken follows: its poll() sees a signal as soon.
+  bool RequestedOrLost();
   // Sleeps `ms`, returning as soon as a stop comes.
   void Sleep(int ms);
   // Sleeps at most `ms`, until a signal comes or `wakeFd` is readable (the

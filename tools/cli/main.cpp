@@ -91,6 +91,7 @@ int RunOnPort(const zelvan::cli::CliOptions& options, zelvan::ConsoleCore& core,
   core.Subscribe(perCommand);
   core.SetFastMode(options.fast);
   const int result = CliCommands(core, view).Run(options);
+  view.FlushLog();  // the last transaction's lines, before the status is decided
   core.Unsubscribe(perCommand);
   const bool recorded = recording.Finish();
   if (options.json && options.command != CliCommand::kScan) {
