@@ -82,18 +82,7 @@ bool RxRingBuffer::HoldsFrameLocked() const {
   return false;
 }
 
-int32_t RxRingBuffer::FrameChars() const {
-  std::lock_guard lock(mutex_);
-  int32_t start = -1;
-  for (int32_t i = 0; i < count_; ++i) {
-    const uint8_t byte = data_[(head_ + i) % capacity_];
-    if (byte == kSoi && start < 0) start = i;
-    if (start >= 0 && byte == kEoi) return i - start + 1;
-  }
-  return 0;
-}
-
-int32_t RxRingBuffer::CharsToFrameEnd(int32_t expectedChars) const {
+int32_t RxRingBuffer::CharsToFrameEnd() const {
   std::lock_guard lock(mutex_);
   if (count_ == 0 || HoldsFrameLocked()) return 0;
   int32_t start = -1;  // the last start byte: one before it began a frame that broke off
@@ -102,7 +91,7 @@ int32_t RxRingBuffer::CharsToFrameEnd(int32_t expectedChars) const {
   }
   if (start < 0) return -1;
   const int32_t have = count_ - start;
-  if (have < kHeaderChars) return std::max(kShortestFrame, expectedChars) - have;
+  if (have < kHeaderChars) return kShortestFrame - have;
   // LENGTH: a checksum nibble, then LENID (the INFO characters) in three.
   int sum = 0;
   int32_t lenid = 0;

@@ -35,12 +35,10 @@ class RxRingBuffer {
   bool HoldsFrame() const;
   // Characters still to come before the frame under way (from the last
   // 0x7E held) ends: from its length field once its header is in, before
-  // that what a frame of `expectedChars` (at least the shortest frame)
-  // still needs. 0 when nothing is held or a frame is; -1 when no 0x7E is
-  // held or its length field is not a valid one.
-  int32_t CharsToFrameEnd(int32_t expectedChars = 0) const;
-  // Characters of the first whole frame held, 0x7E to 0x0D; 0 when none.
-  int32_t FrameChars() const;
+  // that what the shortest frame still needs (no valid frame ends sooner).
+  // 0 when nothing is held or a frame is; -1 when no 0x7E is held or its
+  // length field is not a valid one.
+  int32_t CharsToFrameEnd() const;
   // Sleeps until a frame is held, `deadline` passes or Interrupt() is
   // called; true when a frame is held.
   bool WaitForFrame(Deadline deadline);

@@ -295,13 +295,13 @@ void SerialLink::SetLostHandler(std::function<void()> handler) {
 // A frame under way arrives a character or two per wake-up at low rates
 // (a USB adapter hands over what came each millisecond). Waking for each
 // piece is what costs: instead the thread sleeps as long as the rest of the
-// frame takes on the line, then reads what came. The rest is known from
-// the header once that is in; before it, from the last answer to the same
-// request (the shortest frame when there is none). Characters cannot cross
-// the line faster, so the frame is seen as its last character arrives,
-// usually one wake-up after its first. An answer shorter than the last one
-// to its request is seen the difference late, kGatherMaxMs at most; a frame
-// whose length cannot be told gathers a UART FIFO's worth at a time.
+// frame takes on the line, then reads what came. Before the header is in,
+// that is the rest of the shortest frame (no valid frame ends sooner, so
+// none is seen late and its answer time stays true); after it, the rest
+// its length field announces. Characters cannot cross the line faster, so
+// a frame is seen as its last character arrives, two wake-ups after its
+// first; a frame whose length cannot be told gathers a UART FIFO's worth
+// at a time.
 bool SerialLink::GatherFrame() {
   for (;;) {
     const int gatherMs = GatherMs();
@@ -317,7 +317,7 @@ bool SerialLink::GatherFrame() {
 
 // Rounded up to whole milliseconds: waking early costs another wake-up.
 int SerialLink::GatherMs() const {
-  const int32_t left = rx_.CharsToFrameEnd(answers_.Expected());
+  const int32_t left = rx_.CharsToFrameEnd();
   if (left == 0) return 0;
   const int64_t chars = left > 0 ? left : kGatherChars;
   const int64_t rate = std::max(baudRate_.load(), 1);
@@ -343,9 +343,6 @@ int SerialLink::DrainInput() {
     if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;  // EIO: the far end is gone
     break;
   }
-  if (total > 0) {
-    if (const int32_t chars = rx_.FrameChars(); chars > 0) answers_.Received(chars);
-  }
   return total;
 }
 
@@ -354,7 +351,6 @@ int SerialLink::WritePort(const uint8_t* bytes, int n) {
   std::lock_guard<std::mutex> lock(ioMutex_);
   if (!portOpen_.load() || fd_ < 0) return 0;
   const int64_t deadline = SteadyMs() + static_cast<int64_t>(kWriteMsPerByte) * n + kWriteMsConstant;
-  answers_.Sent(bytes, n);  // before the write: the answer may follow at once
   int written = 0;
   while (written < n) {
     const ssize_t done = ::write(fd_, bytes + written, static_cast<size_t>(n - written));

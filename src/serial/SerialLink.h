@@ -10,7 +10,6 @@
 #include <string>
 #include <thread>
 
-#include "serial/AnswerLengthMemory.h"
 #include "serial/RxRingBuffer.h"
 
 namespace zelvan {
@@ -70,7 +69,6 @@ class SerialLink {
   void WaitDrained(int64_t deadlineMs);
 
   RxRingBuffer& rx_;
-  AnswerLengthMemory answers_;
   std::atomic<bool> portOpen_{false};
   std::atomic<bool> receiverEnded_{false};
   std::atomic<int> baudRate_{9600};

@@ -89,9 +89,9 @@ TEST_F(SerialLinkTest, BurstLargerThanOneReadArrivesInOrder) {
 }
 
 // The receive thread sleeps through the rest of a frame under way, for as
-// long as its header or the last answer to the same request says it takes:
-// whatever the pieces and however the length differs from last time, the
-// frame is held whole, in order, and nothing after it is lost.
+// long as its header (or before it, the shortest frame) says it takes:
+// whatever the pieces and the length, the frame is held whole, in order,
+// and nothing after it is lost.
 TEST_F(SerialLinkTest, AnswersArrivingInPiecesAreHeldWholeWhateverTheirLength) {
   ASSERT_EQ(link.OpenPort(pty.Path(), 9600), 1);
   const std::string request = "~210160420000FDB0\r";

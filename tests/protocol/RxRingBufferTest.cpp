@@ -123,46 +123,29 @@ TEST(RxRingBuffer, HoldsAFrameOnlyFromAStartByteToALaterEndByte) {
 // its checksum nibble (4) making the four nibbles sum to 0 mod 16.
 constexpr const char* kAnswer30 = "~21016000400C00FD0226FFDDFAD7\r";
 
-TEST(RxRingBuffer, CharsToFrameEndComeFromTheHeaderOrTheExpectedLength) {
+TEST(RxRingBuffer, CharsToFrameEndComeFromTheHeaderOrTheShortestFrame) {
   const struct {
     std::string bytes;
-    int32_t expected;  // the caller's expected frame length
     int32_t left;
   } cases[] = {
-      {"", 0, 0},
-      {kAnswer30, 0, 0},                       // whole: nothing to wait for
-      {"~", 0, 17},                            // the shortest frame's rest
-      {"~2101", 0, 13},
-      {"~2101", 30, 25},                       // as long as expected
-      {"~2101", 10, 13},                       // never below the shortest frame
-      {"~21016000400C", 0, 17},                // header in: its length rules
-      {"~21016000400C00FD", 44, 13},           // ... over the expected one
-      {"~21016000400c", 0, 17},                // lower-case hex
-      {"~2101~21016000400C", 0, 17},           // a frame broken off, a new one
-      {"ab~21016000400C", 0, 17},              // noise before it
-      {"~21016000500C", 0, -1},                // LENGTH's checksum nibble wrong
-      {"~210160004G0C", 0, -1},                // not hex
-      {"~21016000400C00FD0226FFDDFAD7X", 0, -1},  // longer than it says, no end
-      {"abc", 0, -1},                          // no start at all
+      {"", 0},
+      {kAnswer30, 0},                       // whole: nothing to wait for
+      {"~", 17},                            // the shortest frame's rest
+      {"~2101", 13},
+      {"~21016000400C", 17},                // header in: its length rules
+      {"~21016000400C00FD", 13},
+      {"~21016000400c", 17},                // lower-case hex
+      {"~2101~21016000400C", 17},           // a frame broken off, a new one
+      {"ab~21016000400C", 17},              // noise before it
+      {"~21016000500C", -1},                // LENGTH's checksum nibble wrong
+      {"~210160004G0C", -1},                // not hex
+      {"~21016000400C00FD0226FFDDFAD7X", -1},  // longer than it says, no end
+      {"abc", -1},                          // no start at all
   };
   for (const auto& c : cases) {
     RxRingBuffer rx;
     Put(rx, c.bytes);
-    EXPECT_EQ(rx.CharsToFrameEnd(c.expected), c.left) << c.bytes << " / " << c.expected;
-  }
-}
-
-TEST(RxRingBuffer, FrameCharsCountsTheFirstWholeFrame) {
-  const struct {
-    const char* bytes;
-    int32_t chars;
-  } cases[] = {
-      {"", 0}, {"~2101", 0}, {"\r~2101", 0}, {"~21\r", 4}, {"ab~21\r~3", 4}, {"~2~1\r", 5},
-  };
-  for (const auto& c : cases) {
-    RxRingBuffer rx;
-    Put(rx, c.bytes);
-    EXPECT_EQ(rx.FrameChars(), c.chars) << c.bytes;
+    EXPECT_EQ(rx.CharsToFrameEnd(), c.left) << c.bytes;
   }
 }
 
