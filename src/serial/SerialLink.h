@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "serial/Link.h"
 #include "serial/RxRingBuffer.h"
 
 namespace zelvan {
@@ -25,10 +26,10 @@ enum class OpenError {
   kOther,
 };
 
-class SerialLink {
+class SerialLink final : public Link {
  public:
   explicit SerialLink(RxRingBuffer& rx);
-  ~SerialLink();
+  ~SerialLink() override;
   SerialLink(const SerialLink&) = delete;
   SerialLink& operator=(const SerialLink&) = delete;
 
@@ -46,6 +47,12 @@ class SerialLink {
   int WritePort(const uint8_t* bytes, int n);
 
   int BaudRate() const { return baudRate_.load(); }
+
+  // --- Link ---
+  int Write(const uint8_t* bytes, int n) override { return WritePort(bytes, n); }
+  RxRingBuffer& Received() override { return rx_; }
+  int Rate() const override { return BaudRate(); }
+  bool Lost() const override { return ReceiverEnded(); }
   std::string PortName() const;
   OpenError LastOpenError() const { return lastError_; }
   // The OS's words for the last failed open (strerror and the path).

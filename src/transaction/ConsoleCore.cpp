@@ -14,6 +14,7 @@ ConsoleCore::ConsoleCore(ConsoleView& view, const UtcClock& clock, LineWorker::T
       records_(clock.Now()),
       rx_(RxRingBuffer::kStorage),
       link_(rx_),
+      line_(&link_),
       log_(view.SendLog(), view.ReceiveLog(), view.FailRecord(), clock),
       protocol_(*this),
       worker_([this](uint8_t cid2) { PollStep(cid2); }, std::move(threads)) {
@@ -23,6 +24,11 @@ ConsoleCore::ConsoleCore(ConsoleView& view, const UtcClock& clock, LineWorker::T
     std::lock_guard<std::mutex> lock(subscribersMutex_);
     for (AttemptSubscriber* s : subscribers_) s->OnLinkLost(now);
   });
+}
+
+ConsoleCore::ConsoleCore(ConsoleView& view, const UtcClock& clock, zelvan::Link& line)
+    : ConsoleCore(view, clock) {
+  line_ = &line;
 }
 
 void ConsoleCore::Subscribe(AttemptSubscriber& subscriber) {
@@ -59,7 +65,7 @@ ConsoleCore::~ConsoleCore() {
   // The worker must be gone before any record is released; a wait under
   // way ends early and no further attempt is made.
   worker_.RequestStop();
-  rx_.Interrupt();
+  RxBuffer().Interrupt();
   worker_.Stop();
   link_.ClosePort();
 }
@@ -216,7 +222,7 @@ CommandInfo ConsoleCore::CommandBytes() {
   return records_.command;
 }
 
-int ConsoleCore::WritePort(const uint8_t* chars, int n) { return link_.WritePort(chars, n); }
+int ConsoleCore::WritePort(const uint8_t* chars, int n) { return line_->Write(chars, n); }
 
 void ConsoleCore::LogTx(const uint8_t* bytes, int n) { log_.LogTx(bytes, n); }
 
@@ -257,17 +263,17 @@ void ConsoleCore::ShowFailureCount(uint32_t n) { view_.ShowFailureCount(n); }
 void ConsoleCore::ShowFailureRate(const std::string& text) { view_.ShowFailureRate(text); }
 void ConsoleCore::EnableSendButton() { view_.EnableSendButton(); }
 void ConsoleCore::LogFail(int32_t failures) { log_.LogFail(failures); }
-int ConsoleCore::BaudRate() { return link_.BaudRate(); }
+int ConsoleCore::BaudRate() { return line_->Rate(); }
 void ConsoleCore::Wait(int ms) {
   if (fast_.load()) {
-    view_.WaitForFrame(ms, rx_);
+    view_.WaitForFrame(ms, RxBuffer());
   } else {
     view_.Wait(ms);
   }
 }
 // Stays true after the port is closed, until it is opened again: the
 // attempts still due on the lost line are not sent.
-bool ConsoleCore::LinkLost() { return link_.ReceiverEnded(); }
+bool ConsoleCore::LinkLost() { return line_->Lost(); }
 bool ConsoleCore::StopRequested() { return view_.StopRequested() || worker_.Stopping(); }
 
 }  // namespace zelvan

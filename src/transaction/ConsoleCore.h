@@ -29,6 +29,9 @@ class ConsoleCore : public ProtocolOwner, public UnitAccess {
  public:
   // `threads` makes the line worker's thread (tests give one that fails).
   ConsoleCore(ConsoleView& view, const UtcClock& clock, LineWorker::ThreadFactory threads = {});
+  // Transactions over `line` instead of the serial port (tests: a line in
+  // memory); the port's own calls still act on the serial link.
+  ConsoleCore(ConsoleView& view, const UtcClock& clock, zelvan::Link& line);
   ~ConsoleCore() override;  // ends the transaction under way at its boundary, closes the port
 
   // --- the line worker: jobs run there one at a time, in order ---
@@ -112,7 +115,7 @@ class ConsoleCore : public ProtocolOwner, public UnitAccess {
   CommandInfo CommandBytes() override;
   int WritePort(const uint8_t* chars, int n) override;
   void LogTx(const uint8_t* bytes, int n) override;
-  RxRingBuffer& RxBuffer() override { return rx_; }
+  RxRingBuffer& RxBuffer() override { return line_->Received(); }
   void LogRx(const uint8_t* chars, int n) override;
   void InsertReceiveNote(const std::string& note) override;
   void SetProtocolVersion(const std::string& text) override;
@@ -150,6 +153,7 @@ class ConsoleCore : public ProtocolOwner, public UnitAccess {
   CommStats stats_;
   RxRingBuffer rx_;
   SerialLink link_;
+  zelvan::Link* line_;  // what transactions go over: the serial link unless given
   TrafficLog log_;
   CommProtocol protocol_;
   std::mutex subscribersMutex_;

@@ -69,11 +69,19 @@ void FakeView::EnableSendButton() {
   Apply([](Shown& s) { ++s.sendEnabled; });
   if (onEnableSend) onEnableSend();
 }
-void FakeView::RefreshAlarmWindow(const DeviceRecords&) {
-  Apply([](Shown& s) { ++s.alarmRefreshes; });
+void FakeView::RefreshAlarmWindow(const DeviceRecords& records) {
+  const int entry1 = records.alarms.entry[1];
+  Apply([entry1](Shown& s) {
+    ++s.alarmRefreshes;
+    s.refreshes.push_back("alarm:" + std::to_string(entry1));
+  });
 }
-void FakeView::RefreshDataWindow(const DeviceRecords&) {
-  Apply([](Shown& s) { ++s.dataRefreshes; });
+void FakeView::RefreshDataWindow(const DeviceRecords& records) {
+  const int temp = records.data.indoorTemp;
+  Apply([temp](Shown& s) {
+    ++s.dataRefreshes;
+    s.refreshes.push_back("data:" + std::to_string(temp));
+  });
 }
 
 void FakeView::WaitForFrame(int ms, RxRingBuffer& rx) {

@@ -38,6 +38,9 @@ struct Shown {
   int sendEnabled = 0;
   int alarmRefreshes = 0;
   int dataRefreshes = 0;
+  // "alarm:<entry 1>" and "data:<indoor temperature>", from the records
+  // each refresh carried, in order.
+  std::vector<std::string> refreshes;
   std::vector<int> waits;
 };
 
