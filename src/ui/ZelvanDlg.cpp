@@ -58,13 +58,6 @@ const char* const kStopPolling = QT_TRANSLATE_NOOP("ZelvanDlg", "停止读取实
 const char* const kStartRecording = QT_TRANSLATE_NOOP("ZelvanDlg", "开始记录");
 const char* const kStopRecording = QT_TRANSLATE_NOOP("ZelvanDlg", "停止记录");
 
-// The buttons that talk to the device or open a sub-window, in the order
-// the port button switches them.
-constexpr std::initializer_list<int> kPortOpenSet = {
-    ZelvanDlg::kSendButton,    ZelvanDlg::kPollButton,   ZelvanDlg::kReadParameters,
-    ZelvanDlg::kParameterSet,  ZelvanDlg::kVersionInfo,  ZelvanDlg::kOutputControl,
-    ZelvanDlg::kStatusQuery,   ZelvanDlg::kAlarmQuery};
-
 }  // namespace
 
 ZelvanDlg::ZelvanDlg(QWidget* parent) : QDialog(parent) {
@@ -101,18 +94,18 @@ void ZelvanDlg::CreateCore() {
   presses_ = new zelvan::PressQueue(this);
   queue_ = std::make_unique<UiCallQueue>();
   ConsoleViewAdapter::Controls controls;
-  controls.address = static_cast<QComboBox*>(Control(kAddressBox));
-  controls.port = static_cast<QComboBox*>(Control(kPortBox));
-  controls.baud = static_cast<QComboBox*>(Control(kBaudBox));
-  controls.status = static_cast<QLineEdit*>(Control(kStatusEdit));
-  controls.sent = static_cast<QLineEdit*>(Control(kSentCount));
-  controls.answered = static_cast<QLineEdit*>(Control(kAnsweredCount));
-  controls.failures = static_cast<QLineEdit*>(Control(kFailureCount));
-  controls.rate = static_cast<QLineEdit*>(Control(kFailureRate));
-  controls.send = static_cast<QPushButton*>(Control(kSendButton));
-  controls.sendLog = static_cast<QPlainTextEdit*>(Control(kSendLog));
-  controls.receiveLog = static_cast<QPlainTextEdit*>(Control(kReceiveLog));
-  controls.failRecord = static_cast<QPlainTextEdit*>(Control(kFailRecord));
+  controls.address = addressBox_;
+  controls.port = portBox_;
+  controls.baud = baudBox_;
+  controls.status = statusEdit_;
+  controls.sent = sentCount_;
+  controls.answered = answeredCount_;
+  controls.failures = failureCount_;
+  controls.rate = failureRate_;
+  controls.send = sendButton_;
+  controls.sendLog = sendPane_.log;
+  controls.receiveLog = receivePane_.log;
+  controls.failRecord = failPane_.log;
   view_ = std::make_unique<ConsoleViewAdapter>(controls, *queue_);
   view_->SetRefreshHandlers(
       [this](const zelvan::DeviceRecords& records) {
@@ -132,9 +125,11 @@ void ZelvanDlg::CreateCore() {
 
 // --- controls ---
 
-void ZelvanDlg::Register(int id, QWidget* widget) {
+template <class Widget>
+Widget* ZelvanDlg::Register(int id, Widget* widget) {
   widget->setObjectName(QString::number(id));
   controls_[id] = widget;
+  return widget;
 }
 
 QWidget* ZelvanDlg::Control(int id) const {
@@ -143,9 +138,15 @@ QWidget* ZelvanDlg::Control(int id) const {
 }
 
 QPushButton* ZelvanDlg::MakeButton(int id, const QString& text) {
-  auto* button = new QPushButton(text, this);
-  Register(id, button);
-  return button;
+  return Register(id, new QPushButton(text, this));
+}
+
+// The template's boxes take typed text but never add it to their lists.
+QComboBox* ZelvanDlg::MakeEditableBox(int id) {
+  auto* box = Register(id, new QComboBox(this));
+  box->setEditable(true);
+  box->setInsertPolicy(QComboBox::NoInsert);
+  return box;
 }
 
 QLabel* ZelvanDlg::MakeLabel(const QString& text, QWidget* buddy) {
@@ -162,12 +163,10 @@ void ZelvanDlg::BuildControls() {
   root->addWidget(BuildAutoGroup());
   // The logs and the statistics share two columns, so the groups line up.
   auto* grid = new QGridLayout;
-  grid->addWidget(BuildLogGroup(tr("发送数据"), kSendLog, kClearSend, kSaveSend), 0, 0);
-  grid->addWidget(
-      BuildLogGroup(tr("接收数据"), kReceiveLog, kClearReceive, kSaveReceive), 0, 1);
+  grid->addWidget(BuildLogGroup(tr("发送数据"), sendPane_), 0, 0);
+  grid->addWidget(BuildLogGroup(tr("接收数据"), receivePane_), 0, 1);
   grid->addWidget(BuildStatsGroup(), 1, 0);
-  grid->addWidget(BuildLogGroup(tr("失败记录"), kFailRecord, kClearFail, kSaveFail), 1,
-                  1);
+  grid->addWidget(BuildLogGroup(tr("失败记录"), failPane_), 1, 1);
   grid->setColumnStretch(0, 1);
   grid->setColumnStretch(1, 1);
   grid->setRowStretch(0, 3);
@@ -186,109 +185,98 @@ QWidget* ZelvanDlg::BuildTopRow() {
   auto* frame = new QFrame(this);
   frame->setFrameShape(QFrame::StyledPanel);
   auto* row = new QHBoxLayout(frame);
-  row->addWidget(MakeButton(kStatusQuery, tr("状态查询")));
-  row->addWidget(MakeButton(kAlarmQuery, tr("报警查询")));
-  row->addWidget(MakeButton(kParameterSet, tr("参数设置")));
-  row->addWidget(MakeButton(kVersionInfo, tr("版本信息")));
-  row->addWidget(MakeButton(kOutputControl, tr("输出控制")));
-  row->addWidget(MakeButton(kTrendButton, tr("趋势曲线")));
-  row->addStretch(1);
-  auto* date = new DatePicker(QDate::currentDate(), this);
-  Register(kDatePicker, date);
-  row->addWidget(date);
-  for (int id : {kStatusQuery, kAlarmQuery, kParameterSet, kVersionInfo, kOutputControl}) {
-    Control(id)->setEnabled(false);
+  statusQuery_ = MakeButton(kStatusQuery, tr("状态查询"));
+  alarmQuery_ = MakeButton(kAlarmQuery, tr("报警查询"));
+  parameterSet_ = MakeButton(kParameterSet, tr("参数设置"));
+  versionInfo_ = MakeButton(kVersionInfo, tr("版本信息"));
+  outputControl_ = MakeButton(kOutputControl, tr("输出控制"));
+  trendButton_ = MakeButton(kTrendButton, tr("趋势曲线"));
+  for (QWidget* button : {statusQuery_, alarmQuery_, parameterSet_, versionInfo_, outputControl_, trendButton_}) {
+    row->addWidget(button);
   }
+  row->addStretch(1);
+  datePicker_ = Register(kDatePicker, new DatePicker(QDate::currentDate(), this));
+  row->addWidget(datePicker_);
+  SetEnabled({statusQuery_, alarmQuery_, parameterSet_, versionInfo_, outputControl_}, false);
   return frame;
 }
 
 QGroupBox* ZelvanDlg::BuildPortGroup() {
   auto* group = new QGroupBox(tr("串口设置"), this);
   auto* row = new QHBoxLayout(group);
-  auto* port = new QComboBox(this);
-  port->setEditable(true);
-  port->setInsertPolicy(QComboBox::NoInsert);
-  for (int n = 1; n <= 9; ++n) port->addItem(QStringLiteral("COM%1").arg(n));
-  port->addItems(zelvan::SerialPortNames::Find());
-  port->setCurrentIndex(0);
-  port->setMinimumContentsLength(8);
-  Register(kPortBox, port);
-  auto* baud = new QComboBox(this);
-  baud->setEditable(true);
-  baud->setInsertPolicy(QComboBox::NoInsert);
-  baud->addItems({"1200", "2400", "4800", "9600", "19200"});
-  baud->setCurrentIndex(baud->findText(QStringLiteral("9600")));
-  Register(kBaudBox, baud);
-  auto* status = new QLabel(QString(19, QLatin1Char(' ')), this);
-  Register(kPortStatus, status);
-  row->addWidget(MakeLabel(tr("串口号："), port));
-  row->addWidget(port, 1);
-  row->addWidget(MakeLabel(tr("波特率："), baud));
-  row->addWidget(baud);
-  row->addWidget(MakeButton(kPortButton, tr(kOpenPort)));
-  row->addWidget(status, 1);
+  portBox_ = MakeEditableBox(kPortBox);
+  for (int n = 1; n <= 9; ++n) portBox_->addItem(QStringLiteral("COM%1").arg(n));
+  portBox_->addItems(zelvan::SerialPortNames::Find());
+  portBox_->setCurrentIndex(0);
+  portBox_->setMinimumContentsLength(8);
+  baudBox_ = MakeEditableBox(kBaudBox);
+  baudBox_->addItems({"1200", "2400", "4800", "9600", "19200"});
+  baudBox_->setCurrentIndex(baudBox_->findText(QStringLiteral("9600")));
+  portStatus_ = Register(kPortStatus, new QLabel(QString(19, QLatin1Char(' ')), this));
+  row->addWidget(MakeLabel(tr("串口号："), portBox_));
+  row->addWidget(portBox_, 1);
+  row->addWidget(MakeLabel(tr("波特率："), baudBox_));
+  row->addWidget(baudBox_);
+  portButton_ = MakeButton(kPortButton, tr(kOpenPort));
+  row->addWidget(portButton_);
+  row->addWidget(portStatus_, 1);
   return group;
 }
 
 QGroupBox* ZelvanDlg::BuildManualGroup() {
   auto* group = new QGroupBox(tr("手动调试"), this);
   auto* row = new QHBoxLayout(group);
-  auto* address = new QComboBox(this);
-  address->setEditable(true);
-  address->setInsertPolicy(QComboBox::NoInsert);
-  for (int n = 0; n < 16; ++n) address->addItem(QStringLiteral("%1").arg(n, 2, 16, QLatin1Char('0')));
-  address->setCurrentIndex(1);
-  Register(kAddressBox, address);
-  auto* command = new QComboBox(this);
-  command->setEditable(true);
-  command->setInsertPolicy(QComboBox::NoInsert);
-  for (const char* item : zelvan::kCommandItems) command->addItem(zelvan::ProtocolTexts::Translate(item));
-  command->setCurrentIndex(0);
-  Register(kCommandBox, command);
-  auto* status = new QLineEdit(this);
-  status->setReadOnly(true);
-  status->setMaximumWidth(status->fontMetrics().horizontalAdvance(QStringLiteral("FALSE")) * 2);
-  Register(kStatusEdit, status);
-  row->addWidget(MakeLabel(tr("命令地址："), address));
-  row->addWidget(address);
-  row->addWidget(MakeLabel(tr("命令序号："), command));
-  row->addWidget(command, 1);
-  row->addWidget(MakeButton(kSendButton, tr("发送命令")));
-  row->addWidget(status);
-  Control(kSendButton)->setEnabled(false);
+  addressBox_ = MakeEditableBox(kAddressBox);
+  for (int n = 0; n < 16; ++n) addressBox_->addItem(QStringLiteral("%1").arg(n, 2, 16, QLatin1Char('0')));
+  addressBox_->setCurrentIndex(1);
+  commandBox_ = MakeEditableBox(kCommandBox);
+  for (const char* item : zelvan::kCommandItems) commandBox_->addItem(zelvan::ProtocolTexts::Translate(item));
+  commandBox_->setCurrentIndex(0);
+  statusEdit_ = Register(kStatusEdit, new QLineEdit(this));
+  statusEdit_->setReadOnly(true);
+  statusEdit_->setMaximumWidth(statusEdit_->fontMetrics().horizontalAdvance(QStringLiteral("FALSE")) * 2);
+  row->addWidget(MakeLabel(tr("命令地址："), addressBox_));
+  row->addWidget(addressBox_);
+  row->addWidget(MakeLabel(tr("命令序号："), commandBox_));
+  row->addWidget(commandBox_, 1);
+  sendButton_ = MakeButton(kSendButton, tr("发送命令"));
+  sendButton_->setEnabled(false);
+  row->addWidget(sendButton_);
+  row->addWidget(statusEdit_);
   return group;
 }
 
 QGroupBox* ZelvanDlg::BuildAutoGroup() {
   auto* group = new QGroupBox(tr("自动测试"), this);
   auto* row = new QHBoxLayout(group);
-  row->addWidget(MakeButton(kPollButton, tr(kStartPolling)));
-  row->addWidget(MakeButton(kReadParameters, tr("读取参数和版本")));
-  auto* fast = new QCheckBox(tr("快速应答"), this);
-  fast->setToolTip(tr("应答一到即结束等待；新命令前丢弃残留数据"));
-  Register(kFastMode, fast);
-  row->addWidget(fast);
+  pollButton_ = MakeButton(kPollButton, tr(kStartPolling));
+  readParameters_ = MakeButton(kReadParameters, tr("读取参数和版本"));
+  fastMode_ = Register(kFastMode, new QCheckBox(tr("快速应答"), this));
+  fastMode_->setToolTip(tr("应答一到即结束等待；新命令前丢弃残留数据"));
+  recordButton_ = MakeButton(kRecordButton, tr(kStartRecording));
+  recordState_ = Register(kRecordState, new QLabel(this));
+  row->addWidget(pollButton_);
+  row->addWidget(readParameters_);
+  row->addWidget(fastMode_);
   row->addStretch(1);
-  row->addWidget(MakeButton(kRecordButton, tr(kStartRecording)));
-  auto* recordState = new QLabel(this);
-  Register(kRecordState, recordState);
-  row->addWidget(recordState);
-  Control(kPollButton)->setEnabled(false);
-  Control(kReadParameters)->setEnabled(false);
+  row->addWidget(recordButton_);
+  row->addWidget(recordState_);
+  SetEnabled({pollButton_, readParameters_}, false);
   return group;
 }
 
-QGroupBox* ZelvanDlg::BuildLogGroup(const QString& title, int logId, int clearId, int saveId) {
+QGroupBox* ZelvanDlg::BuildLogGroup(const QString& title, LogPane& pane) {
   auto* group = new QGroupBox(title, this);
   auto* column = new QVBoxLayout(group);
-  auto* edit = new QPlainTextEdit(this);
-  edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Register(logId, edit);
-  column->addWidget(edit, 1);
+  pane.log = Register(pane.logId, new QPlainTextEdit(this));
+  pane.log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  pane.clear = MakeButton(pane.clearId, tr("清除"));
+  pane.save = MakeButton(pane.saveId, tr("保存"));
+  column->addWidget(pane.log, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  buttons->addWidget(MakeButton(clearId, tr("清除")));
-  buttons->addWidget(MakeButton(saveId, tr("保存")));
+  buttons->addWidget(pane.clear);
+  buttons->addWidget(pane.save);
   column->addLayout(buttons);
   return group;
 }
@@ -299,24 +287,26 @@ QGroupBox* ZelvanDlg::BuildStatsGroup() {
   const struct {
     int id;
     const char* label;
-  } fields[] = {{kSentCount, QT_TR_NOOP("总发送数")},
-                {kAnsweredCount, QT_TR_NOOP("总应答数")},
-                {kFailureCount, QT_TR_NOOP("通讯失败统计")},
-                {kFailureRate, QT_TR_NOOP("通讯失败概率")}};
+    QLineEdit** edit;
+  } fields[] = {{kSentCount, QT_TR_NOOP("总发送数"), &sentCount_},
+                {kAnsweredCount, QT_TR_NOOP("总应答数"), &answeredCount_},
+                {kFailureCount, QT_TR_NOOP("通讯失败统计"), &failureCount_},
+                {kFailureRate, QT_TR_NOOP("通讯失败概率"), &failureRate_}};
   int row = 0;
   for (const auto& field : fields) {
-    auto* edit = new QLineEdit(this);
+    auto* edit = Register(field.id, new QLineEdit(this));
     edit->setReadOnly(true);
-    Register(field.id, edit);
+    *field.edit = edit;
     grid->addWidget(MakeLabel(tr(field.label), edit), row, 0);
     grid->addWidget(edit, row, 1);
     ++row;
   }
   grid->addWidget(new QLabel(QStringLiteral("%"), this), row - 1, 2);
-  auto* reset = MakeButton(kClearStats, tr("统计清零"));
+  clearStats_ = MakeButton(kClearStats, tr("统计清零"));
+  statsDetail_ = MakeButton(kStatsDetail, tr("统计详情"));
   auto* buttons = new QHBoxLayout;
-  buttons->addWidget(reset, 1);
-  buttons->addWidget(MakeButton(kStatsDetail, tr("统计详情")), 1);
+  buttons->addWidget(clearStats_, 1);
+  buttons->addWidget(statsDetail_, 1);
   grid->addLayout(buttons, row, 1);
   grid->setRowStretch(row + 1, 1);
   grid->setColumnStretch(1, 1);
@@ -324,86 +314,77 @@ QGroupBox* ZelvanDlg::BuildStatsGroup() {
 }
 
 void ZelvanDlg::SetTabOrder() {
-  const int order[] = {kStatusQuery, kAlarmQuery,   kParameterSet,   kDatePicker,   kPortBox,
-                       kBaudBox,     kPortButton,   kAddressBox,     kCommandBox,   kSendButton,
-                       kStatusEdit,  kPollButton,   kReceiveLog,     kSendLog,      kClearSend,
-                       kSaveSend,    kClearReceive, kSaveReceive,    kReadParameters, kSentCount,
-                       kAnsweredCount, kFailureCount, kFailureRate,  kClearStats,   kVersionInfo,
-                       kOutputControl, kFailRecord, kClearFail,      kSaveFail,
-                       kTrendButton,   kFastMode,   kRecordButton,   kStatsDetail};
-  for (size_t i = 1; i < std::size(order); ++i) {
-    setTabOrder(Control(order[i - 1]), Control(order[i]));
-  }
+  QWidget* const order[] = {
+      statusQuery_,    alarmQuery_,       parameterSet_,    datePicker_,      portBox_,
+      baudBox_,        portButton_,       addressBox_,      commandBox_,      sendButton_,
+      statusEdit_,     pollButton_,       receivePane_.log, sendPane_.log,    sendPane_.clear,
+      sendPane_.save,  receivePane_.clear, receivePane_.save, readParameters_, sentCount_,
+      answeredCount_,  failureCount_,     failureRate_,     clearStats_,      versionInfo_,
+      outputControl_,  failPane_.log,     failPane_.clear,  failPane_.save,
+      trendButton_,    fastMode_,         recordButton_,    statsDetail_};
+  for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 void ZelvanDlg::ConnectButtons() {
-  const std::pair<int, void (ZelvanDlg::*)()> handlers[] = {
-      {kPortButton, &ZelvanDlg::OnPortButton},
-      {kSendButton, &ZelvanDlg::OnSend},
-      {kReadParameters, &ZelvanDlg::OnReadParameters},
-      {kPollButton, &ZelvanDlg::OnPollButton},
-      {kStatusQuery, &ZelvanDlg::OnStatusQuery},
-      {kAlarmQuery, &ZelvanDlg::OnAlarmQuery},
-      {kParameterSet, &ZelvanDlg::RunModal<ParameterSetDlg>},
-      {kVersionInfo, &ZelvanDlg::RunModal<VersionDlg>},
-      {kOutputControl, &ZelvanDlg::RunModal<OutPutControlDlg>}};
+  const std::pair<QPushButton*, void (ZelvanDlg::*)()> handlers[] = {
+      {portButton_, &ZelvanDlg::OnPortButton},
+      {sendButton_, &ZelvanDlg::OnSend},
+      {readParameters_, &ZelvanDlg::OnReadParameters},
+      {pollButton_, &ZelvanDlg::OnPollButton},
+      {statusQuery_, &ZelvanDlg::OnStatusQuery},
+      {alarmQuery_, &ZelvanDlg::OnAlarmQuery},
+      {parameterSet_, &ZelvanDlg::RunModal<ParameterSetDlg>},
+      {versionInfo_, &ZelvanDlg::RunModal<VersionDlg>},
+      {outputControl_, &ZelvanDlg::RunModal<OutPutControlDlg>}};
   // Each goes through the press queue, so a press delivered while a
   // transaction waits (a timer, an accessibility action) runs after it.
-  for (const auto& [id, handler] : handlers) {
-    connect(static_cast<QPushButton*>(Control(id)), &QPushButton::clicked, this,
+  for (const auto& [button, handler] : handlers) {
+    connect(button, &QPushButton::clicked, this,
             [this, handler = handler] { presses_->Press([this, handler] { (this->*handler)(); }); });
   }
-  const std::pair<int, int> logButtons[] = {{kClearSend, kSendLog},     {kSaveSend, kSendLog},
-                                            {kClearReceive, kReceiveLog}, {kSaveReceive, kReceiveLog},
-                                            {kClearFail, kFailRecord},  {kSaveFail, kFailRecord}};
-  for (const auto& [id, logId] : logButtons) {
-    const bool clear = id == kClearSend || id == kClearReceive || id == kClearFail;
-    connect(static_cast<QPushButton*>(Control(id)), &QPushButton::clicked, this,
-            [this, clear, log = logId] { clear ? OnClearLog(log) : OnSaveLog(log); });
+  for (const LogPane* pane : {&sendPane_, &receivePane_, &failPane_}) {
+    connect(pane->clear, &QPushButton::clicked, pane->log, &QPlainTextEdit::clear);
+    connect(pane->save, &QPushButton::clicked, this, [this, id = pane->logId] { OnSaveLog(id); });
   }
-  connect(static_cast<QPushButton*>(Control(kClearStats)), &QPushButton::clicked, this, [this] {
+  connect(clearStats_, &QPushButton::clicked, this, [this] {
     core_->ClearStats();
     queue_->ServePending();  // the zeros show at once, after what came before
     insights_->ClearStats();
   });
-  connect(static_cast<QPushButton*>(Control(kStatsDetail)), &QPushButton::clicked, insights_,
-          &ConsoleInsights::ShowStatsWindow);
-  connect(static_cast<QPushButton*>(Control(kTrendButton)), &QPushButton::clicked, insights_,
-          &ConsoleInsights::ShowTrendWindow);
-  connect(static_cast<QCheckBox*>(Control(kFastMode)), &QCheckBox::toggled, this,
-          [this](bool on) { core_->SetFastMode(on); });
-  connect(static_cast<QPushButton*>(Control(kRecordButton)), &QPushButton::clicked, this,
-          &ZelvanDlg::OnRecordButton);
+  connect(statsDetail_, &QPushButton::clicked, insights_, &ConsoleInsights::ShowStatsWindow);
+  connect(trendButton_, &QPushButton::clicked, insights_, &ConsoleInsights::ShowTrendWindow);
+  connect(fastMode_, &QCheckBox::toggled, this, [this](bool on) { core_->SetFastMode(on); });
+  connect(recordButton_, &QPushButton::clicked, this, &ZelvanDlg::OnRecordButton);
   connect(insights_, &ConsoleInsights::RecordingFailed, this, &ZelvanDlg::OnRecordingFailed);
 }
 
 // --- state helpers ---
 
-void ZelvanDlg::SetEnabled(std::initializer_list<int> ids, bool enabled) {
-  for (int id : ids) Control(id)->setEnabled(enabled);
+void ZelvanDlg::SetEnabled(std::initializer_list<QWidget*> widgets, bool enabled) {
+  for (QWidget* widget : widgets) widget->setEnabled(enabled);
 }
 
-void ZelvanDlg::SetText(int id, const QString& text) {
-  QWidget* widget = Control(id);
-  if (auto* button = qobject_cast<QPushButton*>(widget)) button->setText(text);
-  if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(text);
+// While the port is open its settings stay put, and the buttons that talk
+// to the device or open a sub-window can be used.
+void ZelvanDlg::ShowPortOpen(bool open) {
+  SetEnabled({portBox_, baudBox_}, !open);
+  SetEnabled({sendButton_, pollButton_, readParameters_, parameterSet_, versionInfo_, outputControl_,
+              statusQuery_, alarmQuery_},
+             open);
 }
 
-QString ZelvanDlg::Text(int id) const {
-  QWidget* widget = Control(id);
-  if (auto* button = qobject_cast<QPushButton*>(widget)) return button->text();
-  if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
-  return {};
+QPlainTextEdit* ZelvanDlg::Log(int logId) const {
+  for (const LogPane* pane : {&sendPane_, &receivePane_, &failPane_}) {
+    if (pane->logId == logId) return pane->log;
+  }
+  return nullptr;
 }
 
-void ZelvanDlg::SetPortName(const QString& name) {
-  static_cast<QComboBox*>(Control(kPortBox))->setEditText(name);
-}
+void ZelvanDlg::SetPortName(const QString& name) { portBox_->setEditText(name); }
 
 int ZelvanDlg::SelectedCommand() const {
-  auto* box = static_cast<QComboBox*>(Control(kCommandBox));
   // A typed text that names no item selects nothing, and nothing is sent.
-  return box->findText(box->currentText(), Qt::MatchExactly);
+  return commandBox_->findText(commandBox_->currentText(), Qt::MatchExactly);
 }
 
 // --- closing while busy ---
@@ -462,7 +443,7 @@ void ZelvanDlg::keyPressEvent(QKeyEvent* event) {
 
 void ZelvanDlg::OnPortButton() {
   RunBusy([this] {
-    if (Text(kPortButton) == tr(kOpenPort)) {
+    if (portButton_->text() == tr(kOpenPort)) {
       OpenPort();
     } else {
       ClosePort();
@@ -486,16 +467,14 @@ void ZelvanDlg::OpenPort() {
       [this, outcome](int opened) {
         if (opened == 1) {
           insights_->PortOpened();
-          SetText(kPortStatus, tr("串口已经被打开！"));
-          SetText(kPortButton, tr(kClosePort));
-          SetEnabled({kPortBox, kBaudBox}, false);
-          SetEnabled(kPortOpenSet, true);
+          portStatus_->setText(tr("串口已经被打开！"));
+          portButton_->setText(tr(kClosePort));
+          ShowPortOpen(true);
           return;
         }
         ShowMessage(QStringLiteral("Can't open connection"),
                     OpenFailureText::Describe(outcome->error, outcome->reason));
-        SetEnabled({kPortBox, kBaudBox}, true);
-        SetEnabled(kPortOpenSet, false);
+        ShowPortOpen(false);
       });
 }
 
@@ -510,10 +489,9 @@ void ZelvanDlg::ClosePort() {
 }
 
 void ZelvanDlg::ShowPortClosed(const QString& status) {
-  SetText(kPortButton, tr(kOpenPort));
-  SetText(kPortStatus, status);
-  SetEnabled({kPortBox, kBaudBox}, true);
-  SetEnabled(kPortOpenSet, false);
+  portButton_->setText(tr(kOpenPort));
+  portStatus_->setText(status);
+  ShowPortOpen(false);
 }
 
 // The line went away by itself: polling stops at the transaction boundary
@@ -521,7 +499,7 @@ void ZelvanDlg::ShowPortClosed(const QString& status) {
 void ZelvanDlg::OnLinkLost() {
   if (!core_->PortOpen() || !core_->LinkLost()) return;  // closed or reopened meanwhile
   core_->PausePolling();
-  SetText(kPollButton, tr(kStartPolling));
+  pollButton_->setText(tr(kStartPolling));
   presses_->RunOnLine(
       [core = core_.get()] {
         if (!core->PortOpen() || !core->LinkLost()) return 0;
@@ -544,22 +522,22 @@ void ZelvanDlg::OnReadParameters() {
 }
 
 void ZelvanDlg::OnPollButton() {
-  if (Text(kPollButton) == tr(kStartPolling)) {
+  if (pollButton_->text() == tr(kStartPolling)) {
     if (!core_->StartPolling()) {
       ShowMessage(QStringLiteral("Can't start polling"),
                   QStringLiteral("The system could not start another thread."));
       return;
     }
-    SetText(kPollButton, tr(kStopPolling));
-    SetEnabled({kReadParameters, kParameterSet, kVersionInfo, kOutputControl}, false);
+    pollButton_->setText(tr(kStopPolling));
+    SetEnabled({readParameters_, parameterSet_, versionInfo_, outputControl_}, false);
   } else {
     core_->PausePolling();
-    SetText(kPollButton, tr(kStartPolling));
-    SetEnabled({kReadParameters, kParameterSet, kVersionInfo, kOutputControl}, true);
+    pollButton_->setText(tr(kStartPolling));
+    SetEnabled({readParameters_, parameterSet_, versionInfo_, outputControl_}, true);
   }
   // The modal windows stay available while polling: their transactions
   // queue between the poll's.
-  SetEnabled({kSendButton, kParameterSet, kVersionInfo, kOutputControl}, true);
+  SetEnabled({sendButton_, parameterSet_, versionInfo_, outputControl_}, true);
 }
 
 void ZelvanDlg::OnStatusQuery() {
@@ -598,8 +576,6 @@ void ZelvanDlg::ShowAbout() {
   });
 }
 
-void ZelvanDlg::OnClearLog(int logId) { static_cast<QPlainTextEdit*>(Control(logId))->clear(); }
-
 void ZelvanDlg::OnSaveLog(int logId) {
   RunBusy([this, logId] {
     const QString path = AskSavePath(logId);
@@ -630,11 +606,10 @@ void ZelvanDlg::OnRecordButton() {
 
 void ZelvanDlg::ShowRecordingState() {
   const bool on = insights_->Recording();
-  SetText(kRecordButton, on ? tr(kStopRecording) : tr(kStartRecording));
-  auto* state = static_cast<QLabel*>(Control(kRecordState));
-  state->setText(on ? tr("● 记录中") : QString());
-  state->setStyleSheet(on ? QStringLiteral("color: #c00000; font-weight: bold;") : QString());
-  state->setToolTip(on ? insights_->RecordingFolder() : QString());
+  recordButton_->setText(on ? tr(kStopRecording) : tr(kStartRecording));
+  recordState_->setText(on ? tr("● 记录中") : QString());
+  recordState_->setStyleSheet(on ? QStringLiteral("color: #c00000; font-weight: bold;") : QString());
+  recordState_->setToolTip(on ? insights_->RecordingFolder() : QString());
 }
 
 void ZelvanDlg::OnRecordingFailed(const QString& reason) {
@@ -649,7 +624,7 @@ QString ZelvanDlg::AskSavePath(int /*logId*/) {
 }
 
 bool ZelvanDlg::SaveLogTo(int logId, const QString& path) {
-  auto* log = qobject_cast<QPlainTextEdit*>(Control(logId));
+  const QPlainTextEdit* log = Log(logId);
   if (log == nullptr) return false;
   QSaveFile file(path);
   const QByteArray text = log->toPlainText().toUtf8();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 
@@ -21,10 +22,15 @@
 
 class QAction;
 class QBoxLayout;
+class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QWidget;
+class DatePicker;
 
 namespace zelvan {
 class ConsoleCore;
@@ -112,24 +118,36 @@ class ZelvanDlg : public QDialog {
   void ShowMessage(const QString& text, const QString& details = {});
 
  private:
+  // A traffic log with its two buttons.
+  struct LogPane {
+    int logId;
+    int clearId;
+    int saveId;
+    QPlainTextEdit* log = nullptr;
+    QPushButton* clear = nullptr;
+    QPushButton* save = nullptr;
+  };
+
   void BuildControls();
   QWidget* BuildTopRow();
   QGroupBox* BuildPortGroup();
   QGroupBox* BuildManualGroup();
   QGroupBox* BuildAutoGroup();
-  QGroupBox* BuildLogGroup(const QString& title, int logId, int clearId, int saveId);
+  QGroupBox* BuildLogGroup(const QString& title, LogPane& pane);
   QGroupBox* BuildStatsGroup();
   QLabel* MakeLabel(const QString& text, QWidget* buddy);
   QPushButton* MakeButton(int id, const QString& text);
-  void Register(int id, QWidget* widget);
+  QComboBox* MakeEditableBox(int id);
+  template <class Widget>
+  Widget* Register(int id, Widget* widget);
   void SetTabOrder();
   void ConnectButtons();
   void CreateCore();
   void TearDown();
 
-  void SetEnabled(std::initializer_list<int> ids, bool enabled);
-  void SetText(int id, const QString& text);
-  QString Text(int id) const;
+  static void SetEnabled(std::initializer_list<QWidget*> widgets, bool enabled);
+  void ShowPortOpen(bool open);
+  QPlainTextEdit* Log(int logId) const;
   void RunBusy(const std::function<void()>& work);
   void FinishPendingClose();
 
@@ -145,13 +163,49 @@ class ZelvanDlg : public QDialog {
   void OnAlarmQuery();
   template <class Window>
   void RunModal();
-  void OnClearLog(int logId);
   void OnSaveLog(int logId);
   int SelectedCommand() const;
   void OnRecordButton();
   void ShowRecordingState();
   void OnRecordingFailed(const QString& reason);
 
+  // The controls, all children of this window, by row.
+  QPushButton* statusQuery_ = nullptr;
+  QPushButton* alarmQuery_ = nullptr;
+  QPushButton* parameterSet_ = nullptr;
+  QPushButton* versionInfo_ = nullptr;
+  QPushButton* outputControl_ = nullptr;
+  QPushButton* trendButton_ = nullptr;
+  DatePicker* datePicker_ = nullptr;
+
+  QComboBox* portBox_ = nullptr;
+  QComboBox* baudBox_ = nullptr;
+  QPushButton* portButton_ = nullptr;
+  QLabel* portStatus_ = nullptr;
+
+  QComboBox* addressBox_ = nullptr;
+  QComboBox* commandBox_ = nullptr;
+  QPushButton* sendButton_ = nullptr;
+  QLineEdit* statusEdit_ = nullptr;
+
+  QPushButton* pollButton_ = nullptr;
+  QPushButton* readParameters_ = nullptr;
+  QCheckBox* fastMode_ = nullptr;
+  QPushButton* recordButton_ = nullptr;
+  QLabel* recordState_ = nullptr;
+
+  LogPane sendPane_{kSendLog, kClearSend, kSaveSend};
+  LogPane receivePane_{kReceiveLog, kClearReceive, kSaveReceive};
+  LogPane failPane_{kFailRecord, kClearFail, kSaveFail};
+
+  QLineEdit* sentCount_ = nullptr;
+  QLineEdit* answeredCount_ = nullptr;
+  QLineEdit* failureCount_ = nullptr;
+  QLineEdit* failureRate_ = nullptr;
+  QPushButton* clearStats_ = nullptr;
+  QPushButton* statsDetail_ = nullptr;
+
+  // Only for Control(id), which finds a control by its id from outside.
   std::map<int, QWidget*> controls_;
   zelvan::PressQueue* presses_ = nullptr;  // child of this window
   QAction* aboutAction_ = nullptr;
