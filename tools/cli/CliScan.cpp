@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "protocol/CommandSet.h"
 #include "transaction/CommProtocol.h"
 #include "util/GbkText.h"
 
 namespace zelvan::cli {
 namespace {
-
-constexpr uint8_t kReadAddress = 0x50;
-constexpr uint8_t kReadVersion = 0x4F;
-constexpr uint8_t kReadMaker = 0x51;
 
 std::string Utf8(const std::string& gbk) { return GbkToUtf8(UntilNul(gbk)); }
 
@@ -38,7 +35,7 @@ std::vector<int> CliScan::Sweep(const CliOptions& options) {
   for (int address = options.scanFrom; address <= options.scanTo; ++address) {
     if (!ready_()) break;
     view_.SetAddressText(std::to_string(address));
-    const bool answered = core_.ProbeOnce(kReadAddress, waitMs) == 0;
+    const bool answered = core_.ProbeOnce(kGetAddress, waitMs) == 0;
     if (answered) found.push_back(address);
     if (options.scanProgress) {
       std::fprintf(stderr, "address %d: %s\n", address, answered ? "answered" : "no answer");
@@ -51,8 +48,8 @@ bool CliScan::ReadUnit(ScanUnit& unit) {
   view_.SetAddressText(std::to_string(unit.address));
   // What an earlier unit answered must not pass for this one's.
   core_.EditRecords([](DeviceRecords& r) { r.info = DeviceInfo{}; });
-  const bool version = ready_() && core_.RunTransaction(kReadVersion) == 0;
-  const bool maker = ready_() && core_.RunTransaction(kReadMaker) == 0;
+  const bool version = ready_() && core_.RunTransaction(kGetProtocolVersion) == 0;
+  const bool maker = ready_() && core_.RunTransaction(kGetMakerInfo) == 0;
   const DeviceInfo info = core_.Snapshot().info;
   if (version) unit.protocolVersion = Utf8(info.protocolVersion);
   if (maker) {
