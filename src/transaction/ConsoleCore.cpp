@@ -134,11 +134,12 @@ void ConsoleCore::EditSettings(const std::function<void(SettingValues&)>& edit) 
 void ConsoleCore::Write(uint8_t cid2, const std::function<void(DeviceRecords&)>& edit, Done done) {
   // The edit goes with its transaction, so a write queued behind another
   // sends its own values.
-  Post([this, cid2, edit, done = std::move(done)] {
+  const bool queued = Post([this, cid2, edit, done] {
     EditRecords(edit);
     protocol_.Transact(cid2);
     if (done) done();
   });
+  if (!queued && done) done();  // no worker: nothing was sent, but it is over
 }
 
 void ConsoleCore::WriteSetpoint(uint8_t type, int16_t value, Done done) {

@@ -265,6 +265,19 @@ TEST_F(ConsoleCoreTest, PollingThatCannotStartLeavesTheConsoleNotPolling) {
   EXPECT_FALSE(starved.PollingActive());
 }
 
+// A window waits for its write to end before it takes the next press: with
+// no worker to run it, the write must still end.
+TEST_F(ConsoleCoreTest, AWriteThatFindsNoWorkerEndsAtOnceSendingNothing) {
+  ConsoleCore starved(view, clock, [](std::function<void()>) -> std::thread {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  });
+  int ended = 0;
+  starved.SwitchPower(true, [&] { ++ended; });
+  starved.WriteSetpoint(kTypeTempSetpoint, 25, [&] { ++ended; });
+  EXPECT_EQ(ended, 2);
+  EXPECT_EQ(starved.StatsSnapshot().sentCount, 0u);
+}
+
 TEST_F(ConsoleCoreTest, ButtonsWhilePollingTakeTurnsAndTheCountsAddUp) {
   ASSERT_EQ(core->OpenPort(), 1);
   PlayDevice([](const std::string&) { return kAnswerEmpty; });
