@@ -31,8 +31,8 @@ void ConsoleViewAdapter::Mirror(QComboBox* box, std::string* text) {
     *text = box->currentText().toStdString();
   };
   copy();
-  QObject::connect(box, &QComboBox::currentTextChanged, box, copy);
-  QObject::connect(box, &QComboBox::editTextChanged, box, copy);
+  QObject::connect(box, &QComboBox::currentTextChanged, &mirrors_, copy);
+  QObject::connect(box, &QComboBox::editTextChanged, &mirrors_, copy);
 }
 
 void ConsoleViewAdapter::SetRefreshHandlers(Refresh alarm, Refresh data) {

@@ -98,6 +98,7 @@ class ConsoleViewAdapter final : public ConsoleView {
   std::string port_;
   std::string baud_;
   bool stop_ = false;
+  QObject mirrors_;  // context of the box connections: they end with the adapter
 };
 
 }  // namespace zelvan
