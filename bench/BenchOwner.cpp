@@ -10,7 +10,7 @@ int BenchOwner::PrepareInfo(uint8_t cid2) {
   return zelvan::PrepareInfo(cid2, records_.settings, records_.command);
 }
 
-int BenchOwner::WritePort(const uint8_t*, int n) {
+int BenchOwner::Write(const uint8_t*, int n) {
   written_ += n;
   return n;
 }

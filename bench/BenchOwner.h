@@ -5,19 +5,20 @@
 #include <cstdint>
 #include <string>
 
+#include "serial/Link.h"
 #include "transaction/ProtocolOwner.h"
 #include "serial/RxRingBuffer.h"
 
 namespace zelvan::bench {
 
-class BenchOwner final : public ProtocolOwner {
+class BenchOwner final : public ProtocolOwner, public Link {
  public:
   int ReadAddress() override { return 1; }
   int PrepareInfo(uint8_t cid2) override;
   CommandInfo CommandBytes() override { return records_.command; }
-  int WritePort(const uint8_t* chars, int n) override;
+  int Write(const uint8_t* chars, int n) override;
   void LogTx(const uint8_t*, int) override {}
-  RxRingBuffer& RxBuffer() override { return rx_; }
+  RxRingBuffer& Received() override { return rx_; }
   void LogRx(const uint8_t*, int) override {}
   void InsertReceiveNote(const std::string&) override {}
   void SetProtocolVersion(const std::string& text) override { records_.info.protocolVersion = text; }
@@ -31,7 +32,8 @@ class BenchOwner final : public ProtocolOwner {
   void ShowFailureRate(const std::string&) override {}
   void EnableSendButton() override {}
   void LogFail(int32_t) override {}
-  int BaudRate() override { return 9600; }
+  int Rate() const override { return 9600; }
+  bool Lost() const override { return false; }
   void Wait(int) override {}
 
   int WrittenChars() const { return written_; }

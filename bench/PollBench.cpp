@@ -153,12 +153,12 @@ int BuildParseCost() {
   static const char kAnswer[] = "~21016000400C00FD0226FFDDFAD7\r";
   constexpr int kIterations = 1000000;
   zelvan::bench::BenchOwner owner;
-  zelvan::CommProtocol protocol(owner);
+  zelvan::CommProtocol protocol(owner, owner);
   int bad = 0;
   const auto start = Clock::now();
   for (int i = 0; i < kIterations; ++i) {
     protocol.BuildRequest(0x42);
-    owner.RxBuffer().Write(reinterpret_cast<const uint8_t*>(kAnswer), sizeof kAnswer - 1);
+    owner.Received().Write(reinterpret_cast<const uint8_t*>(kAnswer), sizeof kAnswer - 1);
     bad += protocol.ParseResponse(0x42) != 0;
   }
   const double ns = Ms(Clock::now() - start) * 1e6 / kIterations;

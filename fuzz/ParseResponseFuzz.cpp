@@ -18,7 +18,7 @@
 namespace zelvan {
 namespace {
 
-class FuzzOwner final : public ProtocolOwner {
+class FuzzOwner final : public ProtocolOwner, public Link {
  public:
   explicit FuzzOwner(std::string line) : line_(std::move(line)) {}
 
@@ -27,10 +27,10 @@ class FuzzOwner final : public ProtocolOwner {
   int ReadAddress() override { return 1; }
   int PrepareInfo(uint8_t cid2) override { return zelvan::PrepareInfo(cid2, records_.settings, records_.command); }
   CommandInfo CommandBytes() override { return records_.command; }
-  int WritePort(const uint8_t*, int n) override { return n; }
+  int Write(const uint8_t*, int n) override { return n; }
   void LogTx(const uint8_t*, int) override {}
   // Delivers the line in chunks as the receive thread would, while parsing.
-  RxRingBuffer& RxBuffer() override {
+  RxRingBuffer& Received() override {
     const size_t room = static_cast<size_t>(rx_.Capacity() - rx_.Count());
     const size_t chunk = std::min({line_.size(), room, size_t{50}});
     rx_.Write(reinterpret_cast<const uint8_t*>(line_.data()), static_cast<int32_t>(chunk));
@@ -63,7 +63,8 @@ class FuzzOwner final : public ProtocolOwner {
   void ShowFailureRate(const std::string&) override {}
   void EnableSendButton() override {}
   void LogFail(int32_t) override {}
-  int BaudRate() override { return 9600; }
+  int Rate() const override { return 9600; }
+  bool Lost() const override { return false; }
   void Wait(int) override {}
 
  private:
@@ -86,11 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < repeats; ++i) line += once;
 
   zelvan::FuzzOwner owner(line);
-  zelvan::CommProtocol protocol(owner);
+  zelvan::CommProtocol protocol(owner, owner);
   // Every call consumes at least one byte while any are left.
   for (size_t calls = 0; calls <= line.size() + 1; ++calls) {
     protocol.ParseResponse(cid2);
-    if (owner.LineEmpty() && owner.RxBuffer().Count() == 0) break;
+    if (owner.LineEmpty() && owner.Received().Count() == 0) break;
   }
   protocol.UpdateStats();
   return 0;

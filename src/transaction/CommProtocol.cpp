@@ -11,7 +11,7 @@
 
 namespace zelvan {
 
-CommProtocol::CommProtocol(ProtocolOwner& owner) : owner_(owner) {}
+CommProtocol::CommProtocol(ProtocolOwner& owner, Link& link) : owner_(owner), link_(link) {}
 
 // --- requests ---
 
@@ -28,7 +28,7 @@ void CommProtocol::BuildRequest(uint8_t cid2) {
   attempt_.command = cid2;
   attempt_.request = request.chars;
   writeStartMs_ = SteadyMs();
-  owner_.WritePort(chars, nc);
+  link_.Write(chars, nc);
   writeEndMs_ = SteadyMs();
   attempt_.writtenUtcMs = owner_.NowUtcMs();
   owner_.LogTx(request.bytes.data(), static_cast<int>(request.bytes.size()));
@@ -68,7 +68,7 @@ void CommProtocol::NoteAnswer(const uint8_t* frame, int length, int64_t eoiArriv
 bool CommProtocol::CollectFrame(int64_t& eoiArrivalMs) {
   scanner_.Reset();
   uint8_t byte = 0;
-  while (owner_.RxBuffer().Read(&byte, 1, &eoiArrivalMs) == 1) {
+  while (link_.Received().Read(&byte, 1, &eoiArrivalMs) == 1) {
     if (scanner_.Push(byte)) return true;
   }
   return false;
@@ -108,7 +108,7 @@ ParseResult CommProtocol::ReportNoFrame() {
 
 void CommProtocol::DiscardLeftovers() {
   std::array<uint8_t, RxRingBuffer::kStorage> left{};
-  const int n = owner_.RxBuffer().Read(left.data(), static_cast<int32_t>(left.size()));
+  const int n = link_.Received().Read(left.data(), static_cast<int32_t>(left.size()));
   if (n > 0) owner_.LogDiscarded(left.data(), n);
 }
 
@@ -116,20 +116,20 @@ void CommProtocol::DiscardLeftovers() {
 
 int CommProtocol::Transact(uint8_t cid2) {
   for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
-    if (owner_.LinkLost()) {
+    if (link_.Lost()) {
       // Nothing can be sent on a line that went away: no frame is logged
       // or counted, and the wait still paces a caller that loops.
-      owner_.Wait(WaitTimeMs(owner_.BaudRate()));
+      owner_.Wait(WaitTimeMs(link_.Rate()));
       return 1;
     }
-    if (Attempt(cid2, attempt, WaitTimeMs(owner_.BaudRate())) == kParseOk) return 0;
+    if (Attempt(cid2, attempt, WaitTimeMs(link_.Rate())) == kParseOk) return 0;
     if (owner_.StopRequested()) return 1;
   }
   return 1;
 }
 
 int CommProtocol::TransactOnce(uint8_t cid2, int waitMs) {
-  if (owner_.LinkLost()) {
+  if (link_.Lost()) {
     owner_.Wait(waitMs);
     return 1;
   }

@@ -11,6 +11,7 @@
 #include "protocol/FrameCodec.h"
 #include "protocol/FrameScanner.h"
 #include "protocol/ParseResult.h"
+#include "serial/Link.h"
 #include "transaction/CommStats.h"
 #include "transaction/ProtocolOwner.h"
 
@@ -31,7 +32,8 @@ inline constexpr int kMaxAttempts = 4;
 
 class CommProtocol {
  public:
-  explicit CommProtocol(ProtocolOwner& owner);
+  // Requests go out on `link` and answers are taken from it.
+  CommProtocol(ProtocolOwner& owner, Link& link);
 
   // Encodes the request for cid2 from the owner's records, writes, logs and
   // counts it.
@@ -71,6 +73,7 @@ class CommProtocol {
   int Attempt(uint8_t cid2, int attempt, int waitMs);
 
   ProtocolOwner& owner_;
+  Link& link_;
   FrameScanner scanner_;
   // The attempt under way (one at a time: the caller sees to that).
   AttemptRecord attempt_;

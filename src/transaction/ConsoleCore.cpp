@@ -9,14 +9,21 @@
 namespace zelvan {
 
 ConsoleCore::ConsoleCore(ConsoleView& view, const UtcClock& clock, LineWorker::ThreadFactory threads)
+    : ConsoleCore(view, clock, nullptr, std::move(threads)) {}
+
+ConsoleCore::ConsoleCore(ConsoleView& view, const UtcClock& clock, zelvan::Link& line)
+    : ConsoleCore(view, clock, &line, {}) {}
+
+ConsoleCore::ConsoleCore(ConsoleView& view, const UtcClock& clock, zelvan::Link* line,
+                         LineWorker::ThreadFactory threads)
     : view_(view),
       clock_(clock),
       records_(clock.Now()),
       rx_(RxRingBuffer::kStorage),
       link_(rx_),
-      line_(&link_),
+      line_(line != nullptr ? line : &link_),
       log_(view.SendLog(), view.ReceiveLog(), view.FailRecord(), clock),
-      protocol_(*this),
+      protocol_(*this, *line_),
       worker_([this](uint8_t cid2) { PollStep(cid2); }, std::move(threads)) {
   link_.SetLostHandler([this] {
     view_.LinkLost();
@@ -24,11 +31,6 @@ ConsoleCore::ConsoleCore(ConsoleView& view, const UtcClock& clock, LineWorker::T
     std::lock_guard<std::mutex> lock(subscribersMutex_);
     for (AttemptSubscriber* s : subscribers_) s->OnLinkLost(now);
   });
-}
-
-ConsoleCore::ConsoleCore(ConsoleView& view, const UtcClock& clock, zelvan::Link& line)
-    : ConsoleCore(view, clock) {
-  line_ = &line;
 }
 
 void ConsoleCore::Subscribe(AttemptSubscriber& subscriber) {
@@ -223,7 +225,6 @@ CommandInfo ConsoleCore::CommandBytes() {
   return records_.command;
 }
 
-int ConsoleCore::WritePort(const uint8_t* chars, int n) { return line_->Write(chars, n); }
 
 void ConsoleCore::LogTx(const uint8_t* bytes, int n) { log_.LogTx(bytes, n); }
 
@@ -264,7 +265,6 @@ void ConsoleCore::ShowFailureCount(uint32_t n) { view_.ShowFailureCount(n); }
 void ConsoleCore::ShowFailureRate(const std::string& text) { view_.ShowFailureRate(text); }
 void ConsoleCore::EnableSendButton() { view_.EnableSendButton(); }
 void ConsoleCore::LogFail(int32_t failures) { log_.LogFail(failures); }
-int ConsoleCore::BaudRate() { return line_->Rate(); }
 void ConsoleCore::Wait(int ms) {
   if (fast_.load()) {
     view_.WaitForFrame(ms, RxBuffer());
@@ -272,9 +272,6 @@ void ConsoleCore::Wait(int ms) {
     view_.Wait(ms);
   }
 }
-// Stays true after the port is closed, until it is opened again: the
-// attempts still due on the lost line are not sent.
-bool ConsoleCore::LinkLost() { return line_->Lost(); }
 bool ConsoleCore::StopRequested() { return view_.StopRequested() || worker_.Stopping(); }
 
 }  // namespace zelvan

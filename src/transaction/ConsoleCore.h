@@ -32,6 +32,8 @@ class ConsoleCore : public ProtocolOwner, public UnitAccess {
   // Transactions over `line` instead of the serial port (tests: a line in
   // memory); the port's own calls still act on the serial link.
   ConsoleCore(ConsoleView& view, const UtcClock& clock, zelvan::Link& line);
+  ConsoleCore(const ConsoleCore&) = delete;
+  ConsoleCore& operator=(const ConsoleCore&) = delete;
   ~ConsoleCore() override;  // ends the transaction under way at its boundary, closes the port
 
   // --- the line worker: jobs run there one at a time, in order ---
@@ -102,6 +104,13 @@ class ConsoleCore : public ProtocolOwner, public UnitAccess {
   void EditRecords(const std::function<void(DeviceRecords&)>& edit);
   CommStats StatsSnapshot();
 
+  // --- the line transactions go over ---
+  RxRingBuffer& RxBuffer() { return line_->Received(); }
+  int BaudRate() const { return line_->Rate(); }
+  // True once the line went away by itself; stays true after the port is
+  // closed, until it is opened again.
+  bool LinkLost() const { return line_->Lost(); }
+
   // --- UnitAccess ---
   UtcTime Now() const override { return clock_.Now(); }
   void EditSettings(const std::function<void(SettingValues&)>& edit) override;
@@ -113,9 +122,7 @@ class ConsoleCore : public ProtocolOwner, public UnitAccess {
   int ReadAddress() override;
   int PrepareInfo(uint8_t cid2) override;
   CommandInfo CommandBytes() override;
-  int WritePort(const uint8_t* chars, int n) override;
   void LogTx(const uint8_t* bytes, int n) override;
-  RxRingBuffer& RxBuffer() override { return line_->Received(); }
   void LogRx(const uint8_t* chars, int n) override;
   void InsertReceiveNote(const std::string& note) override;
   void SetProtocolVersion(const std::string& text) override;
@@ -129,10 +136,8 @@ class ConsoleCore : public ProtocolOwner, public UnitAccess {
   void ShowFailureRate(const std::string& text) override;
   void EnableSendButton() override;
   void LogFail(int32_t failures) override;
-  int BaudRate() override;
   void Wait(int ms) override;
   bool StopRequested() override;
-  bool LinkLost() override;
   int64_t NowUtcMs() override { return clock_.NowMs(); }
   void PublishAttempt(const AttemptRecord& record) override;
   void PublishDecoded(uint8_t cid2) override;
@@ -140,6 +145,8 @@ class ConsoleCore : public ProtocolOwner, public UnitAccess {
   void LogDiscarded(const uint8_t* bytes, int n) override { log_.LogDiscarded(bytes, n); }
 
  private:
+  ConsoleCore(ConsoleView& view, const UtcClock& clock, zelvan::Link* line,
+              LineWorker::ThreadFactory threads);
   // Runs `job` on the worker and waits for it; at once when already there.
   void OnLine(const std::function<void()>& job);
   void Write(uint8_t cid2, const std::function<void(DeviceRecords&)>& edit, Done done);

@@ -1,5 +1,7 @@
-// What the frame codec and the transaction need from the console that owns
-// them. The console implements it; tests use a double.
+// What the transaction needs from the console that owns it, besides the
+// line: the boxes and records a request is built from, the log, the
+// records an answer is stored into, and the statistics' display. The
+// console implements it; tests use a double.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +13,6 @@
 
 namespace zelvan {
 
-class RxRingBuffer;
-
 class ProtocolOwner {
  public:
   virtual ~ProtocolOwner() = default;
@@ -21,11 +21,9 @@ class ProtocolOwner {
   virtual int ReadAddress() = 0;                 // address box as a number
   virtual int PrepareInfo(uint8_t cid2) = 0;     // fills CommandInfo
   virtual CommandInfo CommandBytes() = 0;        // the INFO to send
-  virtual int WritePort(const uint8_t* chars, int n) = 0;
   virtual void LogTx(const uint8_t* bytes, int n) = 0;
 
   // --- used by ParseResponse ---
-  virtual RxRingBuffer& RxBuffer() = 0;
   virtual void LogRx(const uint8_t* chars, int n) = 0;
   virtual void InsertReceiveNote(const std::string& note) = 0;  // no line end
   virtual void SetProtocolVersion(const std::string& text) = 0;
@@ -42,7 +40,6 @@ class ProtocolOwner {
   virtual void ShowFailureRate(const std::string& text) = 0;
   virtual void EnableSendButton() = 0;
   virtual void LogFail(int32_t failures) = 0;
-  virtual int BaudRate() = 0;
   virtual void Wait(int ms) = 0;  // the transaction's wait for the answer
   // --- the record of every attempt (nobody listens by default) ---
   virtual int64_t NowUtcMs() { return 0; }
@@ -55,8 +52,6 @@ class ProtocolOwner {
   // Bytes dropped before a fast-mode transaction, for the receive log.
   virtual void LogDiscarded(const uint8_t* /*bytes*/, int /*n*/) {}
 
-  // True once the line went away by itself: no frame is sent on it.
-  virtual bool LinkLost() { return false; }
   // Asked after each unanswered attempt: true ends the transaction as
   // failed without sending again (the console is being stopped).
   virtual bool StopRequested() { return false; }

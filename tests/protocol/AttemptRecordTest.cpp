@@ -17,7 +17,7 @@ std::string Chars(const std::vector<uint8_t>& bytes) { return std::string(bytes.
 TEST(AttemptRecord, EveryAttemptIsPublishedInOrderWithBothFrames) {
   FakeOwner owner;
   owner.replies = {"", kAnswer};
-  CommProtocol protocol(owner);
+  CommProtocol protocol(owner, owner);
   ASSERT_EQ(protocol.Transact(0x42), 0);
 
   ASSERT_EQ(owner.attempts.size(), 2u);
@@ -55,7 +55,7 @@ TEST(AttemptRecord, EachFailureHasItsOwnResultWhereTheCodesShareANumber) {
   for (const auto& c : cases) {
     FakeOwner owner;
     owner.replies = {c.reply};
-    CommProtocol protocol(owner);
+    CommProtocol protocol(owner, owner);
     owner.line = c.reply;
     EXPECT_EQ(protocol.ParseResponse(0x42), c.code) << c.what;
     EXPECT_EQ(protocol.LastResult(), c.result) << c.what;
@@ -72,7 +72,7 @@ TEST(AttemptRecord, EachFailureHasItsOwnResultWhereTheCodesShareANumber) {
 TEST(FastMode, LeftoversAreDroppedBeforeATransactionButRetriesStillTakeALateAnswer) {
   FakeOwner owner;
   owner.fast = true;
-  CommProtocol protocol(owner);
+  CommProtocol protocol(owner, owner);
   owner.Deliver(kAnswer);  // a late answer to an earlier command
   owner.replies = {"", kAnswer};
   EXPECT_EQ(protocol.Transact(0x43), 0);
@@ -81,7 +81,7 @@ TEST(FastMode, LeftoversAreDroppedBeforeATransactionButRetriesStillTakeALateAnsw
   EXPECT_EQ(owner.attempts[0].result, ParseResult::kNoFrame);  // the leftover was not taken
 
   FakeOwner fixed;  // the written behaviour: the leftover answers the next command
-  CommProtocol written(fixed);
+  CommProtocol written(fixed, fixed);
   fixed.Deliver(kAnswer);
   EXPECT_EQ(written.Transact(0x43), 0);
   EXPECT_TRUE(fixed.discarded.empty());

@@ -28,7 +28,7 @@ TEST(BuildRequest, EncodesWorkedExampleFrames) {
     owner.records.settings.minute = 8;
     owner.records.settings.second = 9;
     std::copy(c.info.begin(), c.info.end(), owner.records.command.begin());
-    CommProtocol(owner).BuildRequest(c.cid2);
+    CommProtocol(owner, owner).BuildRequest(c.cid2);
     ASSERT_EQ(owner.written.size(), 1u);
     EXPECT_EQ(owner.written[0], c.chars) << +c.cid2;
     ASSERT_EQ(owner.txLines.size(), 1u);
@@ -44,7 +44,7 @@ TEST(BuildRequest, AddressIsLowByteOfBoxNumber) {
   for (const auto& c : cases) {
     FakeOwner owner;
     owner.addressText = c.text;
-    CommProtocol(owner).BuildRequest(0x42);
+    CommProtocol(owner, owner).BuildRequest(0x42);
     const std::string body = std::string("21") + c.adr + "60420000";
     EXPECT_EQ(owner.written.at(0), Frame(body)) << '"' << c.text << '"';
     EXPECT_EQ(static_cast<uint8_t>(owner.txLines.at(0)[2]), HexPairToByte(c.adr[0], c.adr[1]));
@@ -53,7 +53,7 @@ TEST(BuildRequest, AddressIsLowByteOfBoxNumber) {
 
 TEST(BuildRequest, EveryAttemptCountsOneMoreSent) {
   FakeOwner owner;
-  CommProtocol protocol(owner);
+  CommProtocol protocol(owner, owner);
   for (int i = 0; i < 3; ++i) protocol.BuildRequest(0x42);
   EXPECT_EQ(owner.sentShown, "3");
   EXPECT_EQ(protocol.StatsSnapshot().sentCount, 3u);

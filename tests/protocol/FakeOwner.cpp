@@ -24,7 +24,7 @@ int FakeOwner::ReadAddress() { return ReadDialogInt(addressText); }
 
 int FakeOwner::PrepareInfo(uint8_t cid2) { return zelvan::PrepareInfo(cid2, records.settings, records.command); }
 
-int FakeOwner::WritePort(const uint8_t* chars, int n) {
+int FakeOwner::Write(const uint8_t* chars, int n) {
   written.push_back(Text(chars, n));
   events.push_back("Write");
   return n;
@@ -35,7 +35,7 @@ void FakeOwner::LogTx(const uint8_t* bytes, int n) {
   events.push_back("LogTx");
 }
 
-RxRingBuffer& FakeOwner::RxBuffer() {
+RxRingBuffer& FakeOwner::Received() {
   const size_t room = static_cast<size_t>(rx_.Capacity() - rx_.Count());
   const size_t chunk = std::min({line.size(), room, size_t{50}});
   if (chunk > 0) {

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "protocol/CommandSet.h"
+#include "serial/Link.h"
 #include "transaction/ProtocolOwner.h"
 #include "serial/RxRingBuffer.h"
 
 namespace zelvan {
 
-class FakeOwner : public ProtocolOwner {
+class FakeOwner : public ProtocolOwner, public Link {
  public:
   // --- set up by the test ---
   std::string addressText = "01";
@@ -54,9 +55,9 @@ class FakeOwner : public ProtocolOwner {
   int ReadAddress() override;
   int PrepareInfo(uint8_t cid2) override;
   CommandInfo CommandBytes() override { return records.command; }
-  int WritePort(const uint8_t* chars, int n) override;
+  int Write(const uint8_t* chars, int n) override;
   void LogTx(const uint8_t* bytes, int n) override;
-  RxRingBuffer& RxBuffer() override;
+  RxRingBuffer& Received() override;
   void LogRx(const uint8_t* chars, int n) override;
   void InsertReceiveNote(const std::string& note) override;
   void SetProtocolVersion(const std::string& text) override;
@@ -70,7 +71,8 @@ class FakeOwner : public ProtocolOwner {
   void ShowFailureRate(const std::string& text) override;
   void EnableSendButton() override { events.push_back("Enable"); }
   void LogFail(int32_t failures) override;
-  int BaudRate() override { return baud; }
+  int Rate() const override { return baud; }
+  bool Lost() const override { return false; }
   void Wait(int ms) override;
   void PublishAttempt(const AttemptRecord& record) override {
     attempts.push_back(record);

@@ -12,7 +12,7 @@ const std::string kAnalogAnswer = "~21016000400C00FD0226FFDDFAD7\r";  // worked 
 TEST(ParseResponse, AcceptsAnalogAnswerAndDecodesIt) {
   FakeOwner owner;
   owner.Deliver(kAnalogAnswer);
-  EXPECT_EQ(CommProtocol(owner).ParseResponse(0x42), kParseOk);
+  EXPECT_EQ(CommProtocol(owner, owner).ParseResponse(0x42), kParseOk);
   EXPECT_EQ(owner.rxLines, std::vector<std::string>{kAnalogAnswer});
   EXPECT_EQ(owner.events, (std::vector<std::string>{"LogRx:30", "Version:0x21", "Store:6", "Answered:1", "Status:OK",
                                                     "Note:(命令一致)", "Decode:42"}));
@@ -39,7 +39,7 @@ TEST(ParseResponse, RejectsFaultyFramesWithFirstFailingTest) {
     FakeOwner owner;
     owner.records.received.fill(0xEE);
     owner.Deliver(c.frame);
-    EXPECT_EQ(CommProtocol(owner).ParseResponse(0x42), c.result) << c.what;
+    EXPECT_EQ(CommProtocol(owner, owner).ParseResponse(0x42), c.result) << c.what;
     EXPECT_EQ(owner.rxLines, std::vector<std::string>{c.frame}) << c.what;
     EXPECT_EQ(owner.records.info.protocolVersion, c.version) << c.what;
     EXPECT_TRUE(owner.statuses.empty() && owner.notes.empty() && owner.refreshes.empty()) << c.what;
@@ -51,7 +51,7 @@ TEST(ParseResponse, RejectsFaultyFramesWithFirstFailingTest) {
 
 TEST(ParseResponse, EmptyBufferReportsNoValidData) {
   FakeOwner owner;
-  EXPECT_EQ(CommProtocol(owner).ParseResponse(0x42), kParseNoFrame);
+  EXPECT_EQ(CommProtocol(owner, owner).ParseResponse(0x42), kParseNoFrame);
   EXPECT_EQ(owner.events, (std::vector<std::string>{"LogRx:0", "Status:FALSE", "Note:(没有收到有效数据)"}));
 }
 
@@ -59,7 +59,7 @@ TEST(ParseResponse, SkipsNoiseBeforeStartByte) {
   FakeOwner owner;
   owner.Deliver(std::string("\x00\r21~\r", 6));  // noise, then an abandoned start cut by its own EOI
   owner.Deliver("xyz" + kAnalogAnswer);
-  CommProtocol protocol(owner);
+  CommProtocol protocol(owner, owner);
   // "~\r" is a complete frame of two characters: too short to read.
   EXPECT_EQ(protocol.ParseResponse(0x42), kParseBadLength);
   EXPECT_EQ(owner.rxLines.back(), "~\r");
@@ -72,7 +72,7 @@ TEST(ParseResponse, ShortCompleteFramesAreRejectedAsBadLength) {
   for (const std::string frame : {"~\r", "~2101\r", "~210160000000000\r" /* 17 */}) {
     FakeOwner owner;
     owner.Deliver(frame);
-    EXPECT_EQ(CommProtocol(owner).ParseResponse(0x42), kParseBadLength) << frame.size();
+    EXPECT_EQ(CommProtocol(owner, owner).ParseResponse(0x42), kParseBadLength) << frame.size();
     EXPECT_EQ(owner.events, (std::vector<std::string>{"LogRx:" + std::to_string(frame.size())}));
   }
 }
@@ -80,7 +80,7 @@ TEST(ParseResponse, ShortCompleteFramesAreRejectedAsBadLength) {
 TEST(ParseResponse, TwoFramesInBufferYieldOneEach) {
   FakeOwner owner;
   owner.Deliver(Response("00010002FFFF") + Response("00030004FFFE"));
-  CommProtocol protocol(owner);
+  CommProtocol protocol(owner, owner);
   EXPECT_EQ(protocol.ParseResponse(0x42), kParseOk);
   EXPECT_EQ(owner.records.data.indoorTemp, 1);
   EXPECT_EQ(protocol.ParseResponse(0x42), kParseOk);
@@ -91,7 +91,7 @@ TEST(ParseResponse, TwoFramesInBufferYieldOneEach) {
 
 TEST(ParseResponse, HalfFrameIsConsumedAndItsRestDiscarded) {
   FakeOwner owner;
-  CommProtocol protocol(owner);
+  CommProtocol protocol(owner, owner);
   owner.Deliver(kAnalogAnswer.substr(0, 15));
   EXPECT_EQ(protocol.ParseResponse(0x42), kParseNoFrame);
   EXPECT_EQ(owner.statuses, std::vector<std::string>{"FALSE"});
@@ -106,7 +106,7 @@ TEST(ParseResponse, StartByteInsideFrameIsOrdinaryCharacter) {
   FakeOwner owner;
   owner.Deliver("~21~" + kAnalogAnswer);  // one frame from the first "~" to the EOI
   // Its fields are read from the first "~": RTN falls on "60".
-  EXPECT_EQ(CommProtocol(owner).ParseResponse(0x42), kParseBadReturnCode);
+  EXPECT_EQ(CommProtocol(owner, owner).ParseResponse(0x42), kParseBadReturnCode);
   EXPECT_EQ(owner.rxLines.at(0), "~21~" + kAnalogAnswer);
 }
 
@@ -117,7 +117,7 @@ TEST(ParseResponse, OverlongFrameIsAbandonedAndNextFrameFound) {
   std::string junk(1200, 'A');
   junk[500] = '~';
   owner.line = "~" + junk + kAnalogAnswer;
-  EXPECT_EQ(CommProtocol(owner).ParseResponse(0x42), kParseOk);
+  EXPECT_EQ(CommProtocol(owner, owner).ParseResponse(0x42), kParseOk);
   EXPECT_EQ(owner.rxLines, std::vector<std::string>{kAnalogAnswer});
   EXPECT_EQ(owner.records.data.indoorTemp, 253);
 }
@@ -129,13 +129,13 @@ TEST(ParseResponse, FrameFillingCollectionBufferExactlyIsComplete) {
   const std::string frame = Response(info);
   ASSERT_EQ(frame.size(), 1000u);
   owner.line = frame;
-  EXPECT_EQ(CommProtocol(owner).ParseResponse(0x51), kParseOk);
+  EXPECT_EQ(CommProtocol(owner, owner).ParseResponse(0x51), kParseOk);
   EXPECT_EQ(owner.storedCounts, std::vector<int>{100});  // only what ReceivedInfo holds
   EXPECT_EQ(std::string(owner.records.received.begin(), owner.records.received.end()), info.substr(0, 100));
 
   FakeOwner longer;  // one character more: no EOI within the buffer
   longer.line = Response(info + "a");
-  EXPECT_EQ(CommProtocol(longer).ParseResponse(0x51), kParseNoFrame);
+  EXPECT_EQ(CommProtocol(longer, longer).ParseResponse(0x51), kParseNoFrame);
 }
 
 TEST(ParseResponse, LargeHexInfoStoresOnlyFirstHundredBytes) {
@@ -143,7 +143,7 @@ TEST(ParseResponse, LargeHexInfoStoresOnlyFirstHundredBytes) {
   for (int i = 0; i < 120; ++i) info += Hex4(static_cast<unsigned>(i)).substr(2);
   FakeOwner owner;
   owner.line = Response(info);
-  EXPECT_EQ(CommProtocol(owner).ParseResponse(0x42), kParseOk);
+  EXPECT_EQ(CommProtocol(owner, owner).ParseResponse(0x42), kParseOk);
   EXPECT_EQ(owner.storedCounts, std::vector<int>{100});
   for (int i = 0; i < 100; ++i) EXPECT_EQ(owner.records.received[static_cast<size_t>(i)], i);
 }
@@ -154,7 +154,7 @@ TEST(ParseResponse, ChecksumCoversTailOfLongFrame) {
   std::string frame = Response(info);
   frame[300] = '1';  // beyond the first 255 characters summed
   owner.line = frame;
-  EXPECT_EQ(CommProtocol(owner).ParseResponse(0x42), kParseBadChecksum);
+  EXPECT_EQ(CommProtocol(owner, owner).ParseResponse(0x42), kParseBadChecksum);
 }
 
 TEST(ParseResponse, ManufacturerAnswerIsCopiedRaw) {
@@ -163,7 +163,7 @@ TEST(ParseResponse, ManufacturerAnswerIsCopiedRaw) {
   FakeOwner owner;
   owner.Deliver(Response(info));
   EXPECT_EQ(owner.Rx().Count(), 52);
-  EXPECT_EQ(CommProtocol(owner).ParseResponse(0x51), kParseOk);
+  EXPECT_EQ(CommProtocol(owner, owner).ParseResponse(0x51), kParseOk);
   EXPECT_EQ(owner.storedCounts, std::vector<int>{34});
   EXPECT_EQ(std::string(owner.records.received.begin(), owner.records.received.begin() + 34), info);
   EXPECT_EQ(owner.records.info.softwareVersion, "V1.2");
@@ -180,7 +180,7 @@ TEST(ParseResponse, RequestCodeDecidesHowInfoIsRead) {
   for (const auto& c : cases) {
     FakeOwner owner;
     owner.Deliver(Response(c.info));
-    EXPECT_EQ(CommProtocol(owner).ParseResponse(c.cid2), kParseOk) << +c.cid2;
+    EXPECT_EQ(CommProtocol(owner, owner).ParseResponse(c.cid2), kParseOk) << +c.cid2;
     const auto n = static_cast<long>(c.stored.size());
     EXPECT_EQ(owner.storedCounts, std::vector<int>{static_cast<int>(n)});
     EXPECT_EQ(std::vector<uint8_t>(owner.records.received.begin(), owner.records.received.begin() + n), c.stored);

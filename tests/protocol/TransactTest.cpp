@@ -26,7 +26,7 @@ Outcome RunWithReplies(std::vector<std::string> replies, int baud = 9600) {
   FakeOwner owner;
   owner.baud = baud;
   owner.replies = std::move(replies);
-  CommProtocol protocol(owner);
+  CommProtocol protocol(owner, owner);
   const int result = protocol.Transact(0x42);
   const CommStats s = protocol.StatsSnapshot();
   return {result, owner.waits, s.sentCount, s.answeredCount, s.failureCount, owner.fails, owner.rateShown};
@@ -59,7 +59,7 @@ TEST(Transact, WaitsByBaudRate) {
 
 TEST(Transact, AttemptRunsSendWaitParseThenStatistics) {
   FakeOwner owner;
-  CommProtocol(owner).Transact(0x42);
+  CommProtocol(owner, owner).Transact(0x42);
   const std::vector<std::string> firstAttempt(owner.events.begin(), owner.events.begin() + 11);
   EXPECT_EQ(firstAttempt, (std::vector<std::string>{"Write", "LogTx", "Sent:1", "Wait:500", "LogRx:0", "Status:FALSE",
                                                     "Note:(没有收到有效数据)", "Enable", "Failures:1", "Fail:1",
@@ -76,7 +76,7 @@ TEST(Transact, LateAnswerIsTakenByNextAttempt) {
   owner.onWait = [&owner](int attempt) {
     if (attempt == 1) owner.Deliver(kAnswer + kAnswer);
   };
-  CommProtocol protocol(owner);
+  CommProtocol protocol(owner, owner);
   EXPECT_EQ(protocol.Transact(0x42), 0);
   EXPECT_EQ(owner.waits.size(), 2u);
   EXPECT_EQ(owner.Rx().Count(), static_cast<int>(kAnswer.size()));
@@ -92,7 +92,7 @@ TEST(Transact, StopEndsTheTransactionAfterTheAttemptUnderWay) {
     FakeOwner owner;
     owner.replies = c.replies;
     owner.stopFromAttempt = c.stopFrom;
-    CommProtocol protocol(owner);
+    CommProtocol protocol(owner, owner);
     EXPECT_EQ(protocol.Transact(0x42), c.result) << c.what;
     EXPECT_EQ(owner.written.size(), c.written) << c.what;
     // The attempt cut short is still parsed and counted.
@@ -110,7 +110,7 @@ TEST(Transact, OnceMakesOneAttemptWithTheGivenWait) {
   for (const auto& c : cases) {
     FakeOwner owner;
     owner.replies = c.replies;
-    CommProtocol protocol(owner);
+    CommProtocol protocol(owner, owner);
     EXPECT_EQ(protocol.TransactOnce(0x50, 120), c.result) << c.what;
     EXPECT_EQ(owner.waits, std::vector<int>{120}) << c.what;
     EXPECT_EQ(owner.written.size(), 1u) << c.what;
@@ -122,7 +122,7 @@ TEST(Transact, OnceMakesOneAttemptWithTheGivenWait) {
 TEST(Statistics, OneFailureInThreeFramesShowsRoundedRate) {
   FakeOwner owner;
   owner.replies = {"", kAnswer, kAnswer};
-  CommProtocol protocol(owner);
+  CommProtocol protocol(owner, owner);
   protocol.Transact(0x42);
   protocol.Transact(0x42);
   const CommStats s = protocol.StatsSnapshot();
@@ -135,7 +135,7 @@ TEST(Statistics, OneFailureInThreeFramesShowsRoundedRate) {
 
 TEST(Statistics, ClearShowsZerosWithoutFailLineAndCountsAfresh) {
   FakeOwner owner;
-  CommProtocol protocol(owner);
+  CommProtocol protocol(owner, owner);
   protocol.Transact(0x42);  // four failures
   owner.events.clear();
   protocol.ClearStats();
@@ -153,7 +153,7 @@ TEST(Statistics, ClearBetweenSendAndParseKeepsCountsConsistent) {
   const struct { const char* what; std::string reply; } cases[] = {{"answered", kAnswer}, {"silent", ""}};
   for (const auto& c : cases) {
     FakeOwner owner;
-    CommProtocol protocol(owner);
+    CommProtocol protocol(owner, owner);
     owner.onWait = [&](int) { protocol.ClearStats(); };
     owner.replies = {c.reply, c.reply, c.reply, c.reply};
     protocol.Transact(0x42);
@@ -190,7 +190,7 @@ class ServedOwner : public FakeOwner {
 TEST(Statistics, ClearDuringAnotherThreadsDisplayComesWhollyAfterItAndEndsOnZeros) {
   ServedOwner owner;
   owner.stats.sentCount = 4;  // four silent attempts: the failure count is about to change
-  CommProtocol protocol(owner);
+  CommProtocol protocol(owner, owner);
   std::thread poll([&] { protocol.UpdateStats(); });
   {
     std::unique_lock lock(owner.mutex);
@@ -216,7 +216,7 @@ TEST(Statistics, TwoOfTwoHundredOneCarriesToOnePercent) {
   FakeOwner owner;
   owner.stats.sentCount = 201;
   owner.stats.answeredCount = 199;
-  CommProtocol(owner).UpdateStats();
+  CommProtocol(owner, owner).UpdateStats();
   EXPECT_EQ(owner.rateShown, "1.00");
   EXPECT_EQ(owner.fails, std::vector<int32_t>{2});
 }
