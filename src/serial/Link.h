@@ -19,6 +19,23 @@ class Link {
   virtual RxRingBuffer& Received() = 0;
   virtual int Rate() const = 0;
   virtual bool Lost() const = 0;
+
+  // Fast mode's wait, on the transaction's thread: until Received() holds a
+  // whole frame, `deadline` passes, Interrupt() is called or `cancelFd`
+  // (when not -1) becomes readable. True when a frame is held. A link that
+  // has no descriptor to watch may leave `cancelFd` alone.
+  virtual bool WaitForFrame(RxRingBuffer::Deadline deadline, int cancelFd = -1) {
+    (void)cancelFd;
+    return Received().WaitForFrame(deadline);
+  }
+  // Ends the waits for a frame under way (stop, close).
+  virtual void Interrupt() { Received().Interrupt(); }
+  // Fast mode on or off: a link may then have the waiting thread read the
+  // line itself, which spares a hand-over between threads per answer.
+  virtual void ReadWhileWaiting(bool /*on*/) {}
+  // Moves into Received() what has come but not been read yet (a link
+  // whose waiting thread reads the line holds it back between waits).
+  virtual void TakeArrived() {}
 };
 
 }  // namespace zelvan

@@ -24,7 +24,6 @@ RxRingBuffer::RxRingBuffer(int32_t capacity)
     : capacity_(std::clamp(capacity, 1, kStorage)) {}
 
 void RxRingBuffer::Write(const uint8_t* bytes, int32_t n, int64_t arrivalMs) {
-  std::function<void()> listener;
   {
     std::lock_guard lock(mutex_);
     for (int32_t i = 0; i < n; ++i) {
@@ -39,10 +38,8 @@ void RxRingBuffer::Write(const uint8_t* bytes, int32_t n, int64_t arrivalMs) {
       }
     }
     if (n <= 0 || !HoldsFrameLocked()) return;
-    listener = listener_;
   }
   arrived_.notify_all();
-  if (listener) listener();
 }
 
 int32_t RxRingBuffer::Read(uint8_t* dest, int32_t n, int64_t* arrivals) {
@@ -118,11 +115,6 @@ void RxRingBuffer::Interrupt() {
     ++interrupts_;
   }
   arrived_.notify_all();
-}
-
-void RxRingBuffer::SetFrameListener(std::function<void()> listener) {
-  std::lock_guard lock(mutex_);
-  listener_ = std::move(listener);
 }
 
 }  // namespace zelvan

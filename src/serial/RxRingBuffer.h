@@ -7,7 +7,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 
 namespace zelvan {
@@ -44,15 +43,12 @@ class RxRingBuffer {
   bool WaitForFrame(Deadline deadline);
   // Wakes every WaitForFrame at once (stop, close).
   void Interrupt();
-  // Called on the writer's thread after a write that leaves a frame held.
-  void SetFrameListener(std::function<void()> listener);
 
  private:
   bool HoldsFrameLocked() const;
 
   mutable std::mutex mutex_;
   std::condition_variable arrived_;
-  std::function<void()> listener_;
   uint64_t interrupts_ = 0;
   int32_t capacity_;
   int32_t count_ = 0;

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <system_error>
 
 #include "serial/ArbitraryRate.h"
@@ -26,6 +27,8 @@ constexpr int kChunk = 128;  // the most one read hands to the ring buffer
 // Gathering a frame whose length cannot be told: a UART's usual receive
 // FIFO trigger level.
 constexpr int kGatherChars = 8;
+// SOI, VER, ADR, CID1, RTN, LENGTH, CHKSUM, EOI: a frame without INFO.
+constexpr int kShortestFrameChars = 18;
 // The longest one gathering sleep: bounds how late a frame is seen when it
 // is shorter than expected, or its characters come faster than the line's
 // rate (a pseudo-terminal). Long enough for a poll answer at 9600 baud.
@@ -88,11 +91,31 @@ bool IsComName(const std::string& name) {
                      [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
+// Empties an eventfd used as a flag.
+void TakeEvent(int fd) {
+  uint64_t value = 0;
+  [[maybe_unused]] const ssize_t n = ::read(fd, &value, sizeof value);
+}
+
+void PostEvent(int fd) {
+  const uint64_t one = 1;
+  [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof one);
+}
+
 }  // namespace
 
-SerialLink::SerialLink(RxRingBuffer& rx) : rx_(rx) {}
+// Both live as long as the link, so another thread may signal them at any
+// time without meeting a closed descriptor.
+SerialLink::SerialLink(RxRingBuffer& rx)
+    : rx_(rx),
+      modeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      interruptFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
-SerialLink::~SerialLink() { ClosePort(); }
+SerialLink::~SerialLink() {
+  ClosePort();
+  if (modeFd_ >= 0) ::close(modeFd_);
+  if (interruptFd_ >= 0) ::close(interruptFd_);
+}
 
 std::string SerialLink::DevicePath(const std::string& portName) {
   if (portName.find('/') != std::string::npos) return portName;
@@ -145,6 +168,9 @@ int SerialLink::OpenPort(const std::string& portName, int baudRate) {
     wakeFd_ = wake;
   }
   receiverEnded_.store(false);
+  waiterSawEnd_.store(false);
+  paced_ = false;  // another port, maybe another kind of line
+  if (interruptFd_ >= 0) TakeEvent(interruptFd_);
   // Set before the thread first runs, so its first pass finds the port open.
   portOpen_.store(true);
   try {
@@ -246,9 +272,8 @@ bool SerialLink::ApplyRate(int fd, const std::string& path, int baudRate) {
 
 void SerialLink::ClosePort() {
   if (!portOpen_.exchange(false)) return;
-  const uint64_t one = 1;
   // Wakes the receive thread from poll() and any write waiting its turn.
-  [[maybe_unused]] const ssize_t ignored = ::write(wakeFd_, &one, sizeof one);
+  PostEvent(wakeFd_);
   if (receiveThread_.joinable()) receiveThread_.join();
   std::lock_guard<std::mutex> lock(ioMutex_);
   ::ioctl(fd_, TIOCNXCL);
@@ -258,21 +283,21 @@ void SerialLink::ClosePort() {
 }
 
 void SerialLink::ReceiveLoop() {
-  pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
   bool vanished = false;
   while (portOpen_.load()) {
-    const int ready = ::poll(fds, 2, -1);
+    // While a waiter reads the line, only a hang-up (which poll() reports
+    // whatever is asked) wakes this thread for the port.
+    const short events = waiterReads_.load() ? 0 : POLLIN;
+    pollfd fds[3] = {{fd_, events, 0}, {wakeFd_, POLLIN, 0}, {modeFd_, POLLIN, 0}};
+    const int ready = ::poll(fds, 3, -1);
     if (ready < 0) {
       if (errno == EINTR) continue;
       vanished = true;
       break;
     }
     if (fds[1].revents != 0) break;
-    if (fds[0].revents == 0) continue;
-    // A hang-up is reported on every later poll; ending here is what keeps
-    // a vanished device from turning this loop into a busy one.
-    if (DrainInput() < 0 || (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 ||
-        !GatherFrame()) {
+    if (fds[2].revents != 0) TakeEvent(modeFd_);
+    if (fds[0].revents != 0 && !ReceiveBurst(fds[0].revents)) {
       vanished = true;
       break;
     }
@@ -285,6 +310,16 @@ void SerialLink::ReceiveLoop() {
     lost = onLost_;
   }
   if (lost) lost();
+}
+
+// What the port brought, read unless a waiter reads it.
+bool SerialLink::ReceiveBurst(short revents) {
+  const bool hungUp = (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  std::lock_guard<std::mutex> reading(readMutex_);
+  if (waiterReads_.load()) return !hungUp;
+  // A hang-up is reported on every later poll; ending here is what keeps
+  // a vanished device from turning this loop into a busy one.
+  return DrainInput() >= 0 && !hungUp && GatherFrame();
 }
 
 void SerialLink::SetLostHandler(std::function<void()> handler) {
@@ -315,14 +350,99 @@ bool SerialLink::GatherFrame() {
   }
 }
 
-// Rounded up to whole milliseconds: waking early costs another wake-up.
 int SerialLink::GatherMs() const {
   const int32_t left = rx_.CharsToFrameEnd();
   if (left == 0) return 0;
-  const int64_t chars = left > 0 ? left : kGatherChars;
+  return CharsMs(left > 0 ? left : kGatherChars);
+}
+
+// Rounded up to whole milliseconds: waking early costs another wake-up.
+int SerialLink::CharsMs(int64_t chars) const {
   const int64_t rate = std::max(baudRate_.load(), 1);
   const int64_t ms = (chars * 10 * 1000 + rate - 1) / rate;
   return static_cast<int>(std::min<int64_t>(ms, kGatherMaxMs));
+}
+
+void SerialLink::ReadWhileWaiting(bool on) {
+  if (waiterReads_.exchange(on) != on && modeFd_ >= 0) PostEvent(modeFd_);
+}
+
+void SerialLink::Interrupt() {
+  rx_.Interrupt();
+  if (interruptFd_ >= 0) PostEvent(interruptFd_);
+}
+
+void SerialLink::TakeArrived() {
+  if (!waiterReads_.load() || !portOpen_.load()) return;
+  std::lock_guard<std::mutex> reading(readMutex_);
+  if (DrainInput() < 0) waiterSawEnd_.store(true);
+  taken_ = true;
+}
+
+bool SerialLink::WaitForFrame(RxRingBuffer::Deadline deadline, int cancelFd) {
+  if (!waiterReads_.load() || !portOpen_.load()) return Link::WaitForFrame(deadline, cancelFd);
+  std::lock_guard<std::mutex> reading(readMutex_);
+  return ReadUntilFrame(deadline, cancelFd);
+}
+
+// The gathering of GatherFrame, on the waiting thread. Before anything has
+// come on a line known to keep to its rate, the first sleep is the
+// shortest frame's time: no answer can end sooner after its request, and
+// waking for its first character would cost a wake-up more. Otherwise the
+// line itself wakes the wait when something comes.
+bool SerialLink::ReadUntilFrame(RxRingBuffer::Deadline deadline, int cancelFd) {
+  using Clock = std::chrono::steady_clock;
+  // Just after TakeArrived and a request, only the request's answer can be
+  // coming, and it cannot have come yet: a read would only say EAGAIN.
+  int got = taken_ ? 0 : DrainInput();
+  taken_ = false;
+  for (bool first = true;; first = false) {
+    if (got < 0) {
+      waiterSawEnd_.store(true);
+      return rx_.HoldsFrame();
+    }
+    if (rx_.HoldsFrame()) return true;
+    const int64_t left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    int ms = GatherMs();  // 0: nothing held
+    if (ms == 0) ms = first && paced_ ? CharsMs(kShortestFrameChars) : -1;
+    if (!first && got == 0) ms = -1;  // the line went quiet: wait for it
+    const int32_t held = rx_.Count();
+    const Clock::time_point from = Clock::now();
+    const Woke woke = Doze(ms < 0 ? left : std::min<int64_t>(ms, left), ms < 0, cancelFd);
+    if (woke == Woke::kCancel) return rx_.HoldsFrame();
+    got = DrainInput();
+    if (woke == Woke::kGone) got = -1;
+    const auto slept = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from);
+    if (got > 0) LearnPace(ms < 0, held, got, slept.count());
+  }
+}
+
+// A line's first characters woken for: a frame not yet whole came at the
+// line's rate. Characters that came faster than the rate during a sleep:
+// the line outruns it, and waking for them is both cheaper and exact.
+void SerialLink::LearnPace(bool watched, int32_t heldBefore, int got, int64_t sleptMs) {
+  if (watched) {
+    if (heldBefore == 0) paced_ = !rx_.HoldsFrame();
+    return;
+  }
+  const int64_t rate = std::max(baudRate_.load(), 1);
+  const int64_t fit = (sleptMs + 1) * rate / 10000 + 1;
+  if (got > fit) paced_ = false;
+}
+
+// Sleeps `ms`, ended early by Interrupt() or `cancelFd`; when `watchLine`,
+// also by what the port brings or a hang-up. A timed sleep leaves the port
+// out: looking at a terminal costs more than the sleep, and the read that
+// follows finds a hang-up.
+SerialLink::Woke SerialLink::Doze(int64_t ms, bool watchLine, int cancelFd) {
+  pollfd fds[3] = {{interruptFd_, POLLIN, 0}, {cancelFd, POLLIN, 0}, {fd_, POLLIN, 0}};
+  const int timeout = static_cast<int>(std::min<int64_t>(ms, std::numeric_limits<int>::max()));
+  const int ready = ::poll(fds, watchLine ? 3 : 2, timeout);
+  if (ready <= 0) return Woke::kTime;  // EINTR included: the caller looks again
+  if (fds[0].revents != 0 || fds[1].revents != 0) return Woke::kCancel;
+  if ((fds[2].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return Woke::kGone;
+  return Woke::kLine;
 }
 
 int SerialLink::DrainInput() {

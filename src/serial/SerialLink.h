@@ -1,6 +1,8 @@
 // The serial port to the device and its receive thread, which moves every
-// arriving byte into the ring buffer. POSIX termios; 8N1, raw, no flow
-// control; opens are exclusive (TIOCEXCL and flock).
+// arriving byte into the ring buffer. In fast mode the thread waiting for
+// an answer reads the line itself instead, and the receive thread only
+// watches for the line going. POSIX termios; 8N1, raw, no flow control;
+// opens are exclusive (TIOCEXCL and flock).
 #pragma once
 
 #include <atomic>
@@ -52,7 +54,15 @@ class SerialLink final : public Link {
   int Write(const uint8_t* bytes, int n) override { return WritePort(bytes, n); }
   RxRingBuffer& Received() override { return rx_; }
   int Rate() const override { return BaudRate(); }
-  bool Lost() const override { return ReceiverEnded(); }
+  bool Lost() const override { return ReceiverEnded() || waiterSawEnd_.load(); }
+  // Reading while waiting: the wait sleeps as long as the frame under way
+  // needs to cross the line, reading only then, so an answer costs two or
+  // three wake-ups of this one thread.
+  bool WaitForFrame(RxRingBuffer::Deadline deadline, int cancelFd = -1) override;
+  // A reading wait ends at once, now and until the port is opened again.
+  void Interrupt() override;
+  void ReadWhileWaiting(bool on) override;
+  void TakeArrived() override;
   std::string PortName() const;
   OpenError LastOpenError() const { return lastError_; }
   // The OS's words for the last failed open (strerror and the path).
@@ -69,9 +79,15 @@ class SerialLink final : public Link {
   int OpenExclusive(const std::string& path);  // fd, or -1 after Fail
   bool ApplyPortSettings(int fd, const std::string& path, int baudRate);
   bool ApplyRate(int fd, const std::string& path, int baudRate);
+  bool ReceiveBurst(short revents);  // false when the far end has gone
   int DrainInput();  // the bytes read, or -1 when the far end has gone
   bool GatherFrame();  // false when the far end has gone
   int GatherMs() const;
+  int CharsMs(int64_t chars) const;
+  enum class Woke { kTime, kLine, kCancel, kGone };
+  Woke Doze(int64_t ms, bool watchLine, int cancelFd);
+  bool ReadUntilFrame(RxRingBuffer::Deadline deadline, int cancelFd);
+  void LearnPace(bool watched, int32_t heldBefore, int got, int64_t sleptMs);
   bool WaitWritable(int64_t deadlineMs);
   void WaitDrained(int64_t deadlineMs);
 
@@ -86,6 +102,19 @@ class SerialLink final : public Link {
   std::mutex ioMutex_;
   int fd_ = -1;
   int wakeFd_ = -1;  // eventfd that ClosePort signals
+  // Held by whichever thread reads the port: the receive thread, or the
+  // thread waiting for a frame while waiterReads_ is on.
+  std::mutex readMutex_;
+  std::atomic<bool> waiterReads_{false};
+  std::atomic<bool> waiterSawEnd_{false};  // a reading wait found the line gone
+  int modeFd_ = -1;       // eventfd: the receive thread looks again at who reads
+  int interruptFd_ = -1;  // eventfd: Interrupt() ends reading waits
+  // The line has brought an answer's first characters no faster than its
+  // rate (a real line does; a pseudo-terminal or USB device may not): a
+  // reading wait may then sleep through the shortest frame's time before
+  // looking. Reading waits only.
+  bool paced_ = false;
+  bool taken_ = false;  // TakeArrived read the line, and no wait has since
   std::thread receiveThread_;
   std::mutex lostMutex_;
   std::function<void()> onLost_;

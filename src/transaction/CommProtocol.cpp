@@ -107,6 +107,7 @@ ParseResult CommProtocol::ReportNoFrame() {
 }
 
 void CommProtocol::DiscardLeftovers() {
+  link_.TakeArrived();
   std::array<uint8_t, RxRingBuffer::kStorage> left{};
   const int n = link_.Received().Read(left.data(), static_cast<int32_t>(left.size()));
   if (n > 0) owner_.LogDiscarded(left.data(), n);

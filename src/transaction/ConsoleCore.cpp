@@ -67,7 +67,7 @@ ConsoleCore::~ConsoleCore() {
   // The worker must be gone before any record is released; a wait under
   // way ends early and no further attempt is made.
   worker_.RequestStop();
-  RxBuffer().Interrupt();
+  line_->Interrupt();
   worker_.Stop();
   link_.ClosePort();
 }
@@ -265,9 +265,14 @@ void ConsoleCore::ShowFailureCount(uint32_t n) { view_.ShowFailureCount(n); }
 void ConsoleCore::ShowFailureRate(const std::string& text) { view_.ShowFailureRate(text); }
 void ConsoleCore::EnableSendButton() { view_.EnableSendButton(); }
 void ConsoleCore::LogFail(int32_t failures) { log_.LogFail(failures); }
+void ConsoleCore::SetFastMode(bool on) {
+  fast_.store(on);
+  line_->ReadWhileWaiting(on);
+}
+
 void ConsoleCore::Wait(int ms) {
   if (fast_.load()) {
-    view_.WaitForFrame(ms, RxBuffer());
+    view_.WaitForFrame(ms, *line_);
   } else {
     view_.Wait(ms);
   }

@@ -96,7 +96,7 @@ class ConsoleCore : public ProtocolOwner, public UnitAccess {
   void Unsubscribe(AttemptSubscriber& subscriber);
   // Fast mode: each attempt's wait ends at the first whole frame; taken
   // from the next attempt on.
-  void SetFastMode(bool on) { fast_.store(on); }
+  void SetFastMode(bool on);
   bool FastModeOn() const { return fast_.load(); }
 
   // --- records: copies for readers, edits for the windows' writers ---

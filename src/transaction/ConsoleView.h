@@ -10,7 +10,7 @@
 #include <string>
 
 #include "protocol/DeviceRecords.h"
-#include "serial/RxRingBuffer.h"
+#include "serial/Link.h"
 #include "transaction/LogView.h"
 
 namespace zelvan {
@@ -46,10 +46,10 @@ class ConsoleView {
 
   // The transaction's wait for its answer, on the line worker.
   virtual void Wait(int ms) = 0;
-  // Fast mode's wait: as Wait, but over as soon as `rx` holds a whole
-  // frame. By default the worker sleeps on the buffer itself.
-  virtual void WaitForFrame(int ms, RxRingBuffer& rx) {
-    rx.WaitForFrame(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
+  // Fast mode's wait: as Wait, but over as soon as the line's received
+  // bytes hold a whole frame. By default the link's own wait.
+  virtual void WaitForFrame(int ms, Link& link) {
+    link.WaitForFrame(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
   }
   // True when the view is being stopped: a transaction under way makes no
   // further attempt (a view whose Wait returns early on a stop says so).

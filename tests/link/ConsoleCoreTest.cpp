@@ -55,12 +55,16 @@ class ConsoleCoreTest : public ::testing::Test {
     };
   }
   // Writes `bytes` and waits until they are in the ring buffer, or until
-  // the port has been closed under a running poll.
+  // the port has been closed under a running poll. In fast mode the link
+  // leaves them to the waiting thread, which this is: it takes them.
   void DeliverNow(const std::string& bytes) {
     const int32_t before = rx->Count();
     pty.Write(bytes);
     const auto want = before + static_cast<int32_t>(bytes.size());
-    ASSERT_TRUE(WaitUntil([&] { return rx->Count() >= want || !link->IsOpen(); }));
+    ASSERT_TRUE(WaitUntil([&] {
+      link->TakeArrived();
+      return rx->Count() >= want || !link->IsOpen();
+    }));
   }
   std::vector<std::string> Codes() {
     std::lock_guard<std::mutex> lock(wireMutex);

@@ -84,9 +84,9 @@ void FakeView::RefreshDataWindow(const DeviceRecords& records) {
   });
 }
 
-void FakeView::WaitForFrame(int ms, RxRingBuffer& rx) {
+void FakeView::WaitForFrame(int ms, Link& link) {
   Wait(ms);
-  ConsoleView::WaitForFrame(ms, rx);
+  ConsoleView::WaitForFrame(ms, link);
 }
 
 void FakeView::Wait(int ms) {

@@ -74,7 +74,7 @@ class FakeView final : public ConsoleView {
   void Wait(int ms) override;
   // The device plays as in Wait, then the wait ends at a whole frame or
   // after `ms`, as fast mode's does.
-  void WaitForFrame(int ms, RxRingBuffer& rx) override;
+  void WaitForFrame(int ms, Link& link) override;
   void LinkLost() override { ++linkLost_; }
   int LinkLostReports() const { return linkLost_.load(); }
 

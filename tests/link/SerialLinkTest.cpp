@@ -1,6 +1,9 @@
 // The serial link over pseudo-terminals whose far end the test plays.
 #include <gtest/gtest.h>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -25,6 +28,10 @@ std::string Take(RxRingBuffer& rx) {
 
 int Write(SerialLink& link, const std::string& s) {
   return link.WritePort(reinterpret_cast<const uint8_t*>(s.data()), static_cast<int>(s.size()));
+}
+
+RxRingBuffer::Deadline In(int ms) {
+  return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
 }
 
 class SerialLinkTest : public ::testing::Test {
@@ -212,6 +219,113 @@ TEST_F(SerialLinkTest, HangUpIsReportedOnceAndCloseIsNot) {
   ASSERT_EQ(link.OpenPort(pty.Path(), 9600), 1);
   pty.CloseMaster();
   ASSERT_TRUE(WaitUntil([&] { return lost.load() == 1; }));
+  link.ClosePort();
+  EXPECT_EQ(lost.load(), 1);
+}
+
+// Fast mode: the thread waiting for an answer reads the line itself. It
+// sleeps through the time the frame under way still needs; whatever the
+// pieces, the wait ends with the frame held whole and nothing lost. The
+// first answer comes in pieces, so the later waits begin with a timed
+// sleep, as on a real line; the last comes whole, as a USB device sends.
+TEST_F(SerialLinkTest, AReadingWaitHoldsEachAnswerWholeHoweverItArrives) {
+  ASSERT_EQ(link.OpenPort(pty.Path(), 9600), 1);
+  link.ReadWhileWaiting(true);
+  const std::vector<std::vector<std::string>> answers = {
+      {"~", "21016000400C", "00FD0226", "FFDDFAD7\r"},
+      {"~2", "1016000400C00FD0226FFDDFAD7\r"},
+      {"~21016", "0000000FDB0\r"},                      // shorter than the one before
+      {"\x01\x02zz", "~2101600", "0F01000FD0226FFDD0000FAD7\r"},  // noise first
+      {"~2101", "6000", "400C00FD0226FFDDFAD7\rab"},    // and something after it
+      {"~21016000400C00FD0226FFDDFAD7\r"},
+  };
+  for (const auto& pieces : answers) {
+    std::string whole;
+    for (const auto& piece : pieces) whole += piece;
+    SCOPED_TRACE(whole);
+    std::thread unit([&] {
+      for (const auto& piece : pieces) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        pty.Write(piece);
+      }
+    });
+    EXPECT_TRUE(link.WaitForFrame(In(5000)));
+    unit.join();
+    link.TakeArrived();  // what came after the frame
+    EXPECT_EQ(Take(rx), whole);
+  }
+}
+
+TEST_F(SerialLinkTest, AReadingWaitEndsAtItsDeadlineACancelOrAnInterrupt) {
+  ASSERT_EQ(link.OpenPort(pty.Path(), 9600), 1);
+  link.ReadWhileWaiting(true);
+  pty.Write("~2101");  // begun, never ended
+  EXPECT_FALSE(link.WaitForFrame(In(30)));
+  EXPECT_EQ(rx.Count(), 5);  // what came is held
+
+  const int cancel = ::eventfd(1, EFD_CLOEXEC);  // readable from the start
+  ASSERT_GE(cancel, 0);
+  EXPECT_FALSE(link.WaitForFrame(In(3600 * 1000), cancel));
+  ::close(cancel);
+
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    link.Interrupt();
+  });
+  EXPECT_FALSE(link.WaitForFrame(In(3600 * 1000)));
+  stopper.join();
+  EXPECT_FALSE(link.WaitForFrame(In(3600 * 1000)));  // it holds for the waits after it
+
+  // Until the port is opened again: then a frame ends the wait.
+  link.ClosePort();
+  ASSERT_EQ(link.OpenPort(pty.Path(), 9600), 1);
+  std::thread unit([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    pty.Write("~210160000000FDB6\r");
+  });
+  EXPECT_TRUE(link.WaitForFrame(In(5000)));
+  unit.join();
+}
+
+// Between waits the bytes wait in the port for the reader; TakeArrived
+// takes them, and turning fast mode off hands reading back to the receive
+// thread, which takes what waited.
+TEST_F(SerialLinkTest, BytesBetweenReadingWaitsWaitForTheReader) {
+  ASSERT_EQ(link.OpenPort(pty.Path(), 9600), 1);
+  link.ReadWhileWaiting(true);
+  pty.Write("ab");
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(rx.Count(), 0);
+  link.TakeArrived();
+  EXPECT_EQ(Take(rx), "ab");
+
+  pty.Write("cd");
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  link.ReadWhileWaiting(false);
+  ASSERT_TRUE(WaitUntil([&] { return rx.Count() == 2; }));
+  EXPECT_EQ(Take(rx), "cd");
+  pty.Write("ef");
+  ASSERT_TRUE(WaitUntil([&] { return rx.Count() == 2; }));
+  EXPECT_EQ(Take(rx), "ef");
+}
+
+TEST_F(SerialLinkTest, AHangUpEndsAReadingWaitAndIsReportedOnce) {
+  std::atomic<int> lost{0};
+  link.SetLostHandler([&] { ++lost; });
+  ASSERT_EQ(link.OpenPort(pty.Path(), 9600), 1);
+  link.ReadWhileWaiting(true);
+  std::thread unit([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    pty.Write("~21");
+    // A hang-up drops what the port still holds: the wait has read it first.
+    EXPECT_TRUE(WaitUntil([&] { return rx.Count() == 3; }));
+    pty.CloseMaster();
+  });
+  EXPECT_FALSE(link.WaitForFrame(In(3600 * 1000)));
+  unit.join();
+  EXPECT_TRUE(link.Lost());  // at once, for the transaction that asks next
+  ASSERT_TRUE(WaitUntil([&] { return lost.load() == 1; }));
+  EXPECT_EQ(Take(rx), "~21");
   link.ClosePort();
   EXPECT_EQ(lost.load(), 1);
 }

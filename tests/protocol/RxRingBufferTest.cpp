@@ -163,8 +163,6 @@ TEST(RxRingBuffer, EachByteKeepsTheTimeItArrived) {
 
 TEST(RxRingBuffer, WaitForFrameWakesWhenTheLastPieceArrivesNotBefore) {
   RxRingBuffer rx;
-  int listened = 0;
-  rx.SetFrameListener([&] { ++listened; });
   // A deadline far away: the wait can only end by the frame becoming whole.
   const auto never = std::chrono::steady_clock::now() + std::chrono::hours(1);
   std::thread line([&] {
@@ -176,7 +174,6 @@ TEST(RxRingBuffer, WaitForFrameWakesWhenTheLastPieceArrivesNotBefore) {
   EXPECT_TRUE(rx.WaitForFrame(never));
   line.join();
   EXPECT_EQ(rx.Count(), 12);
-  EXPECT_EQ(listened, 1);
 }
 
 TEST(RxRingBuffer, WaitForFrameEndsAtItsDeadlineOrWhenInterrupted) {

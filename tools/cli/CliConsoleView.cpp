@@ -1,5 +1,6 @@
 #include "CliConsoleView.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -24,22 +25,13 @@ void CliConsoleView::SetAddressText(const std::string& text) {
   address_ = text;
 }
 
-void CliConsoleView::WaitForFrame(int ms, RxRingBuffer& rx) {
-  if (wake_.Fd() < 0) return stop_.Sleep(ms);  // no early end, but still the whole wait
-  if (!listening_) {
-    rx.SetFrameListener([this] { wake_.Notify(); });
-    listening_ = true;
-  }
-  using Clock = std::chrono::steady_clock;
+void CliConsoleView::WaitForFrame(int ms, Link& link) {
   const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
-  FlushLog();
   for (;;) {
-    // Drained before looking: a frame completed after the look notifies anew.
-    wake_.Drain();
-    if (rx.HoldsFrame() || stop_.RequestedOrLost()) return;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
-    if (left <= 0) return;
-    stop_.SleepUntilWoken(static_cast<int>(left), wake_.Fd());
+    FlushLogIfDue();
+    if (link.WaitForFrame(std::min(until, LogFlushDue()), stop_.SignalFd())) return;
+    // Over, a signal, the line gone, or the log's time to go out.
+    if (Clock::now() >= until || stop_.Requested()) return;
   }
 }
 
@@ -69,6 +61,16 @@ std::string CliConsoleView::StatusText() const {
 
 void CliConsoleView::PrintLine(std::string_view line) { WriteLine(line, true); }
 
+void CliConsoleView::FlushLogIfDue() {
+  if (Clock::now() >= LogFlushDue()) FlushLog();
+}
+
+CliConsoleView::Clock::time_point CliConsoleView::LogFlushDue() {
+  std::lock_guard lock(outMutex_);
+  return unflushed_ ? firstUnflushed_ + std::chrono::milliseconds(kLogFlushMs)
+                    : Clock::time_point::max();
+}
+
 void CliConsoleView::FlushLog() {
   std::lock_guard lock(outMutex_);
   if (!unflushed_ || stop_.OutputLost()) return;
@@ -84,6 +86,7 @@ void CliConsoleView::WriteLine(std::string_view line, bool flush) {
   // A buffer that fills up is written out here, and its failure counts too.
   bool written = std::fwrite(line.data(), 1, line.size(), out_) == line.size() &&
                  std::fputc('\n', out_) != EOF;
+  if (!flush && !unflushed_) firstUnflushed_ = Clock::now();
   unflushed_ = !flush;
   if (written && flush) written = std::fflush(out_) == 0;
   if (!written) stop_.OutputFailed(errno);

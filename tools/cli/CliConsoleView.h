@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -40,23 +41,23 @@ class CliConsoleView final : public ConsoleView {
 
   void RefreshAlarmWindow(const DeviceRecords&) override {}
   void RefreshDataWindow(const DeviceRecords&) override {}
-  // Receive thread: wakes a fast wait, which then finds the port lost.
-  void LinkLost() override { wake_.Notify(); }
+  // Receive thread: ends a fixed wait, which then finds the port lost (a
+  // fast wait reads the line and sees the hang-up itself).
+  void LinkLost() override { lost_.Notify(); }
 
   // Ends at once on a stop: at a low baud one wait can last minutes, and
   // a lost port will not bring an answer.
   void Wait(int ms) override {
     FlushLog();
-    stop_.Sleep(ms);
+    stop_.Sleep(ms, lost_.Fd());
   }
-  // Fast mode: asleep in poll() on the signals and a descriptor the
-  // receive thread makes readable when a frame becomes whole or the port
-  // goes, with the attempt's deadline as the time-out.
-  void WaitForFrame(int ms, RxRingBuffer& rx) override;
-  // The log so far is out first: a line that cannot be written stops the
-  // run before anything more is sent.
+  // Fast mode: the link's own wait, which a signal or the line going
+  // also ends, and which the log's lines interrupt when due (FlushLogIfDue).
+  void WaitForFrame(int ms, Link& link) override;
+  // The log lines due go out first: a line that cannot be written stops
+  // the run.
   bool StopRequested() override {
-    FlushLog();
+    FlushLogIfDue();
     return stop_.Requested();
   }
 
@@ -70,29 +71,36 @@ class CliConsoleView final : public ConsoleView {
   // more could be reported.
   void PrintLine(std::string_view line);
 
-  // A traffic-log line: printed unless the log is not shown. The lines a
-  // transaction logs between two waits go out together, in one write, when
-  // it next waits or asks whether to go on (FlushLog): each write to a
-  // pipe wakes its reader, and that was most of the fast mode's cost.
+  // A traffic-log line: printed unless the log is not shown. Lines go out
+  // together, in one write: before a fixed wait, and in fast mode once the
+  // oldest of them has waited kLogFlushMs. Each write to a pipe wakes its
+  // reader, and fast mode's answers come tens of milliseconds apart.
   void PrintLog(std::string_view line);
   // Writes out the log lines not yet written; a failure stops the run.
   void FlushLog();
+  // FlushLog once the oldest line not yet written has waited kLogFlushMs.
+  void FlushLogIfDue();
 
   // The text of the failure-rate box: empty until the first update.
   std::string FailureRateText() const;
   std::string StatusText() const;
 
  private:
+  using Clock = std::chrono::steady_clock;
+  // Too short for a person watching to notice; a handful of fast answers.
+  static constexpr int kLogFlushMs = 100;
+
   void WriteLine(std::string_view line, bool flush);
+  Clock::time_point LogFlushDue();  // max when nothing waits
 
   const CliOptions& options_;
   std::FILE* out_;
   RunStop& stop_;
-  WakeEvent wake_;
-  bool listening_ = false;  // the frame listener is set on the ring buffer
+  WakeEvent lost_;
   std::atomic<bool> logShown_{true};
   std::mutex outMutex_;
   bool unflushed_ = false;  // log lines wait in out_'s buffer
+  Clock::time_point firstUnflushed_;
   mutable std::mutex textMutex_;
   std::string failureRate_;
   std::string status_;

@@ -2,15 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
+
+#include <poll.h>
 
 namespace zelvan::cli {
-namespace {
-
-// How often a wait looks at the port: the receive thread only sets a flag
-// when the unit hangs up, so a hang-up is seen within this time.
-constexpr int kPortCheckMs = 50;
-
-}  // namespace
 
 void RunStop::Set(StopReason reason) {
   if (reason_ == StopReason::kNone) reason_ = reason;
@@ -27,20 +23,16 @@ bool RunStop::RequestedOrLost() {
   return reason_ != StopReason::kNone;
 }
 
-void RunStop::Sleep(int ms) {
+void RunStop::Sleep(int ms, int lostFd) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
   while (!Requested()) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
     if (left <= 0) return;
-    if (signals_.WaitFor(static_cast<int>(std::min<long long>(left, kPortCheckMs))) != 0) {
-      Set(StopReason::kSignal);
-    }
+    pollfd fds[2] = {{signals_.Fd(), POLLIN, 0}, {lostFd, POLLIN, 0}};
+    // EINTR cannot come from the blocked signals; a short wait is harmless.
+    ::poll(fds, 2, static_cast<int>(std::min<long long>(left, std::numeric_limits<int>::max())));
   }
-}
-
-void RunStop::SleepUntilWoken(int ms, int wakeFd) {
-  if (signals_.WaitFor(ms, wakeFd) != 0) Set(StopReason::kSignal);
 }
 
 void RunStop::OutputFailed(int error) {

@@ -19,14 +19,11 @@ class RunStop {
   void WatchPort(std::function<bool()> lost) { portLost_ = std::move(lost); }
   // True once a stop has come; looks for a signal and a lost port first.
   bool Requested();
-  // The same without looking for a signal, for a look that a sleep in
-  // SleepUntilWoken follows: its poll() sees a signal as soon.
-  bool RequestedOrLost();
-  // Sleeps `ms`, returning as soon as a stop comes.
-  void Sleep(int ms);
-  // Sleeps at most `ms`, until a signal comes or `wakeFd` is readable (the
-  // caller reads it and looks again at what it waits for).
-  void SleepUntilWoken(int ms, int wakeFd);
+  // Sleeps `ms`, returning as soon as a stop comes: a signal, or the port
+  // lost, which makes `lostFd` readable.
+  void Sleep(int ms, int lostFd);
+  // Readable while a signal waits to be taken by Requested().
+  int SignalFd() const { return signals_.Fd(); }
   // The output could not be written; `error` is the errno of the write.
   void OutputFailed(int error);
   bool OutputLost() const { return outputError_ != 0; }
@@ -37,6 +34,7 @@ class RunStop {
 
  private:
   void Set(StopReason reason);
+  bool RequestedOrLost();
 
   SignalWatch& signals_;
   std::function<bool()> portLost_;

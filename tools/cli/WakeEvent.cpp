@@ -14,19 +14,9 @@ WakeEvent::~WakeEvent() {
 }
 
 void WakeEvent::Notify() {
+  if (fd_ < 0) return;
   const uint64_t one = 1;
-  // Fails only when the counter is full, and then the descriptor is readable anyway.
-  if (fd_ >= 0) {
-    [[maybe_unused]] const ssize_t n = write(fd_, &one, sizeof one);
-    pending_.store(true);
-  }
-}
-
-void WakeEvent::Drain() {
-  uint64_t count = 0;
-  if (fd_ >= 0 && pending_.exchange(false)) {
-    [[maybe_unused]] const ssize_t n = read(fd_, &count, sizeof count);
-  }
+  [[maybe_unused]] const ssize_t n = write(fd_, &one, sizeof one);
 }
 
 }  // namespace zelvan::cli

@@ -129,6 +129,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Can't open connection: %s\n", core.Link().LastOpenReason().c_str());
     return kExitUsageOrPort;
   }
-  stop.WatchPort([&core] { return core.Link().ReceiverEnded(); });
+  stop.WatchPort([&core] { return core.LinkLost(); });
   return RunOnPort(options, core, view, stop);
 }
