@@ -29,7 +29,8 @@ void CliConsoleView::WaitForFrame(int ms, Link& link) {
   const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
   for (;;) {
     FlushLogIfDue();
-    if (link.WaitForFrame(std::min(until, LogFlushDue()), stop_.SignalFd())) return;
+    const Clock::time_point flushAt = LogFlushDue(kLogFlushLongWaitMs);
+    if (link.WaitForFrame(std::min(until, flushAt), stop_.SignalFd())) return;
     // Over, a signal, the line gone, or the log's time to go out.
     if (Clock::now() >= until || stop_.Requested()) return;
   }
@@ -62,12 +63,12 @@ std::string CliConsoleView::StatusText() const {
 void CliConsoleView::PrintLine(std::string_view line) { WriteLine(line, true); }
 
 void CliConsoleView::FlushLogIfDue() {
-  if (Clock::now() >= LogFlushDue()) FlushLog();
+  if (Clock::now() >= LogFlushDue(kLogFlushMs)) FlushLog();
 }
 
-CliConsoleView::Clock::time_point CliConsoleView::LogFlushDue() {
+CliConsoleView::Clock::time_point CliConsoleView::LogFlushDue(int afterMs) {
   std::lock_guard lock(outMutex_);
-  return unflushed_ ? firstUnflushed_ + std::chrono::milliseconds(kLogFlushMs)
+  return unflushed_ ? firstUnflushed_ + std::chrono::milliseconds(afterMs)
                     : Clock::time_point::max();
 }
 

@@ -52,7 +52,7 @@ class CliConsoleView final : public ConsoleView {
     stop_.Sleep(ms, lost_.Fd());
   }
   // Fast mode: the link's own wait, which a signal or the line going
-  // also ends, and which the log's lines interrupt when due (FlushLogIfDue).
+  // also ends, and which a long wait's log lines interrupt (PrintLog).
   void WaitForFrame(int ms, Link& link) override;
   // The log lines due go out first: a line that cannot be written stops
   // the run.
@@ -72,8 +72,9 @@ class CliConsoleView final : public ConsoleView {
   void PrintLine(std::string_view line);
 
   // A traffic-log line: printed unless the log is not shown. Lines go out
-  // together, in one write: before a fixed wait, and in fast mode once the
-  // oldest of them has waited kLogFlushMs. Each write to a pipe wakes its
+  // together, in one write: before a fixed wait, and in fast mode between
+  // two transactions once the oldest of them has waited kLogFlushMs (within
+  // a long wait, kLogFlushLongWaitMs). Each write to a pipe wakes its
   // reader, and fast mode's answers come tens of milliseconds apart.
   void PrintLog(std::string_view line);
   // Writes out the log lines not yet written; a failure stops the run.
@@ -89,9 +90,15 @@ class CliConsoleView final : public ConsoleView {
   using Clock = std::chrono::steady_clock;
   // Too short for a person watching to notice; a handful of fast answers.
   static constexpr int kLogFlushMs = 100;
+  // A wait is cut short for the log only when this is at stake (a silent
+  // unit, a low baud): waking one more time per flush costs about as much
+  // as the answer itself.
+  static constexpr int kLogFlushLongWaitMs = 500;
 
   void WriteLine(std::string_view line, bool flush);
-  Clock::time_point LogFlushDue();  // max when nothing waits
+  // When the oldest line not yet written will have waited `afterMs`; max
+  // when none waits.
+  Clock::time_point LogFlushDue(int afterMs);
 
   const CliOptions& options_;
   std::FILE* out_;
