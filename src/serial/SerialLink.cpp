@@ -297,6 +297,10 @@ void SerialLink::ReceiveLoop() {
     }
     if (fds[1].revents != 0) break;
     if (fds[2].revents != 0) TakeEvent(modeFd_);
+    if (waiterSawEnd_.load()) {
+      vanished = true;
+      break;
+    }
     if (fds[0].revents != 0 && !ReceiveBurst(fds[0].revents)) {
       vanished = true;
       break;
@@ -363,6 +367,13 @@ int SerialLink::CharsMs(int64_t chars) const {
   return static_cast<int>(std::min<int64_t>(ms, kGatherMaxMs));
 }
 
+// Reported by the receive thread as if it had read the end itself, so the
+// line is lost once, whoever read last.
+void SerialLink::WaiterSawEnd() {
+  waiterSawEnd_.store(true);
+  if (modeFd_ >= 0) PostEvent(modeFd_);
+}
+
 void SerialLink::ReadWhileWaiting(bool on) {
   if (waiterReads_.exchange(on) != on && modeFd_ >= 0) PostEvent(modeFd_);
 }
@@ -375,7 +386,7 @@ void SerialLink::Interrupt() {
 void SerialLink::TakeArrived() {
   if (!waiterReads_.load() || !portOpen_.load()) return;
   std::lock_guard<std::mutex> reading(readMutex_);
-  if (DrainInput() < 0) waiterSawEnd_.store(true);
+  if (DrainInput() < 0) WaiterSawEnd();
   taken_ = true;
 }
 
@@ -398,7 +409,7 @@ bool SerialLink::ReadUntilFrame(RxRingBuffer::Deadline deadline, int cancelFd) {
   taken_ = false;
   for (bool first = true;; first = false) {
     if (got < 0) {
-      waiterSawEnd_.store(true);
+      WaiterSawEnd();
       return rx_.HoldsFrame();
     }
     if (rx_.HoldsFrame()) return true;

@@ -87,6 +87,7 @@ class SerialLink final : public Link {
   enum class Woke { kTime, kLine, kCancel, kGone };
   Woke Doze(int64_t ms, bool watchLine, int cancelFd);
   bool ReadUntilFrame(RxRingBuffer::Deadline deadline, int cancelFd);
+  void WaiterSawEnd();
   void LearnPace(bool watched, int32_t heldBefore, int got, int64_t sleptMs);
   bool WaitWritable(int64_t deadlineMs);
   void WaitDrained(int64_t deadlineMs);
