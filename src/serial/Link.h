@@ -24,8 +24,7 @@ class Link {
   // whole frame, `deadline` passes, Interrupt() is called or `cancelFd`
   // (when not -1) becomes readable. True when a frame is held. A link that
   // has no descriptor to watch may leave `cancelFd` alone.
-  virtual bool WaitForFrame(RxRingBuffer::Deadline deadline, int cancelFd = -1) {
-    (void)cancelFd;
+  virtual bool WaitForFrame(RxRingBuffer::Deadline deadline, int /*cancelFd*/ = -1) {
     return Received().WaitForFrame(deadline);
   }
   // Ends the waits for a frame under way (stop, close).

@@ -7,8 +7,6 @@ namespace zelvan {
 namespace {
 constexpr uint8_t kSoi = 0x7E;
 constexpr uint8_t kEoi = 0x0D;
-// SOI, VER, ADR, CID1, CID2/RTN, LENGTH, CHKSUM, EOI: a frame without INFO.
-constexpr int32_t kShortestFrame = 18;
 constexpr int32_t kLengthAt = 9;  // LENGTH's four characters follow SOI and eight more
 constexpr int32_t kHeaderChars = kLengthAt + 4;
 

@@ -14,6 +14,8 @@ namespace zelvan {
 class RxRingBuffer {
  public:
   static constexpr int kStorage = 200;
+  // SOI, VER, ADR, CID1, CID2/RTN, LENGTH, CHKSUM, EOI: a frame without INFO.
+  static constexpr int32_t kShortestFrame = 18;
   using Deadline = std::chrono::steady_clock::time_point;
 
   // capacity is clamped to 1..kStorage.

@@ -27,8 +27,6 @@ constexpr int kChunk = 128;  // the most one read hands to the ring buffer
 // Gathering a frame whose length cannot be told: a UART's usual receive
 // FIFO trigger level.
 constexpr int kGatherChars = 8;
-// SOI, VER, ADR, CID1, RTN, LENGTH, CHKSUM, EOI: a frame without INFO.
-constexpr int kShortestFrameChars = 18;
 // The longest one gathering sleep: bounds how late a frame is seen when it
 // is shorter than expected, or its characters come faster than the line's
 // rate (a pseudo-terminal). Long enough for a poll answer at 9600 baud.
@@ -416,7 +414,7 @@ bool SerialLink::ReadUntilFrame(RxRingBuffer::Deadline deadline, int cancelFd) {
     const int64_t left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return false;
     int ms = GatherMs();  // 0: nothing held
-    if (ms == 0) ms = first && paced_ ? CharsMs(kShortestFrameChars) : -1;
+    if (ms == 0) ms = first && paced_ ? CharsMs(RxRingBuffer::kShortestFrame) : -1;
     if (!first && got == 0) ms = -1;  // the line went quiet: wait for it
     const int32_t held = rx_.Count();
     const Clock::time_point from = Clock::now();

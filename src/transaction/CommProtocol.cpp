@@ -155,24 +155,19 @@ int CommProtocol::Attempt(uint8_t cid2, int attempt, int waitMs) {
 // The display lock keeps a clear from landing between a change and its
 // display (the owner's Show*/Log* calls never wait for another thread).
 
+uint32_t CommProtocol::Increment(uint32_t CommStats::*count) {
+  std::lock_guard lock(statsMutex_);
+  return ++(owner_.Stats().*count);
+}
+
 void CommProtocol::CountSent() {
   std::lock_guard display(displayMutex_);
-  uint32_t sent = 0;
-  {
-    std::lock_guard lock(statsMutex_);
-    sent = ++owner_.Stats().sentCount;
-  }
-  owner_.ShowSentCount(sent);
+  owner_.ShowSentCount(Increment(&CommStats::sentCount));
 }
 
 void CommProtocol::CountAnswered() {
   std::lock_guard display(displayMutex_);
-  uint32_t answered = 0;
-  {
-    std::lock_guard lock(statsMutex_);
-    answered = ++owner_.Stats().answeredCount;
-  }
-  owner_.ShowAnsweredCount(answered);
+  owner_.ShowAnsweredCount(Increment(&CommStats::answeredCount));
 }
 
 void CommProtocol::UpdateStats() {

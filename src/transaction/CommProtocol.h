@@ -53,6 +53,7 @@ class CommProtocol {
 
   void CountSent();
   void CountAnswered();
+  uint32_t Increment(uint32_t CommStats::*count);  // under the stats lock
   void UpdateStats();
   // Comes wholly before or after a count's change and its display.
   void ClearStats();

@@ -4,8 +4,6 @@
 #include <chrono>
 #include <limits>
 
-#include <poll.h>
-
 namespace zelvan::cli {
 
 void RunStop::Set(StopReason reason) {
@@ -29,9 +27,8 @@ void RunStop::Sleep(int ms, int lostFd) {
   while (!Requested()) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
     if (left <= 0) return;
-    pollfd fds[2] = {{signals_.Fd(), POLLIN, 0}, {lostFd, POLLIN, 0}};
-    // EINTR cannot come from the blocked signals; a short wait is harmless.
-    ::poll(fds, 2, static_cast<int>(std::min<long long>(left, std::numeric_limits<int>::max())));
+    const auto capped = std::min<long long>(left, std::numeric_limits<int>::max());
+    if (signals_.WaitFor(static_cast<int>(capped), lostFd) != 0) Set(StopReason::kSignal);
   }
 }
 

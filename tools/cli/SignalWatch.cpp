@@ -21,13 +21,14 @@ SignalWatch::~SignalWatch() {
   if (fd_ >= 0) close(fd_);
 }
 
-int SignalWatch::WaitFor(int ms) {
+int SignalWatch::WaitFor(int ms, int wakeFd) {
   if (taken_ != 0 || fd_ < 0) return taken_;
-  pollfd p{fd_, POLLIN, 0};
+  pollfd p[2] = {{fd_, POLLIN, 0}, {wakeFd, POLLIN, 0}};  // poll() skips a negative fd
   // EINTR cannot come from the blocked signals; a short wait is harmless.
-  const int n = poll(&p, 1, ms < 0 ? 0 : ms);
+  const int n = poll(p, 2, ms < 0 ? 0 : ms);
   if (n <= 0) return 0;
-  if ((p.revents & POLLIN) == 0) {
+  if ((p[0].revents & POLLIN) == 0) {
+    if ((p[1].revents & POLLIN) != 0) return 0;
     poll(nullptr, 0, ms < 0 ? 0 : ms);  // POLLERR: still wait, a caller's loop must not spin
     return 0;
   }

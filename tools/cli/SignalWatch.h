@@ -16,9 +16,10 @@ class SignalWatch {
   SignalWatch& operator=(const SignalWatch&) = delete;
 
   bool Ready() const { return fd_ >= 0; }
-  // Waits at most `ms` (0: only looks) for SIGINT or SIGTERM. Returns the
-  // first signal taken, now or before; 0 while none has come.
-  int WaitFor(int ms);
+  // Waits at most `ms` (0: only looks) for SIGINT or SIGTERM, or until
+  // `wakeFd` (when not -1) is readable. Returns the first signal taken,
+  // now or before; 0 while none has come.
+  int WaitFor(int ms, int wakeFd = -1);
   // Readable while a signal waits to be taken, for a wait that also
   // watches other things; -1 when not Ready().
   int Fd() const { return fd_; }
