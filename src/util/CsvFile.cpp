@@ -19,14 +19,19 @@ CsvFile::~CsvFile() { Close(); }
 CsvFile::Result CsvFile::Create(const std::string& path, std::string_view header) {
   Close();
   path_ = path;
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  bytes_ = 0;
+  // O_APPEND: after a truncation the next row still lands at the end.
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
+  created_ = fd_ >= 0;
   if (fd_ < 0) {
     error_ = errno;
     return Result::kCannotCreate;
   }
   std::string first(kByteOrderMark);
   first += header;
-  return Append(first);
+  if (Append(first) == Result::kOk) return Result::kOk;
+  Remove();
+  return Result::kCannotCreate;
 }
 
 CsvFile::Result CsvFile::Append(std::string_view row) {
@@ -34,23 +39,30 @@ CsvFile::Result CsvFile::Append(std::string_view row) {
     error_ = EBADF;
     return Result::kWriteFailed;
   }
-  size_t done = 0;
-  while (done < row.size()) {
-    const ssize_t n = write_(fd_, row.data() + done, row.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error_ = n < 0 ? errno : ENOSPC;  // nothing taken and no reason given: the disk is full
-      return Result::kWriteFailed;
-    }
-    done += static_cast<size_t>(n);
-    bytes_ += static_cast<uint64_t>(n);
+  ssize_t n = 0;
+  do {
+    n = write_(fd_, row.data(), row.size());
+  } while (n < 0 && errno == EINTR);  // nothing was written
+  if (n == static_cast<ssize_t>(row.size())) {
+    bytes_ += row.size();
+    return Result::kOk;
   }
-  return Result::kOk;
+  // Nothing taken and no reason given, or only part taken: the disk is full.
+  error_ = n < 0 ? errno : ENOSPC;
+  // Should the truncation fail too, the write's own cause is what the user can act on.
+  if (n > 0) (void)!::ftruncate(fd_, static_cast<off_t>(bytes_));
+  return Result::kWriteFailed;
 }
 
 void CsvFile::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+}
+
+void CsvFile::Remove() {
+  Close();
+  if (created_) ::unlink(path_.c_str());  // never a file that was there before
+  created_ = false;
 }
 
 }  // namespace zelvan
