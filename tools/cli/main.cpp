@@ -68,7 +68,7 @@ int ExitStatus(int result, const zelvan::cli::RunStop& stop, bool recorded) {
   if (stop.OutputLost()) return OutputFailed(stop.OutputError());
   switch (stop.Reason()) {
     case StopReason::kPortLost:
-      std::fputs("the port was lost\n", stderr);
+      std::fputs("zelvan-cli: the port was lost\n", stderr);
       return kExitPortLost;
     case StopReason::kSignal: return kExitSignalBase + stop.Signal();
     case StopReason::kOutputFailed:
@@ -126,7 +126,8 @@ int main(int argc, char** argv) {
   CliConsoleView view(options, stdout, stop);
   ConsoleCore core(view, clock);
   if (core.OpenPort() != 1) {
-    std::fprintf(stderr, "Can't open connection: %s\n", core.Link().LastOpenReason().c_str());
+    std::fprintf(stderr, "zelvan-cli: cannot open the port: %s\n",
+                 core.Link().LastOpenReason().c_str());
     return kExitUsageOrPort;
   }
   stop.WatchPort([&core] { return core.LinkLost(); });
