@@ -39,19 +39,31 @@ CsvFile::Result CsvFile::Append(std::string_view row) {
     error_ = EBADF;
     return Result::kWriteFailed;
   }
-  ssize_t n = 0;
-  do {
-    n = write_(fd_, row.data(), row.size());
-  } while (n < 0 && errno == EINTR);  // nothing was written
+  ssize_t n = WriteOnce(row);
+  if (n > 0 && static_cast<size_t>(n) < row.size()) {
+    // Cut short: the rest, once, to learn why (a full disk, a size limit).
+    // Should it go in after all, the row is whole.
+    const ssize_t rest = WriteOnce(row.substr(static_cast<size_t>(n)));
+    n = rest < 0 ? rest : n + (rest > 0 ? rest : 0);
+  }
   if (n == static_cast<ssize_t>(row.size())) {
     bytes_ += row.size();
     return Result::kOk;
   }
-  // Nothing taken and no reason given, or only part taken: the disk is full.
+  // Nothing taken and no reason given: the disk is full.
   error_ = n < 0 ? errno : ENOSPC;
-  // Should the truncation fail too, the write's own cause is what the user can act on.
-  if (n > 0) (void)!::ftruncate(fd_, static_cast<off_t>(bytes_));
+  // Whatever part went in is taken back. Should that fail too, the write's
+  // own cause is what the user can act on.
+  (void)!::ftruncate(fd_, static_cast<off_t>(bytes_));
   return Result::kWriteFailed;
+}
+
+ssize_t CsvFile::WriteOnce(std::string_view bytes) {
+  ssize_t n = 0;
+  do {
+    n = write_(fd_, bytes.data(), bytes.size());
+  } while (n < 0 && errno == EINTR);  // nothing was written
+  return n;
 }
 
 void CsvFile::Close() {

@@ -30,8 +30,9 @@ class CsvFile {
   // Creates `path` (it must not exist yet) and writes the mark and `header`.
   // A header that cannot be written whole leaves no file behind.
   Result Create(const std::string& path, std::string_view header);
-  // Hands the whole row to the kernel in one write. A short write is
-  // truncated away and reported as a full disk (ENOSPC).
+  // Hands the whole row to the kernel in one write. A row the kernel takes
+  // only part of is truncated away, with the reason a second write of the
+  // rest gives (ENOSPC when none).
   Result Append(std::string_view row);
   void Close();
   // Closes and deletes the file Create made (a recording that never started).
@@ -44,6 +45,8 @@ class CsvFile {
   uint64_t BytesWritten() const { return bytes_; }
 
  private:
+  ssize_t WriteOnce(std::string_view bytes);  // EINTR retried
+
   WriteFn write_;
   std::string path_;
   int fd_ = -1;

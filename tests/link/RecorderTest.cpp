@@ -276,7 +276,9 @@ TEST(Recorder, StartThatCannotWriteItsFilesOrMakeItsFolderSaysWhere) {
   int headers = 0;
   Recorder fillsUp([] { return kStart; }, [&](int fd, const void* data, size_t size) -> ssize_t {
     if (++headers < 2) return ::write(fd, data, size);
-    return ::write(fd, data, size / 2);  // cut short
+    if (headers == 2) return ::write(fd, data, size / 2);  // cut short
+    errno = ENOSPC;
+    return -1;
   });
   EXPECT_EQ(fillsUp.Start(dir.Path()), RecordStart::kCannotCreateFiles);
   EXPECT_EQ(fillsUp.Status().failedPath, fillsUp.Status().folder + "/values.csv");
@@ -308,8 +310,9 @@ TEST(Recorder, EveryRowIsInTheFileWhenItsCallReturns) {
 }
 
 TEST(Recorder, WriteCutShortIsTruncatedBackToTheLastWholeRow) {
-  // The disk fills in the middle of the third values row: the kernel takes
-  // only part of it. Whatever part is taken, the file ends with a whole row.
+  // A size limit is reached in the middle of the third values row: the
+  // kernel takes only part of it, and refuses the rest with its reason.
+  // Whatever part was taken, the file ends with a whole row.
   for (const size_t taken : {size_t{1}, size_t{40}, size_t{100}}) {
     SCOPED_TRACE(taken);
     TempDir dir;
@@ -317,10 +320,12 @@ TEST(Recorder, WriteCutShortIsTruncatedBackToTheLastWholeRow) {
     std::string valuesPath;
     auto write = [&](int fd, const void* data, size_t size) -> ssize_t {
       const std::string link = "/proc/self/fd/" + std::to_string(fd);
-      if (fs::read_symlink(link).string() == valuesPath && ++valueWrites == 4) {
-        return ::write(fd, data, std::min(taken, size));  // header, then two whole rows
+      if (fs::read_symlink(link).string() != valuesPath || ++valueWrites < 4) {
+        return ::write(fd, data, size);  // the header, then two whole rows
       }
-      return ::write(fd, data, size);
+      if (valueWrites == 4) return ::write(fd, data, std::min(taken, size));
+      errno = EFBIG;  // the rest, written to learn why
+      return -1;
     };
     Recorder recorder([] { return kStart; }, write);
     std::atomic<int> told{0};
@@ -329,7 +334,7 @@ TEST(Recorder, WriteCutShortIsTruncatedBackToTheLastWholeRow) {
     ASSERT_EQ(recorder.Start(dir.Path()), RecordStart::kStarted);
     FeedPollRun(recorder);
     EXPECT_EQ(told.load(), 1);
-    EXPECT_EQ(recorder.Status().error, ENOSPC);
+    EXPECT_EQ(recorder.Status().error, EFBIG);
     const std::string text = ReadFile(valuesPath);
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
     const auto rows = DataRows(valuesPath);

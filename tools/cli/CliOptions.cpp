@@ -329,11 +329,15 @@ bool CliOptions::TakeSetClock(const std::vector<std::string>& words, std::string
     int low;
     int high;
   };
-  const Field fields[] = {{"year", kClockYearMin, kClockYearMax}, {"month", 1, 12}, {"day", 1, 31},
-                          {"hour", 0, 23},  {"minute", 0, 59}, {"second", 0, 59}};
+  const Field fields[] = {{"a year", kClockYearMin, kClockYearMax},
+                          {"a month", 1, 12},
+                          {"a day", 1, 31},
+                          {"an hour", 0, 23},
+                          {"a minute", 0, 59},
+                          {"a second", 0, 59}};
   for (size_t k = 0; k < 6; ++k) {
     const Field& f = fields[k];
-    std::string need = std::string("set-clock needs a ") + f.name + " ";
+    std::string need = std::string("set-clock needs ") + f.name + " ";
     int high = f.high;
     if (k == 2) {
       high = DaysInMonth(clock[0], clock[1]);

@@ -18,7 +18,9 @@ std::string StartFailureText(RecordStart result, const RecorderStatus& s) {
     return "the folder " + s.failedPath +
            " does not exist; only the recording's own folder is made in it";
   }
-  if (s.error == ENOTDIR) return s.failedPath + " is not a folder";
+  if (s.error == ENOTDIR) {
+    return "cannot make a folder in " + s.failedPath + ": a part of that path is not a folder";
+  }
   return "cannot make the folder " + s.failedPath + ": " + ErrorText(s.error);
 }
 
