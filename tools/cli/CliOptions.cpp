@@ -90,28 +90,42 @@ bool ParseCommandCode(const std::string& text, uint8_t& code) {
   return true;
 }
 
-const char* CliOptions::UsageText() {
-  return "usage: zelvan-cli [--port NAME] [--baud TEXT] [--address TEXT] [--json] [--fast]\n"
+// The ranges are the ones the options are read with.
+std::string CliOptions::UsageText() {
+  const std::string setpoints = Range(kSetpointMin, kSetpointMax);
+  return "usage: zelvan-cli [--port NAME] [--baud RATE] [--address N] [--json] [--fast]\n"
          "                  [--gap MS] [--record DIR] COMMAND [ARGS]\n"
          "       zelvan-cli --help | --version\n"
          "commands:\n"
          "  send CODE                 one command by its hex code (42, 4d, 0x83)\n"
          "  read-info                 read clock, protocol version, address and maker data\n"
          "  poll [--cycles N]         poll 42 43 47 4d 82 83; without --cycles until SIGINT/SIGTERM\n"
-         "  set-param NAME VALUE      NAME: temp-setpoint, temp-deviation, humidity-setpoint,\n"
-         "                            humidity-deviation\n"
-         "  set-clock [Y M D h m s]   set the module clock; default: now at UTC+8\n"
+         "                            (N " + Range(1, INT_MAX) + ")\n"
+         "  set-param NAME VALUE      NAME: temp-setpoint, temp-deviation (whole degrees C),\n"
+         "                            humidity-setpoint, humidity-deviation (whole percent);\n"
+         "                            VALUE " + setpoints + "\n"
+         "  set-clock [Y M D h m s]   set the module clock (Y " + Range(kClockYearMin, kClockYearMax) +
+         ", a date\n"
+         "                            of the calendar); default: now at UTC+8\n"
          "  power on|off              switch the unit on or off\n"
          "  scan [--from N] [--to N] [--timeout MS] [--progress]\n"
-         "                            one 50 per address (default 1 to 254), then 4f and 51\n"
+         "                            one 50 per address (" + Range(0, kMaxAddress) +
+         ", default 1 to 254),\n"
+         "                            waiting at most MS (" + Range(1, kMaxTimeoutMs) +
+         "), then 4f and 51\n"
          "                            of each that answered; prints a table (--json: units)\n"
          "options:\n"
+         "  --port NAME               the serial port: COMn, a name in /dev, or a path\n"
+         "  --baud RATE               bits per second, decimal digits " + Range(1, kMaxBaud) + "\n"
+         "  --address N               the unit's address, decimal digits " +
+         Range(0, kMaxAddress) + "\n"
          "  --json                    end with a JSON report, per-command figures included\n"
          "  --fast                    end each wait at the first whole answer; drop what an\n"
          "                            earlier transaction left before sending\n"
-         "  --gap MS                  pause MS (0 to 60000, default 0) between transactions\n"
+         "  --gap MS                  pause MS (" + Range(0, kMaxGapMs) +
+         ", default 0) between transactions\n"
          "  --record DIR              record frames.csv, values.csv and alarms.csv in a new\n"
-         "                            folder in DIR named by the start time\n"
+         "                            folder in DIR (which must exist) named by the start time\n"
          "defaults: --port COM1 --baud 9600 --address 01\n"
          "exit status: 0 every transaction answered, 1 one failed (scan: no unit answered),\n"
          "  2 port or usage error, 3 the port was lost (the unit hung up), 4 the output\n"

@@ -23,7 +23,7 @@ class CliOptions {
   // `args` excludes the program name. On kUsage, `error` says what is wrong.
   static ParseStatus Parse(const std::vector<std::string>& args, CliOptions& out,
                            std::string& error);
-  static const char* UsageText();
+  static std::string UsageText();
 
   // The console's defaults for its port, baud and address boxes.
   std::string port = "COM1";

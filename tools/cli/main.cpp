@@ -42,7 +42,8 @@ void OccupyStandardDescriptors() {
 }
 
 int Usage(const std::string& error) {
-  std::fprintf(stderr, "zelvan-cli: %s\n%s", error.c_str(), zelvan::cli::CliOptions::UsageText());
+  std::fprintf(stderr, "zelvan-cli: %s\n%s", error.c_str(),
+               zelvan::cli::CliOptions::UsageText().c_str());
   return kExitUsageOrPort;
 }
 
@@ -54,7 +55,7 @@ int OutputFailed(int error) {
 
 int Help() {
   errno = 0;
-  if (std::fputs(zelvan::cli::CliOptions::UsageText(), stdout) == EOF || std::fflush(stdout) != 0) {
+  if (std::fputs(zelvan::cli::CliOptions::UsageText().c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
     return OutputFailed(errno);
   }
   return 0;
