@@ -2,8 +2,8 @@
 // (attempt records and decoded answers, in poll-cycle order, one in twenty
 // attempts unanswered) through a Recorder into a temporary folder, and
 // prints resident memory before, during and after, and the bytes written.
-// The line never waits for the disk; here each cycle is let through once
-// the writer has caught up, as it does between real answers.
+// Every row is written on the caller's thread, so the time per attempt is
+// what the line worker spends on the recording.
 // With --sim, the console core polls zelvan-sim in fast mode instead, the
 // recorder subscribed as zelvan-cli --record does it; the simulator does
 // not pace its answers (paced at 19200 baud, 10,000 attempts take minutes).
@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "QuietConsoleView.h"
 #include "e2e/SimProcess.h"
@@ -89,9 +88,6 @@ bool FeedSynthetic(zelvan::Recorder& recorder, int attempts, Figures& f) {
     const zelvan::AttemptRecord r = Attempt(i, ms);
     recorder.OnAttempt(r);
     if (r.result == zelvan::ParseResult::kOk) recorder.OnDecoded(Answer(i, ms + r.answerMs, r.command));
-    if (i % 6 == 5) {
-      while (recorder.Queued() != 0) std::this_thread::yield();
-    }
     if (i % (attempts / 4 + 1) == 0) Sample("attempts", i, f);
   }
   return true;

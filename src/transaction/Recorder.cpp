@@ -19,18 +19,6 @@ constexpr uint8_t kUnitState = 0x82;  // the only answer that carries alarm flag
 
 std::string ErrorText(int error) { return std::error_code(error, std::generic_category()).message(); }
 
-// mkdir -p: every missing component of `path`, in turn.
-bool MakeDirectories(const std::string& path, int& error) {
-  for (size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
-    const std::string part = path.substr(0, at);
-    if (!part.empty() && ::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
-      error = errno;
-      return false;
-    }
-    if (at == std::string::npos) return true;
-  }
-}
-
 std::string BaseName(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -57,82 +45,84 @@ RecordStart Recorder::Start(const std::string& parentDir) {
     std::lock_guard lock(mutex_);
     if (status_.state == RecorderState::kRecording) return RecordStart::kAlreadyRecording;
   }
-  Join();  // the writer of a recording that failed has ended, or is about to
   RecordStart result = RecordStart::kStarted;
   const std::string folder = MakeFolder(parentDir, result);
-  if (result == RecordStart::kStarted) result = OpenFiles(folder);
   if (result != RecordStart::kStarted) return result;
-  alarms_.Reset();
-  lastAnswerLate_ = false;
+  std::unique_ptr<Files> files = OpenFiles(folder, result);
+  if (result != RecordStart::kStarted) return result;
+  const uint64_t headers =
+      files->frames.BytesWritten() + files->values.BytesWritten() + files->alarms.BytesWritten();
   {
-    std::lock_guard lock(mutex_);
-    const uint64_t headers =
-        files_->frames.BytesWritten() + files_->values.BytesWritten() + files_->alarms.BytesWritten();
-    status_ = RecorderStatus{RecorderState::kRecording, folder, {}, 0, headers};
-    stopping_ = false;
-    queue_.clear();
+    std::lock_guard lock(filesMutex_);
+    files_ = std::move(files);
+    alarms_.Reset();
+    lastAnswerLate_ = false;
   }
-  writer_ = std::thread(&Recorder::WriterLoop, this);
+  std::lock_guard lock(mutex_);
+  status_ = RecorderStatus{RecorderState::kRecording, folder, {}, {}, 0, 0, headers};
   return RecordStart::kStarted;
 }
 
+// Only the recording's own folder is made: a parent that is missing is
+// most likely mistyped, and a tree made from it would hide the recording.
 std::string Recorder::MakeFolder(const std::string& parentDir, RecordStart& result) {
-  int error = 0;
   const std::string parent = parentDir.empty() ? "." : parentDir;
-  std::string folder = parent + "/" + FolderStampText(nowUtcMs_());
-  if (MakeDirectories(parent, error)) {
-    // Two recordings started within one second get a numbered second folder.
-    const std::string base = folder;
-    for (int n = 2; ::mkdir(folder.c_str(), 0755) != 0; ++n) {
-      error = errno;
-      if (error != EEXIST || n > 99) break;
-      folder = base + "_" + std::to_string(n);
-      error = 0;
-    }
+  const std::string base = parent + "/" + FolderStampText(nowUtcMs_());
+  std::string folder = base;
+  int error = 0;
+  // Two recordings started within one second get a numbered second folder.
+  for (int n = 2; ::mkdir(folder.c_str(), 0755) != 0; ++n) {
+    error = errno;
+    if (error != EEXIST || n > 99) break;
+    folder = base + "_" + std::to_string(n);
+    error = 0;
   }
   if (error == 0) return folder;
   result = RecordStart::kCannotCreateFolder;
-  std::lock_guard lock(mutex_);
-  status_ = RecorderStatus{RecorderState::kIdle, folder,
-                           "无法创建记录文件夹 " + folder + "（" + ErrorText(error) + "）", 0, 0};
+  const bool parentMissing = error == ENOENT || error == ENOTDIR;
+  StartFailed(folder, "无法创建记录文件夹 " + folder + "（" + ErrorText(error) + "）",
+              parentMissing ? parent : folder, error);
   return {};
 }
 
-RecordStart Recorder::OpenFiles(const std::string& folder) {
-  files_ = std::make_unique<Files>(write_);
+std::unique_ptr<Recorder::Files> Recorder::OpenFiles(const std::string& folder,
+                                                     RecordStart& result) {
+  auto files = std::make_unique<Files>(write_);
   struct Table {
     CsvFile* file;
     const char* name;
     std::string header;
   };
-  const Table tables[] = {{&files_->frames, "frames.csv", RecordingRows::FramesHeader()},
-                          {&files_->values, "values.csv", RecordingRows::ValuesHeader()},
-                          {&files_->alarms, "alarms.csv", RecordingRows::AlarmsHeader()}};
+  const Table tables[] = {{&files->frames, "frames.csv", RecordingRows::FramesHeader()},
+                          {&files->values, "values.csv", RecordingRows::ValuesHeader()},
+                          {&files->alarms, "alarms.csv", RecordingRows::AlarmsHeader()}};
   for (const Table& t : tables) {
     if (t.file->Create(folder + "/" + t.name, t.header) == CsvFile::Result::kOk) continue;
-    const std::string message =
-        "无法创建记录文件 " + t.file->Path() + "（" + ErrorText(t.file->Error()) + "）";
-    files_.reset();
-    std::lock_guard lock(mutex_);
-    status_ = RecorderStatus{RecorderState::kIdle, folder, message, 0, 0};
-    return RecordStart::kCannotCreateFiles;
+    const std::string path = t.file->Path();
+    const int error = t.file->Error();
+    // A recording that never started leaves no folder behind.
+    for (const Table& made : tables) made.file->Remove();
+    ::rmdir(folder.c_str());
+    result = RecordStart::kCannotCreateFiles;
+    StartFailed(folder, "无法创建记录文件 " + path + "（" + ErrorText(error) + "）", path, error);
+    return nullptr;
   }
-  return RecordStart::kStarted;
+  return files;
+}
+
+void Recorder::StartFailed(const std::string& folder, const std::string& message,
+                           const std::string& failedPath, int error) {
+  std::lock_guard lock(mutex_);
+  status_ = RecorderStatus{RecorderState::kIdle, folder, message, failedPath, error, 0, 0};
 }
 
 void Recorder::Stop() {
   {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
+    std::lock_guard lock(filesMutex_);
+    files_.reset();
   }
-  wake_.notify_all();
-  Join();
   std::lock_guard lock(mutex_);
   status_.state = RecorderState::kIdle;
-}
-
-void Recorder::Join() {
-  if (writer_.joinable()) writer_.join();
 }
 
 RecorderStatus Recorder::Status() const {
@@ -145,52 +135,29 @@ void Recorder::SetFailureCallback(std::function<void(const RecorderStatus&)> cal
   onFailure_ = std::move(callback);
 }
 
-size_t Recorder::Queued() const {
-  std::lock_guard lock(mutex_);
-  return queue_.size();
-}
-
 void Recorder::OnAttempt(const AttemptRecord& record) {
-  {
-    std::lock_guard lock(mutex_);
-    if (status_.state != RecorderState::kRecording || stopping_) return;
-    queue_.emplace_back(record);
-  }
-  wake_.notify_one();
+  std::unique_lock lock(filesMutex_);
+  if (!files_) return;
+  lastAnswerLate_ =
+      record.result == ParseResult::kOk && !AnswerInfoFits(record.command, record.answer.size());
+  if (WriteRow(files_->frames, RecordingRows::FrameRow(record, lastAnswerLate_))) return;
+  const std::string path = failedPath_;
+  const int error = failedError_;
+  lock.unlock();
+  Fail(path, error);
 }
 
 void Recorder::OnDecoded(const DecodedAnswer& answer) {
-  {
-    std::lock_guard lock(mutex_);
-    if (status_.state != RecorderState::kRecording || stopping_) return;
-    queue_.emplace_back(answer);
-  }
-  wake_.notify_one();
+  std::unique_lock lock(filesMutex_);
+  if (!files_ || WriteDecoded(answer)) return;
+  const std::string path = failedPath_;
+  const int error = failedError_;
+  lock.unlock();
+  Fail(path, error);
 }
 
-void Recorder::WriterLoop() {
-  for (;;) {
-    Item item;
-    {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (queue_.empty()) break;  // stopping, and everything is written
-      item = std::move(queue_.front());
-      queue_.pop_front();
-    }
-    if (!WriteItem(item)) break;
-  }
-  files_.reset();
-}
-
-bool Recorder::WriteItem(const Item& item) {
-  if (const auto* record = std::get_if<AttemptRecord>(&item)) {
-    lastAnswerLate_ = record->result == ParseResult::kOk &&
-                      !AnswerInfoFits(record->command, record->answer.size());
-    return WriteRow(files_->frames, RecordingRows::FrameRow(*record, lastAnswerLate_));
-  }
-  const auto& answer = std::get<DecodedAnswer>(item);
-  // A decoded answer follows the attempt record of its frame.
+// A decoded answer follows the attempt record of its frame.
+bool Recorder::WriteDecoded(const DecodedAnswer& answer) {
   if (!WriteRow(files_->values, RecordingRows::ValueRow(answer, lastAnswerLate_))) return false;
   if (answer.command != kUnitState) return true;
   changes_.clear();
@@ -201,9 +168,12 @@ bool Recorder::WriteItem(const Item& item) {
   return true;
 }
 
+// Under filesMutex_. A failure closes the files: nothing more is written.
 bool Recorder::WriteRow(CsvFile& file, const std::string& row) {
   if (file.Append(row) != CsvFile::Result::kOk) {
-    Fail(file);
+    failedPath_ = file.Path();
+    failedError_ = file.Error();
+    files_.reset();
     return false;
   }
   std::lock_guard lock(mutex_);
@@ -212,15 +182,15 @@ bool Recorder::WriteRow(CsvFile& file, const std::string& row) {
   return true;
 }
 
-void Recorder::Fail(const CsvFile& file) {
+void Recorder::Fail(const std::string& path, int error) {
   RecorderStatus status;
   std::function<void(const RecorderStatus&)> callback;
   {
     std::lock_guard lock(mutex_);
     status_.state = RecorderState::kFailed;
-    status_.message = "记录已停止：写入 " + BaseName(file.Path()) + " 失败（" +
-                      ErrorText(file.Error()) + "）";
-    queue_.clear();
+    status_.message = "记录已停止：写入 " + BaseName(path) + " 失败（" + ErrorText(error) + "）";
+    status_.failedPath = path;
+    status_.error = error;
     status = status_;
     callback = onFailure_;
   }

@@ -61,11 +61,12 @@ void AddValues(CsvRow& row, const DeviceData& d) {
     row.Add(int64_t{clock});
 }
 
-// Device texts are GBK up to their first NUL, as the windows show them.
+// Device texts are GBK up to their first NUL, as the windows show them;
+// they come from the unit, so none may reach a spreadsheet as a formula.
 void AddInfo(CsvRow& row, const DeviceInfo& i) {
   for (const std::string* text : {&i.collectorName, &i.softwareVersion, &i.manufacturerName,
                                   &i.protocolVersion, &i.deviceAddress, &i.versionNote})
-    row.Add(GbkToUtf8(UntilNul(*text)));
+    row.AddForeignText(GbkToUtf8(UntilNul(*text)));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "util/CsvRow.h"
 
+#include <string>
 #include <utility>
 
 namespace zelvan {
@@ -18,6 +19,15 @@ CsvRow& CsvRow::Add(std::string_view field) {
   }
   text_ += '"';
   return *this;
+}
+
+CsvRow& CsvRow::AddForeignText(std::string_view text) {
+  if (text.empty() || std::string_view("=+-@\t\r").find(text.front()) == std::string_view::npos) {
+    return Add(text);
+  }
+  std::string quoted = "'";
+  quoted += text;
+  return Add(quoted);
 }
 
 CsvRow& CsvRow::Add(int64_t value) { return Add(std::to_string(value)); }

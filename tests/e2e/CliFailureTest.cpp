@@ -106,20 +106,20 @@ TEST(CliFailure, ReadInfoStopsAtTheFirstFailedRecord) {
 TEST(CliFailure, PortThatCannotBeOpenedExitsWithTwo) {
   SimProcess sim({"--steady"});
   ASSERT_TRUE(sim.Started());
+  // A baud rate the port refuses is one the pseudo-terminal cannot take;
+  // a malformed one is refused with the command line (CliMessagesTest).
   const std::vector<std::vector<std::string>> cases = {
       {"--port", "/dev/zelvan-no-such-port", "send", "42"},
       {"--port", "COM99", "send", "42"},
-      {"--port", sim.PortPath(), "--baud", "abc", "send", "42"},
-      {"--port", sim.PortPath(), "--baud", "0", "poll"},
-      {"--port", sim.PortPath(), "--baud", "-9600", "read-info"},
   };
+  const std::string prefix = "zelvan-cli: cannot open the port: ";
   for (const auto& args : cases) {
     SCOPED_TRACE(args[1] + " " + args[3]);
     const CliResult r = RunCli(args, kCliTimeoutMs);
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err.rfind("Can't open connection", 0), 0u) << r.err;
-    EXPECT_GT(r.err.size(), std::string("Can't open connection\n").size()) << "no reason given";
+    EXPECT_EQ(r.err.rfind(prefix, 0), 0u) << r.err;
+    EXPECT_GT(r.err.size(), prefix.size() + 1) << "no reason given";
     EXPECT_TRUE(r.lines.empty());
   }
 }
@@ -179,7 +179,7 @@ TEST(CliFailure, SecondOpenOfAnOpenPortFails) {
   const CliResult second = RunOn(sim, {"send", "42"});
   ASSERT_TRUE(second.finished);
   EXPECT_EQ(second.exitCode, 2);
-  EXPECT_EQ(second.err.rfind("Can't open connection", 0), 0u) << second.err;
+  EXPECT_EQ(second.err.rfind("zelvan-cli: cannot open the port: ", 0), 0u) << second.err;
   first.Signal(SIGTERM);
   ASSERT_TRUE(first.Finish(kCliTimeoutMs));
   EXPECT_EQ(first.ExitCode(), 128 + SIGTERM);

@@ -120,7 +120,7 @@ TEST(CliScan, LineWithNoUnitAtTheAddressesExitsOneSayingSo) {
   const CliResult json = RunOn(sim, {"--json", "scan", "--from", "28", "--to", "29"});
   EXPECT_EQ(json.exitCode, 1);
   EXPECT_EQ(json.lines, std::vector<std::string>{"{\"units\": []}"});
-  EXPECT_EQ(json.err, "no unit answered at addresses 28 to 29\n");
+  EXPECT_EQ(json.err, "zelvan-cli: no unit answered at addresses 28 to 29\n");
 }
 
 }  // namespace

@@ -229,18 +229,32 @@ TEST(CliGap, PausesBetweenTransactions) {
   }
 }
 
-TEST(CliRecord, FolderThatCannotBeMadeExitsFiveBeforeAnythingIsSent) {
+TEST(CliRecord, FolderThatCannotBeMadeExitsFiveBeforeAnythingIsSentAndSaysWhy) {
   TempDir dir;
   const std::string file = dir.Path() + "/a-file";
   std::ofstream(file) << "not a folder";
   SimProcess sim({"--steady"});
   ASSERT_TRUE(sim.Started());
-  const CliResult r = RunOn(sim, {"--record", file + "/recordings", "send", "42"});
-  ASSERT_TRUE(r.finished);
-  EXPECT_EQ(r.exitCode, 5);
-  EXPECT_EQ(r.err.rfind("zelvan-cli: cannot record: ", 0), 0u) << r.err;
-  EXPECT_NE(r.err.find(file + "/recordings"), std::string::npos) << "the folder is not named";
-  EXPECT_TRUE(r.lines.empty());
+  const struct {
+    std::string parent;
+    std::string message;
+  } cases[] = {
+      // A mistyped path is not made: only the recording's own folder is.
+      {dir.Path() + "/missing/recordings",
+       "the folder " + dir.Path() + "/missing/recordings does not exist; only the recording's own "
+       "folder is made in it"},
+      {file + "/recordings",
+       "cannot make a folder in " + file + "/recordings: a part of that path is not a folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.parent);
+    const CliResult r = RunOn(sim, {"--record", c.parent, "send", "42"});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 5);
+    EXPECT_EQ(r.err, "zelvan-cli: cannot record: " + c.message + "\n");
+    EXPECT_TRUE(r.lines.empty());
+  }
+  EXPECT_FALSE(fs::exists(dir.Path() + "/missing"));
 }
 
 // A file-size limit makes the kernel refuse a write (EFBIG) once the

@@ -198,8 +198,9 @@ TEST(CliStop, CyclesTakesAnyIntAndNamesItsLimit) {
   for (const char* tooMany : {"2147483648", "99999999999999999999"}) {
     const CliResult r = RunOn(sim, {"poll", "--cycles", tooMany});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err.rfind("zelvan-cli: --cycles needs a whole number from 1 to 2147483647\n", 0),
-              0u) << r.err;
+    const std::string expected = std::string("zelvan-cli: --cycles needs a whole number from 1 to ") +
+                                 "2147483647; \"" + tooMany + "\" is outside that range\n";
+    EXPECT_EQ(r.err.rfind(expected, 0), 0u) << r.err;
   }
   CliProcess cli({"--port", sim.PortPath(), "poll", "--cycles", "2147483647"});
   ASSERT_TRUE(cli.WaitForLine(IsTx, kCliTimeoutMs));

@@ -1,7 +1,8 @@
 // Recording to files: the folder named by the start time, every attempt
 // with its row, values as decoded, alarm changes in order, the late-answer
-// mark, and a write error part-way through that stops the recording with a
-// message and leaves the rows written before it intact.
+// mark, every row in the file when its call returns, and a write error
+// part-way through (failed or cut short) that stops the recording with a
+// message and leaves only the whole rows written before it.
 #include "transaction/Recorder.h"
 
 #include <gtest/gtest.h>
@@ -16,14 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "link/PtyPair.h"
 #include "transaction/RecordingRows.h"
 
 namespace zelvan {
 namespace {
 
 namespace fs = std::filesystem;
-using test::WaitUntil;
 
 constexpr int64_t kStart = 1341803742123;  // 2012-07-09 03:15:42.123 UTC
 
@@ -117,15 +116,26 @@ void FeedPollRun(AttemptSubscriber& s) {
 TEST(Recorder, FolderIsNamedByTheStartTimeAndASecondStartInTheSameSecondGetsItsOwn) {
   TempDir dir;
   Recorder recorder([] { return kStart; });
-  ASSERT_EQ(recorder.Start(dir.Path() + "/new/deeper"), RecordStart::kStarted);
-  EXPECT_EQ(recorder.Status().folder, dir.Path() + "/new/deeper/20120709T031542Z");
+  ASSERT_EQ(recorder.Start(dir.Path()), RecordStart::kStarted);
+  EXPECT_EQ(recorder.Status().folder, dir.Path() + "/20120709T031542Z");
   EXPECT_EQ(recorder.Start(dir.Path()), RecordStart::kAlreadyRecording);
   recorder.Stop();
-  ASSERT_EQ(recorder.Start(dir.Path() + "/new/deeper"), RecordStart::kStarted);
-  EXPECT_EQ(recorder.Status().folder, dir.Path() + "/new/deeper/20120709T031542Z_2");
+  ASSERT_EQ(recorder.Start(dir.Path()), RecordStart::kStarted);
+  EXPECT_EQ(recorder.Status().folder, dir.Path() + "/20120709T031542Z_2");
   recorder.Stop();
   for (const char* name : {"frames.csv", "values.csv", "alarms.csv"})
-    EXPECT_TRUE(fs::exists(dir.Path() + "/new/deeper/20120709T031542Z_2/" + name)) << name;
+    EXPECT_TRUE(fs::exists(dir.Path() + "/20120709T031542Z_2/" + name)) << name;
+}
+
+TEST(Recorder, MissingParentFolderIsNotMadeAndIsNamedAsTheCause) {
+  TempDir dir;
+  Recorder recorder([] { return kStart; });
+  EXPECT_EQ(recorder.Start(dir.Path() + "/typo/deeper"), RecordStart::kCannotCreateFolder);
+  const RecorderStatus s = recorder.Status();
+  EXPECT_EQ(s.state, RecorderState::kIdle);
+  EXPECT_EQ(s.failedPath, dir.Path() + "/typo/deeper");
+  EXPECT_EQ(s.error, ENOENT);
+  EXPECT_FALSE(fs::exists(dir.Path() + "/typo"));
 }
 
 TEST(Recorder, EveryAttemptHasItsRowValuesMatchAndAlarmChangesFollowInOrder) {
@@ -183,16 +193,15 @@ TEST(Recorder, EveryAttemptHasItsRowValuesMatchAndAlarmChangesFollowInOrder) {
   EXPECT_EQ(status.bytes, onDisk);
 }
 
-TEST(Recorder, NothingIsQueuedOrWrittenOutsideARecording) {
+TEST(Recorder, NothingIsWrittenOutsideARecording) {
   TempDir dir;
   Recorder recorder([] { return kStart; });
   FeedPollRun(recorder);
-  EXPECT_EQ(recorder.Queued(), 0u);
+  EXPECT_EQ(recorder.Status().rows, 0u);
   ASSERT_EQ(recorder.Start(dir.Path()), RecordStart::kStarted);
   const std::string folder = recorder.Status().folder;
   recorder.Stop();
   FeedPollRun(recorder);
-  EXPECT_EQ(recorder.Queued(), 0u);
   EXPECT_TRUE(DataRows(folder + "/frames.csv").empty());
   // A new recording starts its alarm list afresh.
   ASSERT_EQ(recorder.Start(dir.Path()), RecordStart::kStarted);
@@ -225,16 +234,17 @@ TEST(Recorder, WriteErrorMidRecordingStopsItWithAMessageAndKeepsEarlierRows) {
   ASSERT_EQ(recorder.Start(dir.Path()), RecordStart::kStarted);
   const std::string folder = recorder.Status().folder;
   FeedPollRun(recorder);
-  ASSERT_TRUE(WaitUntil([&] { return told.load() == 1; }));
+  EXPECT_EQ(told.load(), 1);
   const RecorderStatus failed = recorder.Status();
   EXPECT_EQ(failed.state, RecorderState::kFailed);
   EXPECT_EQ(failed.message, toldMessage);
   EXPECT_NE(failed.message.find("values.csv"), std::string::npos) << failed.message;
   EXPECT_NE(failed.message.find("No space left on device"), std::string::npos) << failed.message;
   EXPECT_EQ(failed.rows, 4u);  // frames 1, 2, values 1, frames 3; the fifth write failed
+  EXPECT_EQ(failed.failedPath, folder + "/values.csv");
+  EXPECT_EQ(failed.error, ENOSPC);
 
   recorder.OnAttempt(Attempt(kStart + 5000, 0x42, 1, ""));  // ignored once stopped
-  EXPECT_EQ(recorder.Queued(), 0u);
   EXPECT_EQ(DataRows(folder + "/frames.csv").size(), 3u);
   EXPECT_EQ(DataRows(folder + "/values.csv").size(), 1u);
 
@@ -260,6 +270,78 @@ TEST(Recorder, StartThatCannotWriteItsFilesOrMakeItsFolderSaysWhere) {
   EXPECT_EQ(full.Start(dir.Path()), RecordStart::kCannotCreateFiles);
   EXPECT_EQ(full.Status().state, RecorderState::kIdle);
   EXPECT_NE(full.Status().message.find("frames.csv"), std::string::npos) << full.Status().message;
+  EXPECT_EQ(full.Status().error, ENOSPC);
+
+  // A disk that fills on the second header leaves no folder and no file.
+  int headers = 0;
+  Recorder fillsUp([] { return kStart; }, [&](int fd, const void* data, size_t size) -> ssize_t {
+    if (++headers < 2) return ::write(fd, data, size);
+    if (headers == 2) return ::write(fd, data, size / 2);  // cut short
+    errno = ENOSPC;
+    return -1;
+  });
+  EXPECT_EQ(fillsUp.Start(dir.Path()), RecordStart::kCannotCreateFiles);
+  EXPECT_EQ(fillsUp.Status().failedPath, fillsUp.Status().folder + "/values.csv");
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir.Path())) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"plain-file"});
+}
+
+TEST(Recorder, EveryRowIsInTheFileWhenItsCallReturns) {
+  // A kill at any moment between two calls finds every row of the calls
+  // before it on disk, read through a descriptor of its own.
+  TempDir dir;
+  Recorder recorder([] { return kStart; });
+  ASSERT_EQ(recorder.Start(dir.Path()), RecordStart::kStarted);
+  const std::string folder = recorder.Status().folder;
+  size_t frames = 0;
+  size_t values = 0;
+  for (int i = 0; i < 12; ++i) {
+    const bool answered = i % 3 != 0;
+    recorder.OnAttempt(Attempt(kStart + i * 100, 0x82, 1, answered ? Frame(12) : ""));
+    ASSERT_EQ(DataRows(folder + "/frames.csv").size(), ++frames) << "attempt " << i;
+    if (!answered) continue;
+    recorder.OnDecoded(Decoded(kStart + i * 100 + 40, 0x82, static_cast<int16_t>(200 + i), {}));
+    const auto rows = DataRows(folder + "/values.csv");
+    ASSERT_EQ(rows.size(), ++values) << "attempt " << i;
+    EXPECT_EQ(Split(rows.back())[4], RecordingRows::Tenths(200 + i));
+  }
+  recorder.Stop();
+}
+
+TEST(Recorder, WriteCutShortIsTruncatedBackToTheLastWholeRow) {
+  // A size limit is reached in the middle of the third values row: the
+  // kernel takes only part of it, and refuses the rest with its reason.
+  // Whatever part was taken, the file ends with a whole row.
+  for (const size_t taken : {size_t{1}, size_t{40}, size_t{100}}) {
+    SCOPED_TRACE(taken);
+    TempDir dir;
+    int valueWrites = 0;
+    std::string valuesPath;
+    auto write = [&](int fd, const void* data, size_t size) -> ssize_t {
+      const std::string link = "/proc/self/fd/" + std::to_string(fd);
+      if (fs::read_symlink(link).string() != valuesPath || ++valueWrites < 4) {
+        return ::write(fd, data, size);  // the header, then two whole rows
+      }
+      if (valueWrites == 4) return ::write(fd, data, std::min(taken, size));
+      errno = EFBIG;  // the rest, written to learn why
+      return -1;
+    };
+    Recorder recorder([] { return kStart; }, write);
+    std::atomic<int> told{0};
+    recorder.SetFailureCallback([&](const RecorderStatus&) { ++told; });
+    valuesPath = dir.Path() + "/20120709T031542Z/values.csv";
+    ASSERT_EQ(recorder.Start(dir.Path()), RecordStart::kStarted);
+    FeedPollRun(recorder);
+    EXPECT_EQ(told.load(), 1);
+    EXPECT_EQ(recorder.Status().error, EFBIG);
+    const std::string text = ReadFile(valuesPath);
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    const auto rows = DataRows(valuesPath);
+    ASSERT_EQ(rows.size(), 2u);
+    for (const std::string& row : rows) EXPECT_EQ(Split(row).size(), Split(RecordingRows::ValuesHeader()).size());
+    recorder.Stop();
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,6 +52,42 @@ TEST(CsvRow, QuotesOnlyFieldsThatNeedItAndEndsWithCrLf) {
   };
   for (const auto& c : cases) EXPECT_EQ(CsvRow().Add(c.field).Finish(), std::string(c.written) + "\r\n");
   EXPECT_EQ(CsvRow().Add("x").Add(int64_t{-7}).Add("").Finish(), "x,-7,\r\n");
+}
+
+TEST(CsvRow, ForeignTextThatASpreadsheetWouldRunAsAFormulaGetsAnApostrophe) {
+  const struct { const char* text; const char* written; } cases[] = {
+      {"=1+2", "'=1+2"},           {"+SUM(A1)", "'+SUM(A1)"},
+      {"-2+3", "'-2+3"},           {"@cmd", "'@cmd"},
+      {"\tx", "'\tx"},           {"\r=x", "\"'\r=x\""},
+      {"=a,b", "\"'=a,b\""},     {"a=b", "a=b"},
+      {"", ""},                    {"'quoted", "'quoted"},
+      {"泽尔文", "泽尔文"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CsvRow().AddForeignText(c.text).Finish(), std::string(c.written) + "\r\n") << c.text;
+  }
+  // Our own numbers are not foreign text: a negative value stays a number.
+  EXPECT_EQ(CsvRow().Add("-3.5").Add(int64_t{-7}).Finish(), "-3.5,-7\r\n");
+}
+
+TEST(RecordingRows, UnitTextsInValueRowsCannotStartAFormula) {
+  DecodedAnswer a;
+  a.info.collectorName = "=HYPERLINK(\"http://x\")";
+  a.info.softwareVersion = "+1";
+  a.info.manufacturerName = std::string("@SUM(A1)\0\0", 10);
+  const std::vector<std::string> names = Fields(RecordingRows::ValuesHeader());
+  const std::vector<std::string> values = Fields(RecordingRows::ValueRow(a, false));
+  ASSERT_EQ(names.size(), values.size());
+  auto at = [&](const std::string& name) {
+    const auto it = std::find(names.begin(), names.end(), name);
+    return it == names.end() ? std::string("<missing>") : values[static_cast<size_t>(it - names.begin())];
+  };
+  EXPECT_EQ(at("collector_name"), "'=HYPERLINK(\"http://x\")");
+  EXPECT_EQ(at("software_version"), "'+1");
+  EXPECT_EQ(at("manufacturer_name"), "'@SUM(A1)");
+  ASSERT_EQ(names[6], "outdoor_temp_c");
+  a.data.outdoorTemp = -35;
+  EXPECT_EQ(Fields(RecordingRows::ValueRow(a, false))[6], "-3.5");  // outdoor_temp_c, a number
 }
 
 TEST(TimeText, IsoUtcAndTheConsolesUtcPlusEightStamp) {

@@ -4,7 +4,6 @@
 
 #include "CliScan.h"
 #include "protocol/CommandSet.h"
-#include "util/NumberFormat.h"
 
 namespace zelvan::cli {
 namespace {
@@ -33,7 +32,7 @@ int CliCommands::Run(const CliOptions& options) {
     case CliCommand::kReadInfo: return ReadInfo();
     case CliCommand::kPoll: return Poll(options.cycles);
     case CliCommand::kSetParam: return SetParam(options.paramName, options.paramValue);
-    case CliCommand::kSetClock: return SetClock(options.clockFields);
+    case CliCommand::kSetClock: return SetClock(options);
     case CliCommand::kPower: return Power(options.powerOn);
     case CliCommand::kScan: return CliScan(core_, view_, [this] { return Ready(); }).Run(options);
     case CliCommand::kNone: break;
@@ -84,10 +83,8 @@ int CliCommands::Poll(int cycles) {
   return core_.PollFailures() > 0 ? 1 : 0;
 }
 
-int CliCommands::SetParam(const std::string& name, const std::string& valueText) {
+int CliCommands::SetParam(const std::string& name, int16_t value) {
   const ParamTarget target = TargetOf(name);
-  // The parameter window keeps the low 16 bits of what the box reads.
-  const auto value = static_cast<int16_t>(static_cast<uint16_t>(ReadDialogInt(valueText)));
   core_.EditRecords([&](DeviceRecords& r) {
     r.settings.*target.field = value;
     r.command[0] = target.type;
@@ -95,20 +92,21 @@ int CliCommands::SetParam(const std::string& name, const std::string& valueText)
   return Transact(kSetParameter);
 }
 
-int CliCommands::SetClock(const std::vector<std::string>& fields) {
+int CliCommands::SetClock(const CliOptions& options) {
   const UtcTime now = core_.Clock().Now();
   core_.EditRecords([&](DeviceRecords& r) {
     SettingValues& s = r.settings;
-    if (fields.size() != 6) {
+    if (!options.clockGiven) {
       s.SetClock(now);
       return;
     }
-    s.year = ReadDialogInt(fields[0]);
-    s.month = ReadDialogInt(fields[1]);
-    s.day = ReadDialogInt(fields[2]);
-    s.hour = ReadDialogInt(fields[3]);
-    s.minute = ReadDialogInt(fields[4]);
-    s.second = ReadDialogInt(fields[5]);
+    const std::array<int, 6>& c = options.clock;
+    s.year = c[0];
+    s.month = c[1];
+    s.day = c[2];
+    s.hour = c[3];
+    s.minute = c[4];
+    s.second = c[5];
   });
   return Transact(kSetClock);
 }

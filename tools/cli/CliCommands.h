@@ -31,8 +31,9 @@ class CliCommands {
   int Send(uint8_t code);
   int ReadInfo();
   int Poll(int cycles);
-  int SetParam(const std::string& name, const std::string& valueText);
-  int SetClock(const std::vector<std::string>& fields);
+  // The values were checked when the command line was read.
+  int SetParam(const std::string& name, int16_t value);
+  int SetClock(const CliOptions& options);
   int Power(bool on);
 
   ConsoleCore& core_;

@@ -4,7 +4,9 @@
 #include <cctype>
 #include <climits>
 
+#include "TerminalText.h"
 #include "protocol/CommandSet.h"
+#include "util/NumberText.h"
 
 namespace zelvan::cli {
 namespace {
@@ -16,21 +18,33 @@ int HexValue(char c) {
   return -1;
 }
 
-// A whole decimal number from `low` to `high`, nothing else around it.
-bool ParseNumber(const std::string& text, long long low, long long high, int& value) {
-  if (text.empty()) return false;
-  long long n = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    n = n * 10 + (c - '0');
-    if (n > high) return false;
-  }
-  if (n < low) return false;
-  value = static_cast<int>(n);
-  return true;
+// "<need>; "<typed>" is not a number" and the like: what the option takes,
+// then what was typed and why it is refused.
+std::string Refusal(const std::string& need, const std::string& text, NumberRead read,
+                    const char* notANumber = "is not a whole number in decimal digits") {
+  const char* why = read == NumberRead::kOutOfRange ? "is outside that range"
+                    : read == NumberRead::kTooPrecise ? "has more precision than that"
+                                                      : notANumber;
+  return need + "; " + TerminalText::Quoted(text) + " " + why;
 }
 
-bool ParseCount(const std::string& text, int& value) { return ParseNumber(text, 1, INT_MAX, value); }
+// Decimal digits from `low` to `high`; otherwise `error` says `need`.
+template <typename Int>
+bool ReadNumber(const std::string& text, int64_t low, int64_t high, const std::string& need,
+                Int& value, std::string& error) {
+  int64_t n = 0;
+  const NumberRead read = NumberText::ReadWhole(text, low, high, n);
+  if (read == NumberRead::kOk) {
+    value = static_cast<Int>(n);
+    return true;
+  }
+  error = Refusal(need, text, read);
+  return false;
+}
+
+std::string Range(int64_t low, int64_t high) {
+  return "from " + std::to_string(low) + " to " + std::to_string(high);
+}
 
 // The options read with their command, not as global ones.
 bool IsCommandOption(const std::string& arg) {
@@ -40,11 +54,21 @@ bool IsCommandOption(const std::string& arg) {
 }
 
 constexpr int kMaxGapMs = 60000;
+constexpr int kMaxTimeoutMs = 60000;
 constexpr int kMaxAddress = 255;
+// Linux's highest standard rate; the serial layer sets any rate below it.
+constexpr int kMaxBaud = 4000000;
 
 bool IsParamName(const std::string& name) {
   return name == "temp-setpoint" || name == "temp-deviation" || name == "humidity-setpoint" ||
          name == "humidity-deviation";
+}
+
+// Days of `month` in `year`; every year divisible by 4 is a leap year,
+// which holds for all the years set-clock takes.
+int DaysInMonth(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && year % 4 == 0 ? 29 : kDays[month - 1];
 }
 
 }  // namespace
@@ -66,28 +90,42 @@ bool ParseCommandCode(const std::string& text, uint8_t& code) {
   return true;
 }
 
-const char* CliOptions::UsageText() {
-  return "usage: zelvan-cli [--port NAME] [--baud TEXT] [--address TEXT] [--json] [--fast]\n"
+// The ranges are the ones the options are read with.
+std::string CliOptions::UsageText() {
+  const std::string setpoints = Range(kSetpointMin, kSetpointMax);
+  return "usage: zelvan-cli [--port NAME] [--baud RATE] [--address N] [--json] [--fast]\n"
          "                  [--gap MS] [--record DIR] COMMAND [ARGS]\n"
          "       zelvan-cli --help | --version\n"
          "commands:\n"
          "  send CODE                 one command by its hex code (42, 4d, 0x83)\n"
          "  read-info                 read clock, protocol version, address and maker data\n"
          "  poll [--cycles N]         poll 42 43 47 4d 82 83; without --cycles until SIGINT/SIGTERM\n"
-         "  set-param NAME VALUE      NAME: temp-setpoint, temp-deviation, humidity-setpoint,\n"
-         "                            humidity-deviation\n"
-         "  set-clock [Y M D h m s]   set the module clock; default: now at UTC+8\n"
+         "                            (N " + Range(1, INT_MAX) + ")\n"
+         "  set-param NAME VALUE      NAME: temp-setpoint, temp-deviation (whole degrees C),\n"
+         "                            humidity-setpoint, humidity-deviation (whole percent);\n"
+         "                            VALUE " + setpoints + "\n"
+         "  set-clock [Y M D h m s]   set the module clock (Y " + Range(kClockYearMin, kClockYearMax) +
+         ", a date\n"
+         "                            of the calendar); default: now at UTC+8\n"
          "  power on|off              switch the unit on or off\n"
          "  scan [--from N] [--to N] [--timeout MS] [--progress]\n"
-         "                            one 50 per address (default 1 to 254), then 4f and 51\n"
+         "                            one 50 per address (" + Range(0, kMaxAddress) +
+         ", default 1 to 254),\n"
+         "                            waiting at most MS (" + Range(1, kMaxTimeoutMs) +
+         "), then 4f and 51\n"
          "                            of each that answered; prints a table (--json: units)\n"
          "options:\n"
+         "  --port NAME               the serial port: COMn, a name in /dev, or a path\n"
+         "  --baud RATE               bits per second, decimal digits " + Range(1, kMaxBaud) + "\n"
+         "  --address N               the unit's address, decimal digits " +
+         Range(0, kMaxAddress) + "\n"
          "  --json                    end with a JSON report, per-command figures included\n"
          "  --fast                    end each wait at the first whole answer; drop what an\n"
          "                            earlier transaction left before sending\n"
-         "  --gap MS                  pause MS (0 to 60000, default 0) between transactions\n"
+         "  --gap MS                  pause MS (" + Range(0, kMaxGapMs) +
+         ", default 0) between transactions\n"
          "  --record DIR              record frames.csv, values.csv and alarms.csv in a new\n"
-         "                            folder in DIR named by the start time\n"
+         "                            folder in DIR (which must exist) named by the start time\n"
          "defaults: --port COM1 --baud 9600 --address 01\n"
          "exit status: 0 every transaction answered, 1 one failed (scan: no unit answered),\n"
          "  2 port or usage error, 3 the port was lost (the unit hung up), 4 the output\n"
@@ -154,9 +192,30 @@ bool CliOptions::TakeGlobalOption(const std::vector<std::string>& args, size_t& 
 bool CliOptions::TakeOptionValue(const std::string& name, const std::string& value,
                                  std::string& error) {
   if (name == "--gap") {
-    if (ParseNumber(value, 0, kMaxGapMs, gapMs)) return true;
-    error = "--gap needs milliseconds from 0 to " + std::to_string(kMaxGapMs);
-    return false;
+    return ReadNumber(value, 0, kMaxGapMs, "--gap needs milliseconds " + Range(0, kMaxGapMs),
+                      gapMs, error);
+  }
+  if (name == "--baud") {
+    int rate = 0;
+    if (!ReadNumber(value, 1, kMaxBaud,
+                    "--baud needs a rate in bits per second " + Range(1, kMaxBaud) +
+                        ", in decimal digits such as 9600 or 115200",
+                    rate, error)) {
+      return false;
+    }
+    baud = std::to_string(rate);
+    return true;
+  }
+  if (name == "--address") {
+    int unit = 0;
+    if (!ReadNumber(value, 0, kMaxAddress,
+                    "--address needs a unit address " + Range(0, kMaxAddress) +
+                        " in decimal digits, such as 1 or 01",
+                    unit, error)) {
+      return false;
+    }
+    address = value;  // read as the address box reads it: "01" is 1
+    return true;
   }
   if (name == "--record") {
     if (!value.empty()) {
@@ -166,7 +225,7 @@ bool CliOptions::TakeOptionValue(const std::string& name, const std::string& val
     error = "--record needs a folder";
     return false;
   }
-  (name == "--port" ? port : name == "--baud" ? baud : address) = value;
+  port = value;
   return true;
 }
 
@@ -189,17 +248,8 @@ bool CliOptions::TakeCommand(const std::vector<std::string>& words, std::string&
   }
   if (verb == "poll") return TakePoll(words, error);
   if (verb == "scan") return TakeScan(words, error);
-  if (verb == "set-param" && argc == 2 && IsParamName(words[1])) {
-    command = CliCommand::kSetParam;
-    paramName = words[1];
-    paramValue = words[2];
-    return true;
-  }
-  if (verb == "set-clock" && (argc == 0 || argc == 6)) {
-    command = CliCommand::kSetClock;
-    clockFields.assign(words.begin() + 1, words.end());
-    return true;
-  }
+  if (verb == "set-param" && argc == 2 && IsParamName(words[1])) return TakeSetParam(words, error);
+  if (verb == "set-clock" && (argc == 0 || argc == 6)) return TakeSetClock(words, error);
   if (verb == "power" && argc == 1 && (words[1] == "on" || words[1] == "off")) {
     command = CliCommand::kPower;
     powerOn = words[1] == "on";
@@ -221,9 +271,8 @@ bool CliOptions::TakePoll(const std::vector<std::string>& words, std::string& er
     error = "poll takes only --cycles N";
     return false;
   }
-  if (ParseCount(text, cycles)) return true;
-  error = "--cycles needs a whole number from 1 to " + std::to_string(INT_MAX);
-  return false;
+  return ReadNumber(text, 1, INT_MAX, "--cycles needs a whole number " + Range(1, INT_MAX), cycles,
+                    error);
 }
 
 bool CliOptions::TakeScan(const std::vector<std::string>& words, std::string& error) {
@@ -244,19 +293,76 @@ bool CliOptions::TakeScan(const std::vector<std::string>& words, std::string& er
       error = "scan takes only --from N, --to N, --timeout MS and --progress";
       return false;
     }
-    if (eq == std::string::npos && ++i < words.size()) value = words[i];
-    const bool ok = name == "--timeout" ? ParseCount(value, scanTimeoutMs)
-                                        : ParseNumber(value, 0, kMaxAddress,
-                                                      name == "--from" ? scanFrom : scanTo);
-    if (!ok) {
-      error = name == "--timeout" ? "--timeout needs milliseconds of at least 1"
-                                  : name + " needs an address from 0 to 255";
-      return false;
+    if (eq == std::string::npos) {
+      if (++i >= words.size()) {
+        error = name + " needs a value";
+        return false;
+      }
+      value = words[i];
     }
+    const bool ok =
+        name == "--timeout"
+            ? ReadNumber(value, 1, kMaxTimeoutMs,
+                         "--timeout needs milliseconds " + Range(1, kMaxTimeoutMs), scanTimeoutMs,
+                         error)
+            : ReadNumber(value, 0, kMaxAddress, name + " needs an address " + Range(0, kMaxAddress),
+                         name == "--from" ? scanFrom : scanTo, error);
+    if (!ok) return false;
   }
   if (scanFrom <= scanTo) return true;
-  error = "scan: --from is above --to";
+  error = "scan needs --from at or below --to, not " + std::to_string(scanFrom) + " above " +
+          std::to_string(scanTo);
   return false;
+}
+
+// The value as the unit's field holds it: whole units (sent in tenths in
+// a signed 16-bit field, so beyond the range it would wrap).
+bool CliOptions::TakeSetParam(const std::vector<std::string>& words, std::string& error) {
+  command = CliCommand::kSetParam;
+  paramName = words[1];
+  const std::string units = paramName.rfind("temp-", 0) == 0 ? "whole degrees Celsius"
+                                                             : "whole percent relative humidity";
+  int64_t value = 0;
+  const NumberRead read =
+      NumberText::ReadWholeValue(words[2], kSetpointMin, kSetpointMax, value);
+  if (read == NumberRead::kOk) {
+    paramValue = static_cast<int16_t>(value);
+    return true;
+  }
+  error = Refusal(paramName + " takes " + units + " " + Range(kSetpointMin, kSetpointMax),
+                  words[2], read, "is not a number");
+  return false;
+}
+
+bool CliOptions::TakeSetClock(const std::vector<std::string>& words, std::string& error) {
+  command = CliCommand::kSetClock;
+  clockGiven = words.size() == 7;
+  if (!clockGiven) return true;
+  struct Field {
+    const char* name;
+    int low;
+    int high;
+  };
+  const Field fields[] = {{"a year", kClockYearMin, kClockYearMax},
+                          {"a month", 1, 12},
+                          {"a day", 1, 31},
+                          {"an hour", 0, 23},
+                          {"a minute", 0, 59},
+                          {"a second", 0, 59}};
+  for (size_t k = 0; k < 6; ++k) {
+    const Field& f = fields[k];
+    std::string need = std::string("set-clock needs ") + f.name + " ";
+    int high = f.high;
+    if (k == 2) {
+      high = DaysInMonth(clock[0], clock[1]);
+      need += Range(f.low, high) + " in " + std::to_string(clock[0]) + "-" +
+              (clock[1] < 10 ? "0" : "") + std::to_string(clock[1]);
+    } else {
+      need += Range(f.low, high);
+    }
+    if (!ReadNumber(words[k + 1], f.low, high, need, clock[k], error)) return false;
+  }
+  return true;
 }
 
 }  // namespace zelvan::cli

@@ -2,6 +2,7 @@
 // command with its arguments.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,7 +23,7 @@ class CliOptions {
   // `args` excludes the program name. On kUsage, `error` says what is wrong.
   static ParseStatus Parse(const std::vector<std::string>& args, CliOptions& out,
                            std::string& error);
-  static const char* UsageText();
+  static std::string UsageText();
 
   // The console's defaults for its port, baud and address boxes.
   std::string port = "COM1";
@@ -37,8 +38,9 @@ class CliOptions {
   uint8_t code = 0;          // send
   int cycles = -1;           // poll; -1 until a signal
   std::string paramName;     // set-param
-  std::string paramValue;    // set-param, read later as the box would be
-  std::vector<std::string> clockFields;  // set-clock: none or six
+  int16_t paramValue = 0;    // set-param: whole units, within the field's range
+  bool clockGiven = false;   // set-clock: false for now at UTC+8
+  std::array<int, 6> clock{};  // set-clock: year, month, day, hour, minute, second
   bool powerOn = true;       // power
   int scanFrom = 1;          // scan: first and last address
   int scanTo = 254;
@@ -51,7 +53,13 @@ class CliOptions {
   bool TakeCommand(const std::vector<std::string>& words, std::string& error);
   bool TakePoll(const std::vector<std::string>& words, std::string& error);
   bool TakeScan(const std::vector<std::string>& words, std::string& error);
+  bool TakeSetParam(const std::vector<std::string>& words, std::string& error);
+  bool TakeSetClock(const std::vector<std::string>& words, std::string& error);
 };
+
+// The years set-clock takes: the console's year box reads 20YY.
+inline constexpr int kClockYearMin = 2000;
+inline constexpr int kClockYearMax = 2099;
 
 // Two hex digits, either case, optional 0x, naming one of the twelve
 // commands. False for anything else.

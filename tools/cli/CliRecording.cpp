@@ -1,18 +1,42 @@
 #include "CliRecording.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <system_error>
 
 namespace zelvan::cli {
+namespace {
+
+std::string ErrorText(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+// The recorder's failure in the CLI's words (the window has its own).
+std::string StartFailureText(RecordStart result, const RecorderStatus& s) {
+  if (result == RecordStart::kCannotCreateFiles) {
+    return "cannot create " + s.failedPath + ": " + ErrorText(s.error);
+  }
+  if (s.error == ENOENT) {
+    return "the folder " + s.failedPath +
+           " does not exist; only the recording's own folder is made in it";
+  }
+  if (s.error == ENOTDIR) {
+    return "cannot make a folder in " + s.failedPath + ": a part of that path is not a folder";
+  }
+  return "cannot make the folder " + s.failedPath + ": " + ErrorText(s.error);
+}
+
+}  // namespace
 
 bool CliRecording::Start(const std::string& dir) {
-  // Told on the writer thread; stderr is written whole by one call.
+  // Told on the line worker's thread; stderr is written whole by one call.
   recorder_.SetFailureCallback([this](const RecorderStatus& status) {
     failed_ = true;
-    std::fprintf(stderr, "zelvan-cli: the recording stopped on a write error: %s\n",
-                 status.message.c_str());
+    std::fprintf(stderr, "zelvan-cli: the recording stopped on a write error: writing %s failed: %s\n",
+                 status.failedPath.c_str(), ErrorText(status.error).c_str());
   });
-  if (recorder_.Start(dir) != RecordStart::kStarted) {
-    std::fprintf(stderr, "zelvan-cli: cannot record: %s\n", recorder_.Status().message.c_str());
+  const RecordStart result = recorder_.Start(dir);
+  if (result != RecordStart::kStarted) {
+    std::fprintf(stderr, "zelvan-cli: cannot record: %s\n",
+                 StartFailureText(result, recorder_.Status()).c_str());
     return false;
   }
   core_.Subscribe(recorder_);

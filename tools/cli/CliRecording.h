@@ -19,10 +19,10 @@ class CliRecording {
   CliRecording(const CliRecording&) = delete;
   CliRecording& operator=(const CliRecording&) = delete;
 
-  // Makes the folder and its files; false (with the reason on stderr) when
-  // they could not be made.
+  // Makes the folder in `dir` (which must exist) and its files; false (with
+  // the reason on stderr) when they could not be made.
   bool Start(const std::string& dir);
-  // Writes out what is queued and closes the files. True unless the
+  // Closes the files. True unless the
   // recording stopped on a write error (said on stderr when it happened).
   bool Finish();
 

@@ -29,6 +29,7 @@ int CliScan::Run(const CliOptions& options) {
 }
 
 std::vector<int> CliScan::Sweep(const CliOptions& options) {
+  sweptTo_ = options.scanFrom - 1;
   int waitMs = WaitTimeMs(core_.BaudRate());
   if (options.scanTimeoutMs > 0) waitMs = std::min(waitMs, options.scanTimeoutMs);
   std::vector<int> found;
@@ -37,6 +38,7 @@ std::vector<int> CliScan::Sweep(const CliOptions& options) {
     view_.SetAddressText(std::to_string(address));
     const bool answered = core_.ProbeOnce(kGetAddress, waitMs) == 0;
     if (answered) found.push_back(address);
+    if (answered || !view_.StopRequested()) sweptTo_ = address;  // else its wait was cut short
     if (options.scanProgress) {
       std::fprintf(stderr, "address %d: %s\n", address, answered ? "answered" : "no answer");
     }
@@ -61,14 +63,20 @@ bool CliScan::ReadUnit(ScanUnit& unit) {
 }
 
 void CliScan::Print(const CliOptions& options, const std::vector<ScanUnit>& units) {
+  // A stop (a signal, the port lost) leaves the addresses after sweptTo_ unasked.
+  if (view_.StopRequested()) {
+    std::fprintf(stderr, "zelvan-cli: %s\n",
+                 ScanReport::StoppedText(options.scanFrom, sweptTo_, options.scanTo).c_str());
+  }
   if (options.json) {
     view_.PrintLine(ScanReport::Json(units));
-    if (units.empty()) {
-      std::fprintf(stderr, "%s\n", ScanReport::NoUnitText(options.scanFrom, options.scanTo).c_str());
+    if (units.empty() && sweptTo_ >= options.scanFrom) {
+      std::fprintf(stderr, "zelvan-cli: %s\n",
+                   ScanReport::NoUnitText(options.scanFrom, sweptTo_).c_str());
     }
     return;
   }
-  for (const std::string& line : ScanReport::Table(units, options.scanFrom, options.scanTo)) {
+  for (const std::string& line : ScanReport::Table(units, options.scanFrom, sweptTo_)) {
     view_.PrintLine(line);
   }
 }

@@ -35,6 +35,7 @@ class CliScan {
   ConsoleCore& core_;
   CliConsoleView& view_;
   std::function<bool()> ready_;
+  int sweptTo_ = 0;  // the last address whose probe ran to its end
 };
 
 }  // namespace zelvan::cli

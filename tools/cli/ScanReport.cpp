@@ -4,6 +4,7 @@
 #include <array>
 
 #include "JsonReport.h"
+#include "TerminalText.h"
 
 namespace zelvan::cli {
 namespace {
@@ -23,7 +24,10 @@ size_t DisplayWidth(const std::string& utf8) {
   return width;
 }
 
-std::string Text(const std::optional<std::string>& text) { return text ? *text : "-"; }
+// A unit's text may hold anything: a line feed must not split the row.
+std::string Text(const std::optional<std::string>& text) {
+  return text ? TerminalText::Escaped(*text) : "-";
+}
 
 std::string Nullable(const std::optional<std::string>& text) {
   return text ? JsonReport::Quote(*text) : "null";
@@ -35,8 +39,15 @@ std::string ScanReport::NoUnitText(int from, int to) {
   return "no unit answered at addresses " + std::to_string(from) + " to " + std::to_string(to);
 }
 
+std::string ScanReport::StoppedText(int from, int swept, int last) {
+  const std::string asked = std::to_string(from) + " to " + std::to_string(last);
+  if (swept < from) return "the scan was stopped before any of addresses " + asked + " was asked";
+  return "the scan was stopped; it asked addresses " + std::to_string(from) + " to " +
+         std::to_string(swept) + " of " + asked;
+}
+
 std::vector<std::string> ScanReport::Table(const std::vector<ScanUnit>& units, int from, int to) {
-  if (units.empty()) return {NoUnitText(from, to)};
+  if (units.empty()) return to < from ? std::vector<std::string>{} : std::vector{NoUnitText(from, to)};
   std::vector<Row> rows = {{"address", "protocol", "collector", "software", "manufacturer"}};
   for (const ScanUnit& u : units) {
     rows.push_back({std::to_string(u.address), Text(u.protocolVersion), Text(u.collectorName),

@@ -42,7 +42,8 @@ void OccupyStandardDescriptors() {
 }
 
 int Usage(const std::string& error) {
-  std::fprintf(stderr, "zelvan-cli: %s\n%s", error.c_str(), zelvan::cli::CliOptions::UsageText());
+  std::fprintf(stderr, "zelvan-cli: %s\n%s", error.c_str(),
+               zelvan::cli::CliOptions::UsageText().c_str());
   return kExitUsageOrPort;
 }
 
@@ -54,7 +55,7 @@ int OutputFailed(int error) {
 
 int Help() {
   errno = 0;
-  if (std::fputs(zelvan::cli::CliOptions::UsageText(), stdout) == EOF || std::fflush(stdout) != 0) {
+  if (std::fputs(zelvan::cli::CliOptions::UsageText().c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
     return OutputFailed(errno);
   }
   return 0;
@@ -68,7 +69,7 @@ int ExitStatus(int result, const zelvan::cli::RunStop& stop, bool recorded) {
   if (stop.OutputLost()) return OutputFailed(stop.OutputError());
   switch (stop.Reason()) {
     case StopReason::kPortLost:
-      std::fputs("the port was lost\n", stderr);
+      std::fputs("zelvan-cli: the port was lost\n", stderr);
       return kExitPortLost;
     case StopReason::kSignal: return kExitSignalBase + stop.Signal();
     case StopReason::kOutputFailed:
@@ -126,7 +127,8 @@ int main(int argc, char** argv) {
   CliConsoleView view(options, stdout, stop);
   ConsoleCore core(view, clock);
   if (core.OpenPort() != 1) {
-    std::fprintf(stderr, "Can't open connection: %s\n", core.Link().LastOpenReason().c_str());
+    std::fprintf(stderr, "zelvan-cli: cannot open the port: %s\n",
+                 core.Link().LastOpenReason().c_str());
     return kExitUsageOrPort;
   }
   stop.WatchPort([&core] { return core.LinkLost(); });

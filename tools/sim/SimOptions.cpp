@@ -6,20 +6,17 @@
 #include <cstdlib>
 #include <vector>
 
+#include "util/NumberText.h"
+
 namespace zelvan::sim {
 
 namespace {
 
 // Whole decimal digits only: "12x", "-1", "" and overflow are refused.
 bool ParseDecimal(const std::string& text, long long low, long long high, long long& out) {
-  if (text.empty() || text.size() > 18) return false;
-  long long v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-  }
-  if (v < low || v > high) return false;
-  out = v;
+  int64_t value = 0;
+  if (NumberText::ReadWhole(text, low, high, value) != NumberRead::kOk) return false;
+  out = value;
   return true;
 }
 
