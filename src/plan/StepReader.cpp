@@ -105,7 +105,9 @@ bool StepReader::ReadStep(const toml::table& table, Step& step) {
     if (!TakeCommands(table, step) || !fields_.Int(table, "repeat", 1, 1000000, repeat)) return false;
     step.repeat = static_cast<int>(repeat);
   }
-  for (const auto& [key, node] : table) {
+  for (const auto& [keyAt, nodeAt] : TomlFields::InFileOrder(table)) {
+    const toml::key& key = *keyAt;
+    const toml::node& node = *nodeAt;
     const std::string_view name = key.str();
     if (name == "name" || name == "kind" || name == "stop_on_fail") continue;
     if (step.kind == StepKind::kRead && (name == "command" || name == "repeat")) continue;
@@ -210,8 +212,9 @@ bool StepReader::WaitStep(const toml::table& table, Step& step) {
     return fields_.Fail(PlanError::Kind::kBadValue, until->source(),
                         "until must be a table of values and their conditions");
   if (!TakeCommands(table, step)) return false;
-  for (const auto& [key, node] : *conditions)
-    if (!expectations_.Value(key.str(), node, key.source(), step.commands, step.expect)) return false;
+  for (const auto& [key, node] : TomlFields::InFileOrder(*conditions))
+    if (!expectations_.Value(key->str(), *node, key->source(), step.commands, step.expect))
+      return false;
   return true;
 }
 

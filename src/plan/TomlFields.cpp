@@ -1,5 +1,7 @@
 #include "plan/TomlFields.h"
 
+#include <algorithm>
+
 #include "plan/ExpectationCheck.h"
 
 namespace zelvan::plan {
@@ -17,9 +19,22 @@ bool TomlFields::WrongType(const toml::node& node, std::string_view key, std::st
               std::string(key) + " must be " + std::string(type));
 }
 
+std::vector<std::pair<const toml::key*, const toml::node*>> TomlFields::InFileOrder(
+    const toml::table& table) {
+  std::vector<std::pair<const toml::key*, const toml::node*>> entries;
+  for (const auto& [key, node] : table) entries.emplace_back(&key, &node);
+  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+    const toml::source_position& x = a.first->source().begin;
+    const toml::source_position& y = b.first->source().begin;
+    return x.line != y.line ? x.line < y.line : x.column < y.column;
+  });
+  return entries;
+}
+
 bool TomlFields::Only(const toml::table& table, std::initializer_list<std::string_view> keys,
                       std::string_view what) {
-  for (const auto& [key, node] : table) {
+  for (const auto& [keyAt, node] : InFileOrder(table)) {
+    const toml::key& key = *keyAt;
     bool known = false;
     for (const std::string_view allowed : keys) known = known || key.str() == allowed;
     if (known) continue;

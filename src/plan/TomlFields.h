@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <toml++/toml.h>
@@ -24,6 +25,10 @@ class TomlFields {
   // Keeps the first error only; always returns false.
   bool Fail(PlanError::Kind kind, const toml::source_region& at, std::string message);
 
+  // The keys of `table` in the order the file gives them (a table itself
+  // keeps them sorted).
+  static std::vector<std::pair<const toml::key*, const toml::node*>> InFileOrder(
+      const toml::table& table);
   // Every key of `table` is among `keys`; `what` names the table.
   bool Only(const toml::table& table, std::initializer_list<std::string_view> keys,
             std::string_view what);
