@@ -42,11 +42,11 @@ UnitReport UnitRunner::Run() {
   UnitReport report = NewReport();
   std::string stopReason;  // a failed stop_on_fail step: the rest is skipped
   for (const Step& step : context_.plan.steps) {
-    if (!report.abortReason.empty()) {
-      Add(report, NotRun(step, Verdict::kFail, report.abortReason));
-    } else if (context_.stop.stop_requested()) {
-      report.abortReason = "stopped";
+    if (context_.stop.stop_requested()) {
+      if (report.abortReason.empty()) report.abortReason = "stopped";
       Add(report, NotRun(step, Verdict::kSkipped, "stopped before this step"));
+    } else if (!report.abortReason.empty()) {
+      Add(report, NotRun(step, Verdict::kFail, report.abortReason));
     } else if (!stopReason.empty()) {
       Add(report, NotRun(step, Verdict::kSkipped, stopReason));
     } else {
