@@ -126,14 +126,16 @@ StepOutcome UnitRunner::RunStep(const Step& step) {
 
 bool UnitRunner::ReadValues(const std::vector<uint8_t>& commands, StepOutcome& outcome,
                             ValueMap& values) {
+  DeviceRecords records;
   for (const uint8_t cid2 : commands) {
     const LineResult result = line_.Read(cid2);
     if (result.end != LineEnd::kAnswered) {
       outcome.checks.push_back(StepLine::AnswerCheck(result, CommandText(cid2).c_str()));
       return false;
     }
-    values = context_.values.Of(result.records);
+    records = result.records;
   }
+  values = context_.values.Of(records);
   return true;
 }
 
