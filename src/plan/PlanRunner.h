@@ -7,6 +7,7 @@
 #include <functional>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plan/Plan.h"
@@ -17,6 +18,11 @@ namespace zelvan::plan {
 
 // A line of the plan as the caller could open it.
 struct LineInput {
+  static LineInput Open(PlanLine& line) { return {&line, {}, {}}; }
+  static LineInput NotOpened(std::string port, std::string error) {
+    return {nullptr, std::move(port), std::move(error)};
+  }
+
   PlanLine* line = nullptr;  // null: the port could not be opened
   std::string name;          // the port, as the report names it when not open
   std::string openError;

@@ -20,7 +20,7 @@ TEST(ExamplePlansTest, EachReadsAndPassesOnHealthyUnits) {
     size_t units = 0;
     for (const LineSettings& settings : read.plan.lines) {
       fakes.push_back(std::make_unique<test::FakePlanLine>(settings.port));
-      lines.push_back(LineInput{fakes.back().get()});
+      lines.push_back(LineInput::Open(*fakes.back()));
       units += settings.addresses.size();
     }
     const PlanReport report = PlanRunner::Run(read.plan, lines, nullptr, nullptr);

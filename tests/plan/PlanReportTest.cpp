@@ -56,7 +56,7 @@ PlanReport RunMixed() {
   std::fill(maker.begin() + 14, maker.begin() + 34, 0);
   std::copy(kAwkwardMaker, kAwkwardMaker + sizeof kAwkwardMaker - 1, maker.begin() + 14);
   line.Unit(2).SetWord(0x42, 0, 402);
-  return PlanRunner::Run(read.plan, {LineInput{&line}}, nullptr, nullptr);
+  return PlanRunner::Run(read.plan, {LineInput::Open(line)}, nullptr, nullptr);
 }
 
 using XmlDoc = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
@@ -136,7 +136,11 @@ TEST(JunitReportTest, AFailureCarriesExpectedAndMeasuredIntactThroughTheEscaping
 TEST(JunitReportTest, APortThatDidNotOpenIsAnError) {
   PlanReport report;
   report.plan = "p";
-  report.lines.push_back(LineReport{"/dev/ttyUSB9", true, "busy \x02 <port>"});
+  LineReport notOpened;
+  notOpened.name = "/dev/ttyUSB9";
+  notOpened.openFailed = true;
+  notOpened.openError = "busy \x02 <port>";
+  report.lines.push_back(notOpened);
   const XmlDoc doc = ParseXml(JunitReport::Build(report));
   ASSERT_TRUE(doc);
   EXPECT_TRUE(ValidAgainstSchema(doc.get()));

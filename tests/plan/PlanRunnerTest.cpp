@@ -34,7 +34,7 @@ class FakePrompt : public PlanPrompt {
 
 PlanReport RunOn(FakePlanLine& line, const Plan& plan, PlanPrompt* prompt = nullptr,
                  std::stop_token stop = {}) {
-  return PlanRunner::Run(plan, {LineInput{&line}}, prompt, nullptr, stop);
+  return PlanRunner::Run(plan, {LineInput::Open(line)}, prompt, nullptr, stop);
 }
 
 const ExpectationOutcome* FindCheck(const StepOutcome& step, const std::string& name) {
@@ -270,7 +270,7 @@ TEST(PlanRunnerTest, TwoLinesRunAtOnceAndTheReportKeepsThemApart) {
   a.MeetOnFirstRead([&] { meeting.Arrive(); });
   b.MeetOnFirstRead([&] { meeting.Arrive(); });
   std::vector<std::string> printed;
-  const PlanReport report = PlanRunner::Run(plan, {LineInput{&a}, LineInput{&b}}, nullptr,
+  const PlanReport report = PlanRunner::Run(plan, {LineInput::Open(a), LineInput::Open(b)}, nullptr,
                                             [&](const StepOutcome& s) { printed.push_back(s.unit); });
   EXPECT_TRUE(meeting.Met()) << "the second line waited for the first";
   ASSERT_EQ(report.lines.size(), 2u);
@@ -305,7 +305,7 @@ TEST(PlanRunnerTest, APortThatDidNotOpenIsReportedAndMakesTheRunABadPort) {
   Plan plan = Read(kTwoStepPlan);
   OverrideLines(plan, {"ttyA", "ttyB"}, {});
   const PlanReport report = PlanRunner::Run(
-      plan, {LineInput{nullptr, "ttyA", "no such port"}, LineInput{&b}}, nullptr, nullptr);
+      plan, {LineInput::NotOpened("ttyA", "no such port"), LineInput::Open(b)}, nullptr, nullptr);
   EXPECT_TRUE(report.lines[0].openFailed);
   EXPECT_TRUE(report.lines[0].units.empty());
   EXPECT_EQ(report.lines[1].units.size(), 2u);
