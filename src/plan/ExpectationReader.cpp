@@ -54,6 +54,10 @@ bool ExpectationReader::Value(std::string_view name, const toml::node& node,
   e.value = std::string(name);
   const toml::table* table = node.as_table();
   if (!(table != nullptr ? FromTable(name, *table, e) : FromScalar(name, node, e))) return false;
+  const bool numeric = e.kind != Kind::kText && e.kind != Kind::kRegex;
+  if (numeric && !Numeric(name))
+    return fields_.Fail(PlanError::Kind::kBadValue, node.source(),
+                        std::string(name) + " is a text: expect a text in quotes or a regex");
   if (e.kind == Kind::kNear && !ReadBy(e.text, node.source(), commands)) return false;
   out.push_back(e);
   return true;

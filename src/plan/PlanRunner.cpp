@@ -1,6 +1,7 @@
 #include "plan/PlanRunner.h"
 
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "plan/RecordedValues.h"
@@ -55,8 +56,15 @@ PlanReport PlanRunner::Run(const Plan& plan, const std::vector<LineInput>& lines
   for (size_t i = 0; i < lines.size(); ++i) {
     const LineSettings settings = i < plan.lines.size() ? plan.lines[i] : LineSettings{};
     auto run = [&, i, settings] { report.lines[i] = RunLine(context, settings, lines[i]); };
-    if (lines.size() == 1) run();
-    else workers.emplace_back(run);
+    if (lines.size() == 1) {
+      run();
+      continue;
+    }
+    try {  // std::thread reports a refused thread only by throwing
+      workers.emplace_back(run);
+    } catch (const std::system_error&) {
+      run();  // no thread to be had: this line runs here, after the others started
+    }
   }
   for (std::thread& worker : workers) worker.join();
   return report;

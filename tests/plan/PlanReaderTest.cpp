@@ -139,6 +139,8 @@ const BadPlan kBadPlans[] = {
     {"a wait of both kinds",
      "[[step]]\nname = \"a\"\nkind = \"wait\"\nseconds = 3\nuntil = { power_state = \"on\" }\n",
      PlanError::Kind::kMissing, 1, 1, "seconds or until, not both"},
+    {"a number for a text", "[[step]]\nname = \"a\"\nkind = \"read-info\"\nsoftware_version = 1.2\n",
+     PlanError::Kind::kBadValue, 4, 20, "software_version is a text"},
     {"a write command as a read", "[[step]]\nname = \"a\"\nkind = \"read\"\ncommand = \"0x49\"\n",
      PlanError::Kind::kBadValue, 4, 11, "command must be \"poll\" or a reading command"},
     {"a step without a name", "[[step]]\nkind = \"read\"\n", PlanError::Kind::kMissing, 1, 1,
