@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "FakePlanLine.h"
@@ -29,6 +31,30 @@ TEST(ExamplePlansTest, EachReadsAndPassesOnHealthyUnits) {
     EXPECT_EQ(totals.unitsPassed, totals.units);
     EXPECT_EQ(totals.failures, 0);
     EXPECT_EQ(PlanExitStatus(report), kExitPassed);
+  }
+}
+
+}  // namespace
+}  // namespace zelvan::plan
+
+namespace zelvan::plan {
+namespace {
+
+// A plan cut anywhere (an editor's half-saved file) is read whole or refused
+// with a placed error; never half read.
+TEST(ExamplePlansTest, AnyCutOfAPlanReadsOrIsRefusedWithAPlace) {
+  const PlanReadResult whole = PlanReader::ReadFile(std::string(ZELVAN_PLANS_DIR) + "/end-of-line.toml");
+  ASSERT_TRUE(whole.Ok());
+  std::ifstream in(std::string(ZELVAN_PLANS_DIR) + "/end-of-line.toml");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (size_t cut = 0; cut < text.size(); cut += 5) {
+    const PlanReadResult read = PlanReader::ReadText(text.substr(0, cut), "cut.toml");
+    if (read.Ok()) {
+      EXPECT_FALSE(read.plan.steps.empty()) << cut;
+      continue;
+    }
+    EXPECT_GE(read.error->line, 1) << cut << ": " << read.error->Text();
+    EXPECT_FALSE(read.error->message.empty()) << cut;
   }
 }
 
