@@ -8,6 +8,8 @@ zelvan_packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n qt6-l10n-tools
   fonts-arphic-uming
   xvfb xauth
+  libtomlplusplus-dev  # test plans in TOML
+  libxml2-dev libxml2-utils  # the tests read the JUnit report with an XML parser
   dpkg-dev file lintian  # the Debian package: cpack's shlibdeps and the check
 )
 

@@ -1,0 +1,67 @@
+// What a plan needs of a line to a unit, and no more: run one transaction
+// at an address and say how it ended, with the answer times and the records
+// as they stand after it; the host's clocks and a sleep. The console core
+// adapts to it (one per open port); tests drive the runner with a fake.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plan/Plan.h"
+#include "protocol/DeviceRecords.h"
+#include "protocol/ParseResult.h"
+#include "util/UtcClock.h"
+
+namespace zelvan::plan {
+
+enum class LineEnd : uint8_t {
+  kAnswered,    // a valid answer, decoded into `records`
+  kUnanswered,  // no frame came in any attempt
+  kBadAnswer,   // frames came, none valid
+  kLost,        // the port went away; nothing more can be sent on it
+  kStopped,     // the run was stopped while the transaction was under way
+};
+
+const char* LineEndName(LineEnd end);
+
+struct LineResult {
+  LineEnd end = LineEnd::kUnanswered;
+  ParseResult result = ParseResult::kNoFrame;  // of the last attempt
+  int attempts = 0;
+  std::vector<int32_t> answerMs;  // of every attempt that got a frame
+  DeviceRecords records;          // the line's records after the transaction
+};
+
+class PlanLine {
+ public:
+  virtual ~PlanLine() = default;
+  // The port's name, as the report shows it.
+  virtual std::string Name() const = 0;
+  // One of the reading commands, with the transaction's own attempts.
+  virtual LineResult Read(uint8_t address, uint8_t cid2) = 0;
+  // 0x49 with one set-point, by its parameter type (0x82..0x85).
+  virtual LineResult WriteSetpoint(uint8_t address, uint8_t type, int16_t wholeUnits) = 0;
+  // 0x4E with the fields as given.
+  virtual LineResult WriteClock(uint8_t address, const ModuleClock& clock) = 0;
+  // 0x45 on or off.
+  virtual LineResult SwitchPower(uint8_t address, bool on) = 0;
+  // Milliseconds of a monotonic clock, for step times and waits.
+  virtual int64_t SteadyMs() = 0;
+  // The host's time, for writing the module clock "now".
+  virtual UtcTime UtcNow() = 0;
+  // Returns after `ms`, or sooner when the run is stopped.
+  virtual void Sleep(int64_t ms) = 0;
+};
+
+// The operator's side of a prompt step.
+class PlanPrompt {
+ public:
+  virtual ~PlanPrompt() = default;
+  // False when nobody can answer (no terminal): prompts are then skipped.
+  virtual bool Attached() const = 0;
+  // Shows `text` for `unit` and returns once the operator confirmed.
+  virtual void Ask(const std::string& unit, const std::string& text) = 0;
+};
+
+}  // namespace zelvan::plan

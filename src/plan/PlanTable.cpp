@@ -1,0 +1,61 @@
+#include "plan/PlanTable.h"
+
+#include <cstdio>
+
+namespace zelvan::plan {
+
+namespace {
+
+std::string Row(const std::string& unit, const std::string& step, const std::string& verdict,
+                const std::string& measured, const std::string& time) {
+  char text[160];
+  std::snprintf(text, sizeof text, "%-20s %-24s %-4s %8s  ", unit.c_str(), step.c_str(),
+                verdict.c_str(), time.c_str());
+  return text + measured + "\n";
+}
+
+std::string TimeText(int64_t ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f s", static_cast<double>(ms) / 1000);
+  return text;
+}
+
+}  // namespace
+
+std::string PlanTable::Header() { return Row("UNIT", "STEP", "", "MEASURED", "TIME"); }
+
+std::string PlanTable::Measured(const StepOutcome& step) {
+  std::string text;
+  for (const ExpectationOutcome& check : step.checks) {
+    if (step.verdict == Verdict::kFail && check.verdict != Verdict::kFail) continue;
+    if (!text.empty()) text += ", ";
+    text += check.name + "=" + check.measured;
+    if (check.verdict == Verdict::kFail) return text + " (expected " + check.expected + ")";
+  }
+  if (!step.note.empty() && step.verdict != Verdict::kFail) text += (text.empty() ? "" : "; ") + step.note;
+  return text;
+}
+
+std::string PlanTable::StepLine(const StepOutcome& step) {
+  return Row(step.unit, step.step, VerdictName(step.verdict), Measured(step),
+             TimeText(step.durationMs));
+}
+
+std::string PlanTable::Summary(const PlanReport& report) {
+  std::string text;
+  for (const LineReport& line : report.lines) {
+    if (line.openFailed) text += line.name + ": not opened: " + line.openError + "\n";
+    for (const UnitReport& unit : line.units) {
+      int failed = 0;
+      for (const StepOutcome& step : unit.steps) failed += step.verdict == Verdict::kFail;
+      text += unit.Name() + ": " + (unit.Passed() ? "PASS" : "FAIL") + ", " +
+              std::to_string(unit.steps.size()) + " steps, " + std::to_string(failed) + " failed";
+      text += unit.abortReason.empty() ? "\n" : " (" + unit.abortReason + ")\n";
+    }
+  }
+  const PlanTotals totals = Totals(report);
+  return text + std::to_string(totals.unitsPassed) + " of " + std::to_string(totals.units) +
+         " units passed\n";
+}
+
+}  // namespace zelvan::plan

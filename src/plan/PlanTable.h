@@ -1,0 +1,22 @@
+// The report people read while a plan runs: a line per step (unit, step,
+// PASS/FAIL, what was measured, time), then a summary line per unit.
+#pragma once
+
+#include <string>
+
+#include "plan/PlanReport.h"
+
+namespace zelvan::plan {
+
+class PlanTable {
+ public:
+  static std::string Header();
+  // One line, ended by "\n"; a failed step shows its first failed check.
+  static std::string StepLine(const StepOutcome& step);
+  // A line per unit, then the totals.
+  static std::string Summary(const PlanReport& report);
+  // What the step measured, in a few words.
+  static std::string Measured(const StepOutcome& step);
+};
+
+}  // namespace zelvan::plan

@@ -1,0 +1,44 @@
+#include "plan/StepLine.h"
+
+namespace zelvan::plan {
+
+LineResult StepLine::Retry(const std::function<LineResult()>& once) {
+  LineResult result;
+  for (int transaction = 0; transaction <= retries_; ++transaction) {
+    result = once();
+    answerMs_.insert(answerMs_.end(), result.answerMs.begin(), result.answerMs.end());
+    if (result.end != LineEnd::kUnanswered && result.end != LineEnd::kBadAnswer) break;
+  }
+  lost_ = lost_ || result.end == LineEnd::kLost;
+  unanswered_ = unanswered_ || result.end == LineEnd::kUnanswered;
+  stopped_ = stopped_ || result.end == LineEnd::kStopped;
+  return result;
+}
+
+LineResult StepLine::Read(uint8_t cid2) {
+  return Retry([&] { return line_.Read(address_, cid2); });
+}
+
+LineResult StepLine::WriteSetpoint(uint8_t type, int16_t wholeUnits) {
+  return Retry([&] { return line_.WriteSetpoint(address_, type, wholeUnits); });
+}
+
+LineResult StepLine::WriteClock(const ModuleClock& clock) {
+  return Retry([&] { return line_.WriteClock(address_, clock); });
+}
+
+LineResult StepLine::SwitchPower(bool on) {
+  return Retry([&] { return line_.SwitchPower(address_, on); });
+}
+
+ExpectationOutcome StepLine::AnswerCheck(const LineResult& result, const char* what) {
+  ExpectationOutcome check{"answer", std::string(what) + " answered", LineEndName(result.end),
+                           Verdict::kPass};
+  if (result.end == LineEnd::kAnswered) return check;
+  check.verdict = result.end == LineEnd::kStopped ? Verdict::kSkipped : Verdict::kFail;
+  if (result.end == LineEnd::kBadAnswer)
+    check.measured += std::string(" (") + ResultName(result.result) + ")";
+  return check;
+}
+
+}  // namespace zelvan::plan

@@ -1,0 +1,51 @@
+// A plan's view of one unit on its line during a step: each transaction is
+// retried as the plan's settings say, its answer times are gathered for the
+// step, and how the line ended is kept (a unit that stopped answering or a
+// port that went away ends the unit's run).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "plan/PlanLine.h"
+#include "plan/PlanReport.h"
+
+namespace zelvan::plan {
+
+class StepLine {
+ public:
+  StepLine(PlanLine& line, uint8_t address, int retries)
+      : line_(line), address_(address), retries_(retries) {}
+
+  LineResult Read(uint8_t cid2);
+  LineResult WriteSetpoint(uint8_t type, int16_t wholeUnits);
+  LineResult WriteClock(const ModuleClock& clock);
+  LineResult SwitchPower(bool on);
+
+  PlanLine& Line() const { return line_; }
+  uint8_t Address() const { return address_; }
+
+  // Answer times since the step began.
+  const std::vector<int32_t>& AnswerTimes() const { return answerMs_; }
+  void BeginStep() { answerMs_.clear(); }
+  bool Lost() const { return lost_; }
+  bool Unanswered() const { return unanswered_; }
+  bool Stopped() const { return stopped_; }
+
+  // The "answer" check of a transaction: answered, or how it failed.
+  static ExpectationOutcome AnswerCheck(const LineResult& result, const char* what);
+
+ private:
+  LineResult Retry(const std::function<LineResult()>& once);
+
+  PlanLine& line_;
+  uint8_t address_;
+  int retries_;
+  std::vector<int32_t> answerMs_;
+  bool lost_ = false;
+  bool unanswered_ = false;
+  bool stopped_ = false;
+};
+
+}  // namespace zelvan::plan
