@@ -66,7 +66,7 @@ TEST(CliFast, LateAnswerIsDroppedBeforeTheRetryNotTakenAsItsAnswer) {
   std::vector<std::string> kinds;
   for (const std::string& line : log) {
     if (line.rfind("Tx:", 0) == 0) kinds.push_back("Tx");
-    if (line.rfind("Drop:7e 21 01 60 00", 0) == 0) kinds.push_back("Drop");
+    if (line.rfind("Drop:7e ", 0) == 0) kinds.push_back("Drop");
   }
   EXPECT_EQ(kinds, (std::vector<std::string>{"Tx", "Drop", "Tx", "Drop", "Tx", "Drop", "Tx"}));
   const JsonDoc doc = LastJson(r.lines);

@@ -201,7 +201,9 @@ TEST_F(OwnAnswer, PacedAnswersAroundTheWaitsEndAreTakenOnlyForTheirOwnRequest) {
     const RunFigures f = Run({"--pace", "--delay", delay, "--noise", "0.3", "--split", "0.3"});
     Report("paced, delay " + delay, f);
     EXPECT_EQ(f.matched, f.answered);
-    if (delay == "460") EXPECT_GT(f.answered, 0u);
+    if (delay == "460") {
+      EXPECT_GT(f.answered, 0u);
+    }
   }
 }
 
