@@ -572,6 +572,14 @@
         <translation>No answer</translation>
     </message>
     <message>
+        <source>帧不完整</source>
+        <translation>Incomplete frame</translation>
+    </message>
+    <message>
+        <source>非本请求应答</source>
+        <translation>Late or foreign</translation>
+    </message>
+    <message>
         <source>校验错</source>
         <translation>Checksum</translation>
     </message>
@@ -590,6 +598,10 @@
     <message>
         <source>迟到应答</source>
         <translation>Late</translation>
+    </message>
+    <message>
+        <source>丢弃</source>
+        <translation>Dropped</translation>
     </message>
     <message>
         <source>最短(ms)</source>

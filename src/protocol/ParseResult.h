@@ -15,14 +15,18 @@ enum class ParseResult : uint8_t {
   kBadDeviceType,   // CID1 is not 0x60
   kBadChecksum,     // CHKSUM does not match the characters received
   kBadLength,       // LENGTH does not match the INFO characters received
+  kIncomplete,      // a frame begun but not ended when the wait was over
+  kLateOrForeign,   // a whole frame that answers another request or address
 };
 
-// The console's codes: 0 valid, 1 no frame or bad version, 2 checksum,
-// 4 return code, length or too short, 6 device type.
+// The console's codes: 0 valid, 1 no frame (whole or for this request) or
+// bad version, 2 checksum, 4 return code, length or too short, 6 device type.
 constexpr int ResultCode(ParseResult result) {
   switch (result) {
     case ParseResult::kOk: return 0;
     case ParseResult::kNoFrame:
+    case ParseResult::kIncomplete:
+    case ParseResult::kLateOrForeign:
     case ParseResult::kBadVersion: return 1;
     case ParseResult::kBadChecksum: return 2;
     case ParseResult::kTooShort:
@@ -44,6 +48,8 @@ constexpr const char* ResultName(ParseResult result) {
     case ParseResult::kBadDeviceType: return "bad_cid1";
     case ParseResult::kBadChecksum: return "bad_checksum";
     case ParseResult::kBadLength: return "bad_length";
+    case ParseResult::kIncomplete: return "incomplete";
+    case ParseResult::kLateOrForeign: return "late_or_foreign";
   }
   return "unknown";
 }

@@ -27,7 +27,12 @@ class Link {
   virtual bool WaitForFrame(RxRingBuffer::Deadline deadline, int /*cancelFd*/ = -1) {
     return Received().WaitForFrame(deadline);
   }
-  // Ends the waits for a frame under way (stop, close).
+  // Fast mode's quiet-line guard: as WaitForFrame, but over at the first
+  // byte held. True when bytes are held.
+  virtual bool WaitForBytes(RxRingBuffer::Deadline deadline, int /*cancelFd*/ = -1) {
+    return Received().WaitForBytes(deadline);
+  }
+  // Ends the waits for a frame or bytes under way (stop, close).
   virtual void Interrupt() { Received().Interrupt(); }
   // Fast mode on or off: a link may then have the waiting thread read the
   // line itself, which spares a hand-over between threads per answer.

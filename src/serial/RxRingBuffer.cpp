@@ -35,7 +35,7 @@ void RxRingBuffer::Write(const uint8_t* bytes, int32_t n, int64_t arrivalMs) {
         head_ = (head_ + 1) % capacity_;
       }
     }
-    if (n <= 0 || !HoldsFrameLocked()) return;
+    if (n <= 0 || (byteWaiters_ == 0 && !HoldsFrameLocked())) return;
   }
   arrived_.notify_all();
 }
@@ -105,6 +105,15 @@ bool RxRingBuffer::WaitForFrame(Deadline deadline) {
   const uint64_t seen = interrupts_;
   arrived_.wait_until(lock, deadline, [&] { return HoldsFrameLocked() || interrupts_ != seen; });
   return HoldsFrameLocked();
+}
+
+bool RxRingBuffer::WaitForBytes(Deadline deadline) {
+  std::unique_lock lock(mutex_);
+  const uint64_t seen = interrupts_;
+  ++byteWaiters_;
+  arrived_.wait_until(lock, deadline, [&] { return count_ > 0 || interrupts_ != seen; });
+  --byteWaiters_;
+  return count_ > 0;
 }
 
 void RxRingBuffer::Interrupt() {

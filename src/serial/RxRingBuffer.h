@@ -43,6 +43,9 @@ class RxRingBuffer {
   // Sleeps until a frame is held, `deadline` passes or Interrupt() is
   // called; true when a frame is held.
   bool WaitForFrame(Deadline deadline);
+  // Sleeps until any byte is held, `deadline` passes or Interrupt() is
+  // called; true when bytes are held.
+  bool WaitForBytes(Deadline deadline);
   // Wakes every WaitForFrame at once (stop, close).
   void Interrupt();
 
@@ -52,6 +55,7 @@ class RxRingBuffer {
   mutable std::mutex mutex_;
   std::condition_variable arrived_;
   uint64_t interrupts_ = 0;
+  int byteWaiters_ = 0;  // a write wakes these whatever it brought
   int32_t capacity_;
   int32_t count_ = 0;
   int32_t head_ = 0;

@@ -394,6 +394,36 @@ bool SerialLink::WaitForFrame(RxRingBuffer::Deadline deadline, int cancelFd) {
   return ReadUntilFrame(deadline, cancelFd);
 }
 
+bool SerialLink::WaitForBytes(RxRingBuffer::Deadline deadline, int cancelFd) {
+  if (!waiterReads_.load() || !portOpen_.load()) return Link::WaitForBytes(deadline, cancelFd);
+  std::lock_guard<std::mutex> reading(readMutex_);
+  return ReadUntilBytes(deadline, cancelFd);
+}
+
+// The line itself wakes the wait: what comes is only to be dropped, so
+// the first characters are enough.
+bool SerialLink::ReadUntilBytes(RxRingBuffer::Deadline deadline, int cancelFd) {
+  using Clock = std::chrono::steady_clock;
+  taken_ = false;
+  for (;;) {
+    const int got = DrainInput();
+    if (got < 0) {
+      WaiterSawEnd();
+      return rx_.Count() > 0;
+    }
+    if (rx_.Count() > 0) return true;
+    const int64_t left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    const Woke woke = Doze(left, true, cancelFd);
+    if (woke == Woke::kCancel) return rx_.Count() > 0;
+    if (woke == Woke::kGone) {
+      DrainInput();  // what came before the end still counts
+      WaiterSawEnd();
+      return rx_.Count() > 0;
+    }
+  }
+}
+
 // The gathering of GatherFrame, on the waiting thread. Before anything has
 // come on a line known to keep to its rate, the first sleep is the
 // shortest frame's time: no answer can end sooner after its request, and

@@ -59,6 +59,7 @@ class SerialLink final : public Link {
   // needs to cross the line, reading only then, so an answer costs two or
   // three wake-ups of this one thread.
   bool WaitForFrame(RxRingBuffer::Deadline deadline, int cancelFd = -1) override;
+  bool WaitForBytes(RxRingBuffer::Deadline deadline, int cancelFd = -1) override;
   // A reading wait ends at once, now and until the port is opened again.
   void Interrupt() override;
   void ReadWhileWaiting(bool on) override;
@@ -87,6 +88,7 @@ class SerialLink final : public Link {
   enum class Woke { kTime, kLine, kCancel, kGone };
   Woke Doze(int64_t ms, bool watchLine, int cancelFd);
   bool ReadUntilFrame(RxRingBuffer::Deadline deadline, int cancelFd);
+  bool ReadUntilBytes(RxRingBuffer::Deadline deadline, int cancelFd);
   void WaiterSawEnd();
   void LearnPace(bool watched, int32_t heldBefore, int got, int64_t sleptMs);
   bool WaitWritable(int64_t deadlineMs);

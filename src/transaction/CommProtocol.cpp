@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
+#include "protocol/AnswerInfoLength.h"
 #include "protocol/DeviceRecords.h"
 #include "serial/RxRingBuffer.h"
 #include "transaction/TrafficLog.h"
@@ -47,6 +49,11 @@ int CommProtocol::ParseResponse(uint8_t cid2) {
     attempt_.result = AcceptFrame(scanner_.Frame(), scanner_.Length(), cid2);
   } else {
     attempt_.result = ReportNoFrame();
+    // Logged as silence is, but told apart: the answer was late, not missing.
+    if (scanner_.Length() > 0) {
+      attempt_.answer.assign(scanner_.Frame(), scanner_.Frame() + scanner_.Length());
+      attempt_.result = ParseResult::kIncomplete;
+    }
   }
   return ResultCode(attempt_.result);
 }
@@ -77,17 +84,27 @@ bool CommProtocol::CollectFrame(int64_t& eoiArrivalMs) {
 ParseResult CommProtocol::AcceptFrame(const uint8_t* frame, int length, uint8_t cid2) {
   owner_.LogRx(frame, length);
   const FrameCheck check = CheckFrame(frame, length);
-  if (check.hasVersion) {
+  const bool foreign = check.hasVersion && Foreign(frame, length, cid2, check.result == ParseResult::kOk);
+  if (check.hasVersion && !foreign) {
     char text[5];
     owner_.SetProtocolVersion(VersionText(check.version, text));
   }
   if (check.result != ParseResult::kOk) return check.result;
+  if (foreign) return ParseResult::kLateOrForeign;
   StoreInfo(frame, check.lenid, cid2);
   CountAnswered();
   owner_.ShowStatus("OK");
   owner_.InsertReceiveNote(kNoteMatched);
   owner_.DecodeResponse(cid2);
   return ParseResult::kOk;
+}
+
+// Fast mode takes the first whole frame that comes, so an answer to an
+// earlier request must be told by its INFO length (the template's parser
+// never compares it). The template ignores ADR; a scan cannot.
+bool CommProtocol::Foreign(const uint8_t* frame, int length, uint8_t cid2, bool valid) const {
+  if (checkAddress_.load() && HexPairToByte(frame[3], frame[4]) != attempt_.address) return true;
+  return valid && owner_.FastMode() && !AnswerInfoFits(cid2, static_cast<size_t>(length));
 }
 
 // ReceivedInfo holds 100 bytes; whatever a longer INFO carries past them is
@@ -106,11 +123,54 @@ ParseResult CommProtocol::ReportNoFrame() {
   return ParseResult::kNoFrame;
 }
 
-void CommProtocol::DiscardLeftovers() {
+// Whatever is on the line before a request cannot answer it. After an
+// attempt that got no whole frame of its own, its answer may be under way:
+// the guard starts when that attempt ended and starts again at every byte
+// that comes, so a unit that answers within it is waited for.
+bool CommProtocol::ClearLine(uint8_t cid2, int guardMs) {
+  std::vector<uint8_t> dropped;
+  bool ready = true;
+  int64_t quietFrom = TakeLine(dropped) > 0 ? owner_.SteadyNowMs() : busySinceMs_;
+  while (lineBusy_) {
+    if (owner_.StopRequested() || link_.Lost()) {
+      ready = false;
+      break;
+    }
+    const int64_t left = quietFrom + guardMs - owner_.SteadyNowMs();
+    if (left <= 0) {
+      lineBusy_ = false;
+      break;
+    }
+    owner_.WaitForBytes(static_cast<int>(std::min<int64_t>(left, std::numeric_limits<int>::max())));
+    if (TakeLine(dropped) > 0) quietFrom = owner_.SteadyNowMs();
+    // A line that never goes quiet still shows what it brings.
+    if (dropped.size() >= RxRingBuffer::kStorage) ReportDrop(cid2, dropped);
+  }
+  ReportDrop(cid2, dropped);
+  return ready;
+}
+
+int CommProtocol::TakeLine(std::vector<uint8_t>& dropped) {
   link_.TakeArrived();
   std::array<uint8_t, RxRingBuffer::kStorage> left{};
-  const int n = link_.Received().Read(left.data(), static_cast<int32_t>(left.size()));
-  if (n > 0) owner_.LogDiscarded(left.data(), n);
+  int total = 0;
+  for (;;) {
+    const int n = link_.Received().Read(left.data(), static_cast<int32_t>(left.size()));
+    if (n <= 0) return total;
+    dropped.insert(dropped.end(), left.begin(), left.begin() + n);
+    total += n;
+  }
+}
+
+void CommProtocol::ReportDrop(uint8_t cid2, std::vector<uint8_t>& dropped) {
+  if (dropped.empty()) return;
+  owner_.LogDiscarded(dropped.data(), static_cast<int>(dropped.size()));
+  DroppedBytes drop;
+  drop.utcMs = owner_.NowUtcMs();
+  drop.address = static_cast<uint8_t>(owner_.ReadAddress() & 0xFF);
+  drop.command = cid2;
+  drop.bytes.swap(dropped);
+  owner_.PublishDropped(drop);
 }
 
 // --- transaction ---
@@ -138,12 +198,16 @@ int CommProtocol::TransactOnce(uint8_t cid2, int waitMs) {
 }
 
 int CommProtocol::Attempt(uint8_t cid2, int attempt, int waitMs) {
-  // A late answer to an earlier command would otherwise be taken as
-  // this one's; retries still take a late answer to their own request.
-  if (attempt == 1 && owner_.FastMode()) DiscardLeftovers();
+  // Fast mode takes the first frame that comes: a late answer to an
+  // earlier request must not be on the line by then. Nothing is sent when
+  // a stop came during the guard.
+  if (owner_.FastMode() && !ClearLine(cid2, waitMs + std::max(owner_.GapMs(), 0))) return kParseNoFrame;
   BuildRequest(cid2);
   owner_.Wait(waitMs);
   const int result = ParseResponse(cid2);
+  const ParseResult r = attempt_.result;
+  lineBusy_ = r == ParseResult::kNoFrame || r == ParseResult::kIncomplete || r == ParseResult::kLateOrForeign;
+  busySinceMs_ = owner_.SteadyNowMs();
   attempt_.attempt = attempt;
   owner_.PublishAttempt(attempt_);
   if (result == kParseOk) owner_.PublishDecoded(cid2);

@@ -3,10 +3,12 @@
 // The frame format itself is FrameCodec's.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "protocol/FrameCodec.h"
 #include "protocol/FrameScanner.h"
@@ -51,6 +53,10 @@ class CommProtocol {
   // any attempt: 0 answered, 1 not (a scan of the line's addresses).
   int TransactOnce(uint8_t cid2, int waitMs);
 
+  // On: an answer counts only when its ADR is the address asked (a scan
+  // of the line's addresses and its reads of each unit found).
+  void CheckAnswerAddress(bool on) { checkAddress_.store(on); }
+
   void CountSent();
   void CountAnswered();
   uint32_t Increment(uint32_t CommStats::*count);  // under the stats lock
@@ -68,8 +74,17 @@ class CommProtocol {
   void StoreInfo(const uint8_t* frame, int lenid, uint8_t cid2);
   ParseResult ReportNoFrame();
   void NoteAnswer(const uint8_t* frame, int length, int64_t eoiArrivalMs);
-  // Fast mode, first attempt: what an earlier transaction left is dropped.
-  void DiscardLeftovers();
+  // A valid frame that answers another request (fast mode: its INFO does
+  // not fit the command) or another address (when checked).
+  bool Foreign(const uint8_t* frame, int length, uint8_t cid2, bool valid) const;
+  // Fast mode, before a request: drops what is on the line and, after an
+  // attempt that got no whole frame of its own, waits until the line has
+  // been quiet for `guardMs`. False when a stop or the line's loss cut the
+  // guard short: nothing may be sent then.
+  bool ClearLine(uint8_t cid2, int guardMs);
+  // Moves what has come into `dropped`; how many bytes that was.
+  int TakeLine(std::vector<uint8_t>& dropped);
+  void ReportDrop(uint8_t cid2, std::vector<uint8_t>& dropped);
   // Send, wait, parse, publish and count: the attempt's parse result.
   int Attempt(uint8_t cid2, int attempt, int waitMs);
 
@@ -80,6 +95,11 @@ class CommProtocol {
   AttemptRecord attempt_;
   int64_t writeStartMs_ = 0;  // steady clock
   int64_t writeEndMs_ = 0;
+  // The last attempt ended without a whole frame of its own: its answer
+  // may still be on its way. From when (SteadyNowMs).
+  bool lineBusy_ = false;
+  int64_t busySinceMs_ = 0;
+  std::atomic<bool> checkAddress_{false};
   std::mutex statsMutex_;  // the counts; never held across an owner call
   // Held from a count's change until it has been shown (and its Fail line
   // written), so a clear comes before or after, never in between.

@@ -11,6 +11,8 @@ FailureCause CauseOf(ParseResult result) {
   switch (result) {
     case ParseResult::kOk:
     case ParseResult::kNoFrame: return FailureCause::kNoAnswer;
+    case ParseResult::kIncomplete: return FailureCause::kIncomplete;
+    case ParseResult::kLateOrForeign: return FailureCause::kLateOrForeign;
     case ParseResult::kBadChecksum: return FailureCause::kChecksum;
     case ParseResult::kTooShort:
     case ParseResult::kBadLength: return FailureCause::kMalformed;
@@ -50,6 +52,12 @@ void CommandStats::OnAttempt(const AttemptRecord& record) {
   Count(*total_, record, late);
 }
 
+void CommandStats::OnDropped(const DroppedBytes& drop) {
+  std::lock_guard lock(mutex_);
+  ++commands_[drop.command].counts.drops;
+  ++total_->counts.drops;
+}
+
 void CommandStats::Count(Tally& tally, const AttemptRecord& record, bool late) {
   CommandFigures& c = tally.counts;
   if (record.attempt == 1) ++c.transactions;
@@ -73,6 +81,8 @@ void CommandStats::Count(Tally& tally, const AttemptRecord& record, bool late) {
     case FailureCause::kChecksum: ++c.checksum; break;
     case FailureCause::kMalformed: ++c.malformed; break;
     case FailureCause::kMismatch: ++c.mismatch; break;
+    case FailureCause::kIncomplete: ++c.incomplete; break;
+    case FailureCause::kLateOrForeign: ++c.lateOrForeign; break;
     case FailureCause::kReturnCode: ++tally.returnCodes[record.returnCode]; break;
   }
 }

@@ -18,7 +18,9 @@ namespace zelvan {
 
 // Why an attempt failed, as the figures group it.
 enum class FailureCause : uint8_t {
-  kNoAnswer,    // no complete frame
+  kNoAnswer,    // nothing that began a frame
+  kIncomplete,  // a frame begun but not ended at the wait's end (a late answer, often)
+  kLateOrForeign,  // fast mode and scans: a frame for another request or address
   kChecksum,
   kMalformed,   // too short for its fields, or LENGTH not matching the INFO
   kMismatch,    // version or device type (CID1) not the unit's
@@ -48,8 +50,13 @@ struct CommandFigures {
   uint32_t checksum = 0;
   uint32_t malformed = 0;
   uint32_t mismatch = 0;
+  uint32_t incomplete = 0;
+  uint32_t lateOrForeign = 0;
   std::vector<std::pair<uint8_t, uint32_t>> returnCodes;  // (RTN, count), RTN ascending
   uint32_t lateAnswers = 0;  // valid answers whose INFO length does not fit the command
+  // Fast mode: times bytes were dropped from the line before a request of
+  // this command (leftovers, or a late answer within the quiet-line guard).
+  uint32_t drops = 0;
   AnswerTimeFigures answerTime;
 
   uint32_t Failed() const { return attempts - answered; }
@@ -70,6 +77,7 @@ class CommandStats final : public AttemptSubscriber {
   ~CommandStats() override;
 
   void OnAttempt(const AttemptRecord& record) override;
+  void OnDropped(const DroppedBytes& drop) override;
 
   CommandStatsSnapshot Snapshot() const;
   void Clear();

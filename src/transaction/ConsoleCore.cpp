@@ -48,6 +48,11 @@ void ConsoleCore::PublishAttempt(const AttemptRecord& record) {
   for (AttemptSubscriber* s : subscribers_) s->OnAttempt(record);
 }
 
+void ConsoleCore::PublishDropped(const DroppedBytes& drop) {
+  std::lock_guard<std::mutex> lock(subscribersMutex_);
+  for (AttemptSubscriber* s : subscribers_) s->OnDropped(drop);
+}
+
 void ConsoleCore::PublishDecoded(uint8_t cid2) {
   DecodedAnswer answer;
   answer.utcMs = clock_.NowMs();
@@ -277,6 +282,11 @@ void ConsoleCore::Wait(int ms) {
     view_.Wait(ms);
   }
 }
+bool ConsoleCore::WaitForBytes(int ms) {
+  view_.WaitForBytes(ms, *line_);
+  return line_->Received().Count() > 0;
+}
+
 bool ConsoleCore::StopRequested() { return view_.StopRequested() || worker_.Stopping(); }
 
 }  // namespace zelvan

@@ -85,7 +85,8 @@ class ConsoleCore : public ProtocolOwner, public UnitAccess {
   // Blocks until polling is off (its cycles done, paused or stopped).
   void WaitPollingFinished() { worker_.WaitPollingOff(); }
   // A pause before each poll transaction but the first (a unit on a shared
-  // line may need a moment after its answer).
+  // line may need a moment after its answer); fast mode's quiet-line guard
+  // is longer by as much.
   void SetPollGap(int ms) { pollGapMs_.store(ms); }
   // Poll transactions that went unanswered.
   int PollFailures() const { return pollFailures_.load(); }
@@ -98,6 +99,8 @@ class ConsoleCore : public ProtocolOwner, public UnitAccess {
   // from the next attempt on.
   void SetFastMode(bool on);
   bool FastModeOn() const { return fast_.load(); }
+  // On: an answer counts only when its ADR is the address asked (a scan).
+  void CheckAnswerAddress(bool on) { protocol_.CheckAnswerAddress(on); }
 
   // --- records: copies for readers, edits for the windows' writers ---
   DeviceRecords Snapshot() const override;
@@ -143,6 +146,9 @@ class ConsoleCore : public ProtocolOwner, public UnitAccess {
   void PublishDecoded(uint8_t cid2) override;
   bool FastMode() override { return fast_.load(); }
   void LogDiscarded(const uint8_t* bytes, int n) override { log_.LogDiscarded(bytes, n); }
+  void PublishDropped(const DroppedBytes& drop) override;
+  bool WaitForBytes(int ms) override;
+  int GapMs() override { return pollGapMs_.load(); }
 
  private:
   ConsoleCore(ConsoleView& view, const UtcClock& clock, zelvan::Link* line,

@@ -51,6 +51,12 @@ class ConsoleView {
   virtual void WaitForFrame(int ms, Link& link) {
     link.WaitForFrame(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
   }
+  // Fast mode's quiet-line guard before a request: over at the first byte
+  // that comes, or after `ms`; a stop ends it as it ends the other waits.
+  // By default the link's own wait.
+  virtual void WaitForBytes(int ms, Link& link) {
+    link.WaitForBytes(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
+  }
   // True when the view is being stopped: a transaction under way makes no
   // further attempt (a view whose Wait returns early on a stop says so).
   virtual bool StopRequested() { return false; }

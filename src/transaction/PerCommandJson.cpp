@@ -23,7 +23,8 @@ std::string Failed(const CommandFigures& f) {
     codes += Hex(code) + ": " + std::to_string(count);
   }
   codes += "}";
-  return "{" + Field("noAnswer", f.noAnswer) + ", " + Field("checksum", f.checksum) + ", " +
+  return "{" + Field("noAnswer", f.noAnswer) + ", " + Field("incomplete", f.incomplete) + ", " +
+         Field("lateOrForeign", f.lateOrForeign) + ", " + Field("checksum", f.checksum) + ", " +
          Field("malformed", f.malformed) + ", " + Field("mismatch", f.mismatch) +
          ", \"returnCode\": " + codes + "}";
 }
@@ -42,7 +43,8 @@ std::string Figures(const CommandFigures& f, bool withCommand) {
   if (withCommand) out += "\"command\": " + Hex(f.command) + ", ";
   return out + Field("transactions", f.transactions) + ", " + Field("attempts", f.attempts) +
          ", " + Field("answered", f.answered) + ", \"failed\": " + Failed(f) + ", " +
-         Field("lateAnswers", f.lateAnswers) + ", \"answerMs\": " + AnswerMs(f.answerTime) + "}";
+         Field("lateAnswers", f.lateAnswers) + ", " + Field("drops", f.drops) +
+         ", \"answerMs\": " + AnswerMs(f.answerTime) + "}";
 }
 
 }  // namespace

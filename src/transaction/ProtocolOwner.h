@@ -8,6 +8,7 @@
 #include <string>
 
 #include "transaction/CommStats.h"
+#include "util/SteadyMs.h"
 #include "protocol/DeviceRecords.h"
 #include "transaction/AttemptRecord.h"
 
@@ -46,11 +47,20 @@ class ProtocolOwner {
   virtual void PublishAttempt(const AttemptRecord& /*record*/) {}
   // After the attempt record of a valid answer to `cid2`, once decoded.
   virtual void PublishDecoded(uint8_t /*cid2*/) {}
-  // Fast mode: the wait ends at a whole frame, and bytes left from an
-  // earlier transaction are dropped before its first request.
+  // Fast mode: the wait ends at a whole frame, only an answer that fits
+  // the command is taken, and before each request what is on the line is
+  // dropped, after an unanswered attempt until the line has been quiet.
   virtual bool FastMode() { return false; }
-  // Bytes dropped before a fast-mode transaction, for the receive log.
+  // Bytes dropped before a fast-mode request, for the receive log.
   virtual void LogDiscarded(const uint8_t* /*bytes*/, int /*n*/) {}
+  virtual void PublishDropped(const DroppedBytes& /*drop*/) {}
+  // The quiet-line guard's wait: until bytes arrive on the line or `ms`
+  // pass (a stop or close ends it sooner); true when bytes arrived.
+  virtual bool WaitForBytes(int /*ms*/) { return false; }
+  // The clock the guard is reckoned on.
+  virtual int64_t SteadyNowMs() { return SteadyMs(); }
+  // Added to the guard: the pause the console keeps between transactions.
+  virtual int GapMs() { return 0; }
 
   // Asked after each unanswered attempt: true ends the transaction as
   // failed without sending again (the console is being stopped).

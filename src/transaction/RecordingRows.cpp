@@ -88,8 +88,9 @@ std::string RecordingRows::FrameRow(const AttemptRecord& r, bool lateAnswer) {
   row.Add(r.answerMs >= 0 ? std::to_string(r.answerMs) : std::string());
   row.Add(ResultName(r.result));
   // A frame long enough for its fields has an RTN, whatever failed later.
+  // An incomplete one is only a frame's beginning.
   const bool hasFields = !r.answer.empty() && r.result != ParseResult::kNoFrame &&
-                         r.result != ParseResult::kTooShort;
+                         r.result != ParseResult::kTooShort && r.result != ParseResult::kIncomplete;
   row.Add(hasFields ? HexCode(r.returnCode) : std::string());
   row.Add(lateAnswer ? kLateAnswerNote : "");
   return row.Finish();

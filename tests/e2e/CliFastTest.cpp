@@ -1,5 +1,6 @@
 // zelvan-cli --fast and scan against zelvan-sim: waits that end at the
-// answer, leftovers dropped before a transaction, one attempt per address.
+// answer, late answers dropped before the next request, one attempt per
+// address, credited only to the address that answered.
 #include <gtest/gtest.h>
 
 #include "e2e/CliTestSupport.h"
@@ -51,30 +52,51 @@ TEST(CliFast, PollCycleEndsEachWaitAtItsAnswerAndLogsWhatTheFixedWaitLogs) {
   EXPECT_LT(fast.seconds, 2.0);
 }
 
-// Answers come 800 ms after each request, past the 500 ms wait: each
-// transaction takes the first attempt's answer during its second wait, and
-// the second attempt's answer arrives within the gap after it. Fast mode
-// drops it before the next request instead of taking it as that answer.
-TEST(CliFast, LateAnswerIsDroppedBeforeTheNextTransactionNotDecodedAsItsAnswer) {
+// Answers come 800 ms after each request, past the 500 ms wait. Fixed mode
+// takes each in the next attempt's wait; fast mode drops it within the
+// quiet-line guard (the wait and the gap after the attempt, from the last
+// byte) and sends again only then, so no answer is taken at all.
+TEST(CliFast, LateAnswerIsDroppedBeforeTheRetryNotTakenAsItsAnswer) {
   SimProcess sim({"--steady", "--delay", "800"});
   ASSERT_TRUE(sim.Started());
-  const CliResult r = RunOn(sim, {"--fast", "--gap", "1000", "--json", "read-info"});
+  const CliResult r = RunOn(sim, {"--fast", "--gap", "100", "--json", "send", "4F"});
   ASSERT_TRUE(r.finished);
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1);
   const std::vector<std::string> log = LogLines(r.lines);
-  std::vector<std::string> codesAfterDrop;
-  for (size_t i = 0; i + 1 < log.size(); ++i) {
-    if (log[i].rfind("Drop:7e ", 0) == 0) codesAfterDrop.push_back(log[i + 1].substr(15, 2));
+  std::vector<std::string> kinds;
+  for (const std::string& line : log) {
+    if (line.rfind("Tx:", 0) == 0) kinds.push_back("Tx");
+    if (line.rfind("Drop:7e ", 0) == 0) kinds.push_back("Drop");
   }
-  EXPECT_EQ(codesAfterDrop, (std::vector<std::string>{"4f", "50", "51"}));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"Tx", "Drop", "Tx", "Drop", "Tx", "Drop", "Tx"}));
   const JsonDoc doc = LastJson(r.lines);
   ASSERT_TRUE(doc.ok) << doc.error;
-  EXPECT_EQ(doc.Int("stats.sentCount"), 8);
-  EXPECT_EQ(doc.Int("stats.answeredCount"), 4);
-  // 0x51 decoded its own text, not the 0x50 answer left over before it.
-  EXPECT_EQ(doc.Text("deviceInfo.collectorName"), "ZV-SIM");
-  EXPECT_EQ(doc.Text("deviceInfo.manufacturerName"), "Zelvan Sim 泽尔文");
+  EXPECT_EQ(doc.Int("stats.sentCount"), 4);
+  EXPECT_EQ(doc.Int("stats.answeredCount"), 0);
+  EXPECT_EQ(doc.Int("perCommand.total.failed.noAnswer"), 4);
+  EXPECT_EQ(doc.Int("perCommand.total.drops"), 3);
   EXPECT_EQ(doc.Int("perCommand.total.lateAnswers"), 0);
+}
+
+// A unit that answers after the probe's wait is not credited to the next
+// address: its answer is dropped before that address is asked.
+TEST(CliScan, LateAnswersAreCreditedToNoAddress) {
+  const struct {
+    std::vector<std::string> sim, scan;
+  } cases[] = {
+      {{"--steady", "--address", "1,2,7", "--pace", "--turnaround", "520"}, {"--from", "1", "--to", "10"}},
+      {{"--steady", "--delay", "70"}, {"--from", "1", "--to", "3", "--timeout", "50"}},
+  };
+  for (const auto& c : cases) {
+    SimProcess sim(c.sim);
+    ASSERT_TRUE(sim.Started());
+    std::vector<std::string> args{"--json", "scan"};
+    args.insert(args.end(), c.scan.begin(), c.scan.end());
+    const CliResult r = RunOn(sim, args);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 1) << c.scan[3];
+    EXPECT_EQ(r.lines, std::vector<std::string>{"{\"units\": []}"}) << c.scan[3];
+  }
 }
 
 TEST(CliScan, FindsExactlyTheUnitsOnTheLineWithTheirVersionAndMakerTexts) {

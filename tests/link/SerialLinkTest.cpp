@@ -287,6 +287,36 @@ TEST_F(SerialLinkTest, AReadingWaitEndsAtItsDeadlineACancelOrAnInterrupt) {
   unit.join();
 }
 
+// The quiet-line guard's wait: the first byte ends it, whether or not it
+// begins a frame; so do its deadline, a cancel and an interrupt.
+TEST_F(SerialLinkTest, AReadingWaitForBytesEndsAtTheFirstByteOrAsAFrameWaitDoes) {
+  ASSERT_EQ(link.OpenPort(pty.Path(), 9600), 1);
+  for (const bool reading : {true, false}) {
+    SCOPED_TRACE(reading ? "reading wait" : "receive thread");
+    link.ReadWhileWaiting(reading);
+    EXPECT_FALSE(link.WaitForBytes(In(30)));
+    std::thread unit([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      pty.Write("0D");  // the tail of a late answer
+    });
+    EXPECT_TRUE(link.WaitForBytes(In(5000)));
+    unit.join();
+    ASSERT_TRUE(WaitUntil([&] { return rx.Count() == 2; }));
+    EXPECT_EQ(Take(rx), "0D");
+  }
+  link.ReadWhileWaiting(true);
+  const int cancel = ::eventfd(1, EFD_CLOEXEC);
+  ASSERT_GE(cancel, 0);
+  EXPECT_FALSE(link.WaitForBytes(In(3600 * 1000), cancel));
+  ::close(cancel);
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    link.Interrupt();
+  });
+  EXPECT_FALSE(link.WaitForBytes(In(3600 * 1000)));
+  stopper.join();
+}
+
 // Between waits the bytes wait in the port for the reader; TakeArrived
 // takes them, and turning fast mode off hands reading back to the receive
 // thread, which takes what waited.

@@ -1,6 +1,7 @@
 // What the transaction publishes of each attempt: one record per attempt,
 // in order, with the bytes both ways and one meaning per result; a decoded
-// answer only after a valid one. And fast mode's drop of leftovers.
+// answer only after a valid one. And fast mode's drop of leftovers (more
+// of fast mode in FastAnswerTest).
 #include <gtest/gtest.h>
 
 #include "FakeOwner.h"
@@ -69,12 +70,12 @@ TEST(AttemptRecord, EachFailureHasItsOwnResultWhereTheCodesShareANumber) {
   }
 }
 
-TEST(FastMode, LeftoversAreDroppedBeforeATransactionButRetriesStillTakeALateAnswer) {
+TEST(FastMode, LeftoversAreDroppedBeforeATransaction) {
   FakeOwner owner;
   owner.fast = true;
   CommProtocol protocol(owner, owner);
   owner.Deliver(kAnswer);  // a late answer to an earlier command
-  owner.replies = {"", kAnswer};
+  owner.replies = {"", Response("01")};
   EXPECT_EQ(protocol.Transact(0x43), 0);
   EXPECT_EQ(owner.discarded, std::vector<std::string>{kAnswer});
   ASSERT_EQ(owner.attempts.size(), 2u);

@@ -26,8 +26,34 @@ int FakeOwner::PrepareInfo(uint8_t cid2) { return zelvan::PrepareInfo(cid2, reco
 
 int FakeOwner::Write(const uint8_t* chars, int n) {
   written.push_back(Text(chars, n));
+  writeTimes.push_back(nowMs);
   events.push_back("Write");
+  if (unit) {
+    for (const Arrival& a : unit(static_cast<int>(written.size()), written.back())) {
+      scheduled_.emplace_back(nowMs + a.afterMs, a.bytes);
+    }
+    std::stable_sort(scheduled_.begin(), scheduled_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
   return n;
+}
+
+void FakeOwner::ArriveUntilNow() {
+  while (!scheduled_.empty() && scheduled_.front().first <= nowMs) {
+    line += scheduled_.front().second;
+    scheduled_.erase(scheduled_.begin());
+  }
+}
+
+bool FakeOwner::WaitForBytes(int ms) {
+  guardWaits.push_back(ms);
+  events.push_back("Guard:" + std::to_string(ms));
+  int64_t until = nowMs + ms;
+  if (stopAtMs > nowMs) until = std::min(until, stopAtMs);  // a stop cuts it short
+  if (!scheduled_.empty()) until = std::min(until, std::max(nowMs, scheduled_.front().first));
+  nowMs = until;
+  ArriveUntilNow();
+  return !line.empty() || rx_.Count() > 0;
 }
 
 void FakeOwner::LogTx(const uint8_t* bytes, int n) {
@@ -110,6 +136,8 @@ void FakeOwner::Wait(int ms) {
   waits.push_back(ms);
   events.push_back("Wait:" + std::to_string(ms));
   if (static_cast<size_t>(attempt) < replies.size()) line += replies[static_cast<size_t>(attempt)];
+  nowMs += ms;
+  ArriveUntilNow();
   if (onWait) onWait(attempt);
 }
 

@@ -31,6 +31,19 @@ class FakeOwner : public ProtocolOwner, public Link {
   // From this attempt (1-based) on, a stop is requested; 0: never.
   int stopFromAttempt = 0;
   bool fast = false;
+  int gapMs = 0;
+  // A steady clock that only the waits move: Wait(ms) moves it by ms, the
+  // guard's WaitForBytes to the next arrival (or by ms).
+  int64_t nowMs = 0;
+  // The unit: for the n-th request written (1-based), what arrives and how
+  // long after the write.
+  struct Arrival {
+    int64_t afterMs;
+    std::string bytes;
+  };
+  std::function<std::vector<Arrival>(int request, const std::string& chars)> unit;
+  // A stop is requested from this clock time on; -1: never.
+  int64_t stopAtMs = -1;
 
   // --- recorded ---
   std::vector<std::string> events;  // every owner call, in order
@@ -42,7 +55,10 @@ class FakeOwner : public ProtocolOwner, public Link {
   std::vector<int> waits;
   std::vector<AttemptRecord> attempts;  // as published
   std::vector<uint8_t> decoded;         // codes of the published answers
-  std::vector<std::string> discarded;   // bytes dropped before a transaction
+  std::vector<std::string> discarded;   // bytes dropped before a request
+  std::vector<DroppedBytes> drops;      // as published
+  std::vector<int64_t> writeTimes;      // clock time of each request written
+  std::vector<int> guardWaits;          // each WaitForBytes asked for, in ms
   std::vector<int32_t> fails;
   std::vector<int> storedCounts;
   std::vector<RefreshRequest> refreshes;
@@ -82,12 +98,21 @@ class FakeOwner : public ProtocolOwner, public Link {
   void LogDiscarded(const uint8_t* bytes, int n) override {
     discarded.emplace_back(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
   }
+  void PublishDropped(const DroppedBytes& drop) override { drops.push_back(drop); }
+  bool WaitForBytes(int ms) override;
+  int64_t SteadyNowMs() override { return nowMs; }
+  int GapMs() override { return gapMs; }
   bool StopRequested() override {
-    return stopFromAttempt > 0 && static_cast<int>(waits.size()) >= stopFromAttempt;
+    return (stopFromAttempt > 0 && static_cast<int>(waits.size()) >= stopFromAttempt) ||
+           (stopAtMs >= 0 && nowMs >= stopAtMs);
   }
 
  private:
+  // Moves the unit's bytes due by `nowMs` onto the line.
+  void ArriveUntilNow();
+
   RxRingBuffer rx_;
+  std::vector<std::pair<int64_t, std::string>> scheduled_;  // (clock time, bytes)
 };
 
 // Test frames: SOI, the body, its checksum in four uppercase hex digits, EOI.

@@ -192,5 +192,29 @@ TEST(RxRingBuffer, WaitForFrameEndsAtItsDeadlineOrWhenInterrupted) {
   stopper.join();
 }
 
+// The quiet-line guard wakes for any byte, a frame or not.
+TEST(RxRingBuffer, WaitForBytesWakesAtTheFirstByteItsDeadlineOrAnInterrupt) {
+  RxRingBuffer rx;
+  EXPECT_FALSE(rx.WaitForBytes(std::chrono::steady_clock::now() + std::chrono::milliseconds(20)));
+  std::thread unit([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Put(rx, "D7");
+  });
+  EXPECT_TRUE(rx.WaitForBytes(std::chrono::steady_clock::now() + std::chrono::hours(1)));
+  unit.join();
+  uint8_t taken[4];
+  rx.Read(taken, 4);
+  std::atomic<bool> returned{false};
+  std::thread stopper([&] {
+    while (!returned) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      rx.Interrupt();
+    }
+  });
+  EXPECT_FALSE(rx.WaitForBytes(std::chrono::steady_clock::now() + std::chrono::hours(1)));
+  returned = true;
+  stopper.join();
+}
+
 }  // namespace
 }  // namespace zelvan

@@ -27,6 +27,7 @@ ParamTarget TargetOf(const std::string& name) {
 
 int CliCommands::Run(const CliOptions& options) {
   gapMs_ = options.gapMs;
+  core_.SetPollGap(gapMs_);  // fast mode's quiet-line guard grows by the gap
   switch (options.command) {
     case CliCommand::kSend: return Send(options.code);
     case CliCommand::kReadInfo: return ReadInfo();

@@ -36,6 +36,12 @@ void CliConsoleView::WaitForFrame(int ms, Link& link) {
   }
 }
 
+// Only after an unanswered attempt, and as long as a wait: the log goes out first.
+void CliConsoleView::WaitForBytes(int ms, Link& link) {
+  FlushLog();
+  link.WaitForBytes(Clock::now() + std::chrono::milliseconds(ms), stop_.SignalFd());
+}
+
 void CliConsoleView::PrintLog(std::string_view line) {
   if (logShown_) WriteLine(line, false);
 }

@@ -54,6 +54,8 @@ class CliConsoleView final : public ConsoleView {
   // Fast mode: the link's own wait, which a signal or the line going
   // also ends, and which a long wait's log lines interrupt (PrintLog).
   void WaitForFrame(int ms, Link& link) override;
+  // The quiet-line guard: as WaitForFrame, over at the first byte.
+  void WaitForBytes(int ms, Link& link) override;
   // The log lines due go out first: a line that cannot be written stops
   // the run.
   bool StopRequested() override {

@@ -16,6 +16,8 @@ std::string Utf8(const std::string& gbk) { return GbkToUtf8(UntilNul(gbk)); }
 
 int CliScan::Run(const CliOptions& options) {
   core_.SetFastMode(true);  // a silent address costs the whole wait; an answer, only its time
+  // Another unit's answer, late or misrouted, must not pass for this address's.
+  core_.CheckAnswerAddress(true);
   view_.ShowLog(false);
   const std::vector<int> found = Sweep(options);
   std::vector<ScanUnit> units;
