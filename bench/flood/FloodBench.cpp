@@ -9,7 +9,9 @@
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include <time.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -57,18 +60,27 @@ long RssKb() {
   return 0;
 }
 
-// Lets the window run, as its event loop does, until `done` or `ms` pass.
+// Lets the window run in its own event loop until `done` (looked at every
+// 10 ms) or `ms` pass.
 bool RunUntil(const std::function<bool()>& done, int ms) {
+  QEventLoop loop;
   QElapsedTimer timer;
   timer.start();
-  while (!done()) {
-    if (timer.elapsed() >= ms) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-  }
-  return true;
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+    if (done() || timer.elapsed() >= ms) loop.quit();
+  });
+  check.start(10);
+  if (!done()) loop.exec();
+  return done();
 }
 
-void RunFor(int ms) { RunUntil([] { return false; }, ms); }
+// The event loop alone for `ms`, nothing else woken.
+void RunFor(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
 
 // A shown console on `sim`'s port, the port open.
 struct Console {
@@ -108,23 +120,30 @@ struct StopFigures {
 // whatever the window has to do.
 StopFigures StopPolling(Console& c) {
   StopFigures f;
-  int64_t atStop = -1;
+  std::atomic<int64_t> atStop{-1};
   Clock::time_point handled;
+  Clock::time_point off;
+  std::thread watch;
   QPushButton* poll = c.Button(ZelvanDlg::kPollButton);
-  // Connected after the console's own handler, so it runs once that stopped polling.
+  // Connected after the console's own handler, so it runs once that stopped
+  // polling; the wait for polling off goes on beside the window.
   const auto connection = QObject::connect(poll, &QPushButton::clicked, [&] {
     handled = Clock::now();
     atStop = c.probe->Transactions();
+    watch = std::thread([&] {
+      c.Core().WaitPollingFinished();
+      off = Clock::now();
+    });
   });
   const Clock::time_point posted = Clock::now();
   QTimer::singleShot(0, poll, &QPushButton::click);
-  RunUntil([&] { return atStop >= 0 && !c.Core().PollingActive(); }, 120000);
-  const Clock::time_point off = Clock::now();
+  RunUntil([&] { return atStop.load() >= 0 && !c.Core().PollingActive(); }, 120000);
+  if (watch.joinable()) watch.join();
   c.Core().Drain();
   QObject::disconnect(connection);
   f.handledMs = Ms(handled - posted);
   f.offMs = Ms(off - posted);
-  f.after = c.probe->Transactions() - atStop;
+  f.after = c.probe->Transactions() - atStop.load();
   return f;
 }
 
