@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -158,8 +159,10 @@ int FloodRun(int seconds) {
   c.Button(ZelvanDlg::kPollButton)->click();
   const Clock::time_point start = Clock::now();
   const double cpuStart = ThreadCpuMs();
-  for (int s = 10; s <= seconds; s += 10) {
-    RunFor(std::min(10, seconds - s + 10) * 1000);
+  for (int s = 0; s < seconds;) {
+    const int step = std::min(10, seconds - s);
+    RunFor(step * 1000);
+    s += step;
     std::printf("  %3d s: %9lld transactions, RSS %ld kB\n", s, static_cast<long long>(c.probe->Transactions()),
                 RssKb());
   }
@@ -177,6 +180,25 @@ int FloodRun(int seconds) {
               stop.handledMs, stop.offMs, static_cast<long long>(stop.after));
   RunFor(500);
   std::printf("  RSS start -> end             %10ld kB -> %ld kB\n", rssStart, RssKb());
+  CloseConsole(c);
+  return 0;
+}
+
+// What the window costs with the port open and nothing polled: its floor.
+int IdleRun(int seconds) {
+  SimProcess sim({"--steady", "--pace"});
+  if (!sim.Started()) return std::fprintf(stderr, "zelvan-sim did not start\n"), 1;
+  Console c;
+  if (!OpenConsole(c, sim, false)) return std::fprintf(stderr, "cannot open %s\n", sim.PortPath().c_str()), 1;
+  RunFor(1000);
+  const Clock::time_point start = Clock::now();
+  const double cpuStart = ThreadCpuMs();
+  RunFor(seconds * 1000);
+  const double cpu = ThreadCpuMs() - cpuStart;
+  const double wall = Ms(Clock::now() - start);
+  std::printf("port open, no polling, console shown, %d s\n", seconds);
+  std::printf("  window thread CPU            %10.3f %% of a core (%.1f ms of %.0f ms)\n", cpu / wall * 100.0, cpu,
+              wall);
   CloseConsole(c);
   return 0;
 }
@@ -222,5 +244,7 @@ int main(int argc, char** argv) {
   rc |= PacedRun(true, pacedSeconds);
   std::fflush(stdout);
   rc |= PacedRun(false, pacedSeconds);
+  std::fflush(stdout);
+  rc |= IdleRun(pacedSeconds);
   return rc;
 }

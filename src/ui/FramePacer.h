@@ -23,7 +23,9 @@ class FramePacer final : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr int kIntervalMs = 40;  // 25 frames a second
+  // Ten frames a second: a person reads no faster, and a 40 ms frame
+  // cost the window twice the CPU when the line is about as fast.
+  static constexpr int kIntervalMs = 100;
 
   // Must be constructed on the user-interface thread.
   explicit FramePacer(std::function<void()> flush, int intervalMs = kIntervalMs,
