@@ -133,11 +133,11 @@ void ZelvanDlgPollTest::UnitHangingUpStopsPollingAndReleasesThePort() {
 void ZelvanDlgPollTest::StoppingFastPollingOfAnInstantUnitEndsWithinOneTransaction() {
   SimProcess sim({"--steady"});
   QVERIFY(sim.Started());
+  TransactionCount count;  // outlives the console, whose worker reports to it
   ConsoleHarness console;
   console.show();
   QVERIFY(console.OpenPortOn(QString::fromStdString(sim.PortPath())));
   console.Get<QCheckBox>(ZelvanDlg::kFastMode)->setChecked(true);
-  TransactionCount count;
   console.Console().Subscribe(count);
   QVERIFY(console.Click(ZelvanDlg::kPollButton));
   QVERIFY(console.WaitFor([&] { return count.Ended() >= 2000; }, 120000));
@@ -157,7 +157,6 @@ void ZelvanDlgPollTest::StoppingFastPollingOfAnInstantUnitEndsWithinOneTransacti
   const zelvan::CommStats stats = console.Console().StatsSnapshot();
   QCOMPARE(console.ShownCounts().sent, long(stats.sentCount));
   QCOMPARE(console.ShownCounts().answered, long(stats.answeredCount));
-  console.Console().Unsubscribe(count);
 }
 
 QTEST_MAIN(ZelvanDlgPollTest)
