@@ -2,6 +2,10 @@
 # Runs the console on the simulated unit. With no display, polls the
 # simulator for one cycle with the command-line console instead and prints
 # the traffic log and the decoded values. Installs what is missing first.
+# The simulated unit answers at the line's pace, as a real one does;
+# --instant first makes it answer at once (a unit behind a fast adapter).
+# Other arguments go to zelvan-sim.
+# Usage: scripts/demo.sh [--instant] [ZELVAN-SIM OPTIONS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -10,9 +14,15 @@ zelvan_install_deps
 cmake --preset default >/dev/null
 cmake --build --preset default --target zelvan-sim zelvan-cli $( [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && echo zelvan )
 
+pace=(--pace)
+if [ "${1:-}" = "--instant" ]; then
+  pace=()
+  shift
+fi
+
 bin=build/default
 sim_out=$(mktemp)
-"$bin/tools/zelvan-sim" "$@" >"$sim_out" &
+"$bin/tools/zelvan-sim" "${pace[@]}" "$@" >"$sim_out" &
 sim_pid=$!
 trap 'kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null; rm -f "$sim_out"' EXIT
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "protocol/CommandSet.h"
 #include "util/NumberFormat.h"
@@ -26,6 +27,10 @@ ConsoleCore::ConsoleCore(ConsoleView& view, const UtcClock& clock, zelvan::Link*
       protocol_(*this, *line_),
       worker_([this](uint8_t cid2) { PollStep(cid2); }, std::move(threads)) {
   link_.SetLostHandler([this] {
+    {
+      std::lock_guard<std::mutex> lock(lostMutex_);
+      lostAt_ = clock_.Now();  // the log line is written later, on the worker
+    }
     view_.LinkLost();
     const int64_t now = clock_.NowMs();
     std::lock_guard<std::mutex> lock(subscribersMutex_);
@@ -97,7 +102,14 @@ void ConsoleCore::ClosePort() {
   OnLine([&] { link_.ClosePort(); });
 }
 
-void ConsoleCore::LogLinkLost() { log_.LogLinkLost(link_.PortName()); }
+void ConsoleCore::LogLinkLost() {
+  std::optional<UtcTime> at;
+  {
+    std::lock_guard<std::mutex> lock(lostMutex_);
+    at = std::exchange(lostAt_, std::nullopt);
+  }
+  log_.LogLinkLost(link_.PortName(), at.value_or(clock_.Now()));
+}
 
 // --- transactions ---
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,7 @@ class ConsoleCore : public ProtocolOwner, public UnitAccess {
   int OpenPort();   // reads the port and baud boxes; 1 opened, 0 not
   void ClosePort();
   // After the view was told the line went away: one line in the fail
-  // record, with the port's name and the time.
+  // record, with the port's name and the time it went.
   void LogLinkLost();
   bool PortOpen() const { return link_.IsOpen(); }
   SerialLink& Link() { return link_; }
@@ -171,6 +172,8 @@ class ConsoleCore : public ProtocolOwner, public UnitAccess {
   CommProtocol protocol_;
   std::mutex subscribersMutex_;
   std::vector<AttemptSubscriber*> subscribers_;
+  std::mutex lostMutex_;
+  std::optional<UtcTime> lostAt_;  // when the line last went away, until logged
   RefreshRequest lastRefresh_;  // of the answer being published
   std::atomic<bool> fast_{false};
   std::atomic<int> pollGapMs_{0};

@@ -2,7 +2,7 @@
 // and so do the command-line console and the test doubles. Every call
 // comes from the line worker, in the order things happened, and carries
 // its values; none may wait for the thread that owns the view (the window
-// posts each one to its own thread and returns).
+// keeps each as state it shows at its own pace, and returns).
 #pragma once
 
 #include <chrono>

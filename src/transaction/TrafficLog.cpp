@@ -44,8 +44,10 @@ void TrafficLog::LogFail(int32_t failures) {
 
 void TrafficLog::InsertReceiveNote(const std::string& note) { receive_.Insert(note); }
 
-void TrafficLog::TimeStamp(std::string& text) const {
-  const UtcTime now = ShiftToConsoleZone(clock_.Now());
+void TrafficLog::TimeStamp(std::string& text) const { TimeStamp(clock_.Now(), text); }
+
+void TrafficLog::TimeStamp(const UtcTime& utc, std::string& text) {
+  const UtcTime now = ShiftToConsoleZone(utc);
   text += '(';
   TwoDigit(now.hour, text);
   text += ':';
@@ -67,9 +69,11 @@ void TrafficLog::TwoDigit(int value, std::string& text) {
   text += static_cast<char>('0' + v % 10);
 }
 
-void TrafficLog::LogLinkLost(const std::string& portName) {
+void TrafficLog::LogLinkLost(const std::string& portName) { LogLinkLost(portName, clock_.Now()); }
+
+void TrafficLog::LogLinkLost(const std::string& portName, const UtcTime& at) {
   std::string text = "Lost(" + portName + "):";
-  TimeStamp(text);
+  TimeStamp(at, text);
   text += "\r\n";
   fail_.AppendLine(text);
 }

@@ -23,12 +23,15 @@ class TrafficLog {
   // "Drop:" and the bytes a fast-mode transaction found left over and
   // dropped, as an Rx line shows them.
   void LogDiscarded(const uint8_t* bytes, int n);
-  // "Lost(<port>):(hh:mm:ss)": the line went away by itself.
+  // "Lost(<port>):(hh:mm:ss)": the line went away by itself, at `at`
+  // (by default now).
   void LogLinkLost(const std::string& portName);
+  void LogLinkLost(const std::string& portName, const UtcTime& at);
   // A parser note, inserted into the receive log with no line end.
   void InsertReceiveNote(const std::string& note);
 
   void TimeStamp(std::string& text) const;  // "(hh:mm:ss)" at UTC+8
+  static void TimeStamp(const UtcTime& utc, std::string& text);
   static void HexByte(uint8_t value, std::string& text);
   static void TwoDigit(int value, std::string& text);
 

@@ -13,16 +13,26 @@ namespace zelvan {
 ConsoleViewAdapter::ConsoleViewAdapter(const Controls& controls, UiCallQueue& queue)
     : controls_(controls),
       queue_(queue),
+      pacer_([this] { Flush(); }),
+      shows_([this] { pacer_.Request(); }),
       sendEdit_(controls.sendLog),
       receiveEdit_(controls.receiveLog),
       failEdit_(controls.failRecord),
-      sendLog_(sendEdit_, queue),
-      receiveLog_(receiveEdit_, queue),
-      failLog_(failEdit_, queue) {
+      sendLog_([this] { pacer_.Request(); }),
+      receiveLog_([this] { pacer_.Request(); }),
+      failLog_([this] { pacer_.Request(); }) {
   Mirror(controls_.address, &address_);
   Mirror(controls_.port, &port_);
   Mirror(controls_.baud, &baud_);
+  // Counted from what the boxes hold already.
+  sendLog_.Settle(sendLog_.Take(), sendEdit_.TextLength());
+  receiveLog_.Settle(receiveLog_.Take(), receiveEdit_.TextLength());
+  failLog_.Settle(failLog_.Take(), failEdit_.TextLength());
+  // A call posted after a report runs once the report is shown.
+  queue_.SetBeforeServe([this] { Flush(); });
 }
+
+ConsoleViewAdapter::~ConsoleViewAdapter() { queue_.SetBeforeServe({}); }
 
 void ConsoleViewAdapter::Mirror(QComboBox* box, std::string* text) {
   if (box == nullptr) return;
@@ -57,42 +67,70 @@ std::string ConsoleViewAdapter::ReadBaudText() {
   return baud_;
 }
 
-void ConsoleViewAdapter::SetText(QLineEdit* edit, const QString& text) {
-  queue_.Post([edit, text] { edit->setText(text); });
-}
-
 void ConsoleViewAdapter::ShowStatus(const std::string& text) {
-  SetText(controls_.status, QString::fromStdString(text));
+  shows_.Update([&text](LatestShows::Shows& s) { s.status = text; });
 }
 
-void ConsoleViewAdapter::ShowSentCount(uint32_t n) { SetText(controls_.sent, QString::number(n)); }
+void ConsoleViewAdapter::ShowSentCount(uint32_t n) {
+  shows_.Update([n](LatestShows::Shows& s) { s.sent = n; });
+}
 
 void ConsoleViewAdapter::ShowAnsweredCount(uint32_t n) {
-  SetText(controls_.answered, QString::number(n));
+  shows_.Update([n](LatestShows::Shows& s) { s.answered = n; });
 }
 
 void ConsoleViewAdapter::ShowFailureCount(uint32_t n) {
-  SetText(controls_.failures, QString::number(n));
+  shows_.Update([n](LatestShows::Shows& s) { s.failures = n; });
 }
 
 void ConsoleViewAdapter::ShowFailureRate(const std::string& text) {
-  SetText(controls_.rate, QString::fromStdString(text));
+  shows_.Update([&text](LatestShows::Shows& s) { s.rate = text; });
 }
 
 void ConsoleViewAdapter::EnableSendButton() {
-  queue_.Post([send = controls_.send] { send->setEnabled(true); });
+  shows_.Update([](LatestShows::Shows& s) { s.enableSend = true; });
 }
 
 void ConsoleViewAdapter::RefreshAlarmWindow(const DeviceRecords& records) {
-  queue_.Post([this, records] {
-    if (refreshAlarm_) refreshAlarm_(records);
-  });
+  shows_.Update([&records](LatestShows::Shows& s) { s.alarmRecords = records; });
 }
 
 void ConsoleViewAdapter::RefreshDataWindow(const DeviceRecords& records) {
-  queue_.Post([this, records] {
-    if (refreshData_) refreshData_(records);
-  });
+  shows_.Update([&records](LatestShows::Shows& s) { s.dataRecords = records; });
+}
+
+namespace {
+
+// An edit is repainted only when its text changes.
+void SetText(QLineEdit* edit, const QString& text) {
+  if (edit != nullptr && edit->text() != text) edit->setText(text);
+}
+
+}  // namespace
+
+void ConsoleViewAdapter::Flush() {
+  Show(shows_.Take());
+  ShowLog(sendLog_, sendEdit_);
+  ShowLog(receiveLog_, receiveEdit_);
+  ShowLog(failLog_, failEdit_);
+}
+
+void ConsoleViewAdapter::Show(const LatestShows::Shows& shows) {
+  if (shows.status) SetText(controls_.status, QString::fromStdString(*shows.status));
+  if (shows.sent) SetText(controls_.sent, QString::number(*shows.sent));
+  if (shows.answered) SetText(controls_.answered, QString::number(*shows.answered));
+  if (shows.failures) SetText(controls_.failures, QString::number(*shows.failures));
+  if (shows.rate) SetText(controls_.rate, QString::fromStdString(*shows.rate));
+  if (shows.enableSend && controls_.send != nullptr) controls_.send->setEnabled(true);
+  if (shows.alarmRecords && refreshAlarm_) refreshAlarm_(*shows.alarmRecords);
+  if (shows.dataRecords && refreshData_) refreshData_(*shows.dataRecords);
+}
+
+void ConsoleViewAdapter::ShowLog(LogBatch& log, LogEdit& edit) {
+  const LogBatch::Batch batch = log.Take();
+  if (batch.Empty()) return;
+  LogBatch::Apply(batch, edit);
+  log.Settle(batch, edit.TextLength());
 }
 
 // Posted, not waited for: the receive thread reporting it must be free to

@@ -1,7 +1,9 @@
-// The console's controls as the core sees them. Every call from the line
-// worker is posted to the user-interface thread with its values and
-// returns at once; the boxes are read from what the window last showed, so
-// the worker never waits for the window.
+// The console's controls as the core sees them. A call from the line worker
+// leaves its values in state the window takes at the screen's pace (the
+// latest count, status and records; the logs' lines as the boxes would keep
+// them) and returns at once; the boxes are read from what the window last
+// showed, so the worker never waits for the window, and however fast the
+// line, the window neither falls behind nor holds more than it can show.
 #pragma once
 
 #include <condition_variable>
@@ -13,8 +15,10 @@
 #include <QString>
 
 #include "transaction/ConsoleView.h"
+#include "ui/FramePacer.h"
+#include "ui/LatestShows.h"
+#include "ui/LogBatch.h"
 #include "ui/LogEdit.h"
-#include "ui/QueuedLogView.h"
 
 class QComboBox;
 class QLineEdit;
@@ -45,6 +49,7 @@ class ConsoleViewAdapter final : public ConsoleView {
   using Refresh = std::function<void(const DeviceRecords&)>;
 
   ConsoleViewAdapter(const Controls& controls, UiCallQueue& queue);
+  ~ConsoleViewAdapter() override;
 
   // What "refresh the open window" means; run on the user-interface thread.
   void SetRefreshHandlers(Refresh alarm, Refresh data);
@@ -53,6 +58,10 @@ class ConsoleViewAdapter final : public ConsoleView {
   void SetLostHandler(std::function<void()> lost);
   // From now on waits end at once and transactions make no further attempt.
   void Stop();
+  // User-interface thread: shows at once what the worker has reported.
+  void Flush();
+  // Times the window has taken what the worker reported.
+  int Flushes() const { return pacer_.Flushes(); }
 
   std::string ReadAddressText() override;
   std::string ReadPortName() override;
@@ -79,16 +88,19 @@ class ConsoleViewAdapter final : public ConsoleView {
  private:
   // Keeps `*text` equal to the box's text as it changes.
   void Mirror(QComboBox* box, std::string* text);
-  void SetText(QLineEdit* edit, const QString& text);
+  void Show(const LatestShows::Shows& shows);
+  static void ShowLog(LogBatch& log, LogEdit& edit);
 
   Controls controls_;
   UiCallQueue& queue_;
+  FramePacer pacer_;  // before what wakes it
+  LatestShows shows_;
   LogEdit sendEdit_;
   LogEdit receiveEdit_;
   LogEdit failEdit_;
-  QueuedLogView sendLog_;
-  QueuedLogView receiveLog_;
-  QueuedLogView failLog_;
+  LogBatch sendLog_;
+  LogBatch receiveLog_;
+  LogBatch failLog_;
   Refresh refreshAlarm_;
   Refresh refreshData_;
   std::function<void()> lost_;

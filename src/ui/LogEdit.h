@@ -2,7 +2,7 @@
 // insertion point. Lengths count as the device's code page does (non-ASCII
 // 2) and every line end as the two characters CR LF the log writes, so a
 // log is emptied at the same point as on the original console.
-// User-interface thread only; QueuedLogView carries calls from others.
+// User-interface thread only; LogBatch carries what other threads write.
 #pragma once
 
 #include <string>
@@ -23,6 +23,10 @@ class LogEdit final : public LogView {
   int TextLength() override;
   void Insert(const std::string& text) override;
   void Clear() override;
+
+  // What inserting `text` adds to TextLength(), counted without an edit
+  // (any thread): the edit's own conversions of line ends and separators.
+  static int LengthOf(const std::string& text);
 
   QPlainTextEdit* Edit() const { return edit_; }
 

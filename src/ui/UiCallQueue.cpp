@@ -54,6 +54,7 @@ std::deque<std::function<void()>> UiCallQueue::TakeAll() {
 void UiCallQueue::ServePending() {
   if (!OnUiThread()) return;
   std::deque<std::function<void()>> calls = TakeAll();
+  if (beforeServe_ && !IsShutDown()) beforeServe_();
   while (!calls.empty()) {
     std::function<void()> call = std::move(calls.front());
     calls.pop_front();
@@ -61,6 +62,8 @@ void UiCallQueue::ServePending() {
     call();
   }
 }
+
+void UiCallQueue::SetBeforeServe(std::function<void()> hook) { beforeServe_ = std::move(hook); }
 
 void UiCallQueue::OnNotified() {
   uint64_t count = 0;

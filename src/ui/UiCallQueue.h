@@ -31,7 +31,11 @@ class UiCallQueue final : public QObject {
   // Shutdown() calls are dropped.
   void Post(std::function<void()> call);
   // Runs every queued call; user-interface thread only, else does nothing.
+  // The hook set below runs first.
   void ServePending();
+  // Shows what the line reported before posting the calls about to run
+  // (the window's paced state), so a call finds it shown. Empty: none.
+  void SetBeforeServe(std::function<void()> hook);
   void Shutdown();
   bool IsShutDown() const;
 
@@ -44,6 +48,7 @@ class UiCallQueue final : public QObject {
   QSocketNotifier* notifier_ = nullptr;
   mutable std::mutex mutex_;
   std::deque<std::function<void()>> queue_;
+  std::function<void()> beforeServe_;  // user-interface thread only
   bool shutDown_ = false;
 };
 

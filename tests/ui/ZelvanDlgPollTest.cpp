@@ -1,17 +1,38 @@
 // The console while the poll thread runs: buttons that start transactions
 // of their own, and closing the console in the middle of polling.
+#include <atomic>
 #include <memory>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QTest>
 
 #include "e2e/SimProcess.h"
 #include "support/ConsoleHarness.h"
+#include "protocol/ParseResult.h"
+#include "transaction/AttemptSubscriber.h"
+#include "transaction/CommProtocol.h"
 #include "transaction/ConsoleCore.h"
 
 using harness::ConsoleHarness;
 using zelvan::e2e::SimProcess;
+
+namespace {
+
+// Counts transactions as the line worker ends them.
+class TransactionCount final : public zelvan::AttemptSubscriber {
+ public:
+  void OnAttempt(const zelvan::AttemptRecord& r) override {
+    if (r.result == zelvan::ParseResult::kOk || r.attempt == zelvan::kMaxAttempts) ++ended_;
+  }
+  int Ended() const { return ended_.load(); }
+
+ private:
+  std::atomic<int> ended_{0};
+};
+
+}  // namespace
 
 class ZelvanDlgPollTest : public QObject {
   Q_OBJECT
@@ -20,6 +41,7 @@ class ZelvanDlgPollTest : public QObject {
   void SendWhilePollingNeitherDeadlocksNorLosesCounts();
   void ClosingWhilePollingEndsCleanly();
   void UnitHangingUpStopsPollingAndReleasesThePort();
+  void StoppingFastPollingOfAnInstantUnitEndsWithinOneTransaction();
 };
 
 void ZelvanDlgPollTest::SendWhilePollingNeitherDeadlocksNorLosesCounts() {
@@ -102,6 +124,39 @@ void ZelvanDlgPollTest::UnitHangingUpStopsPollingAndReleasesThePort() {
   const zelvan::CommStats after = console.Console().StatsSnapshot();
   QCOMPARE(after.sentCount, before.sentCount);
   QCOMPARE(after.sentCount, after.answeredCount + after.failureCount);
+}
+
+// The unit answers at once (no --pace), as a USB adapter or a network serial
+// server nearly does: thousands of transactions a second, every one
+// reported to the window. The stop click comes through the event loop like
+// the window system's, and polling ends with the transaction under way.
+void ZelvanDlgPollTest::StoppingFastPollingOfAnInstantUnitEndsWithinOneTransaction() {
+  SimProcess sim({"--steady"});
+  QVERIFY(sim.Started());
+  TransactionCount count;  // outlives the console, whose worker reports to it
+  ConsoleHarness console;
+  console.show();
+  QVERIFY(console.OpenPortOn(QString::fromStdString(sim.PortPath())));
+  console.Get<QCheckBox>(ZelvanDlg::kFastMode)->setChecked(true);
+  console.Console().Subscribe(count);
+  QVERIFY(console.Click(ZelvanDlg::kPollButton));
+  QVERIFY(console.WaitFor([&] { return count.Ended() >= 2000; }, 120000));
+
+  QPushButton* poll = console.Button(ZelvanDlg::kPollButton);
+  int atStop = -1;
+  // After the console's own handler: polling has been told to stop.
+  connect(poll, &QPushButton::clicked, &console, [&] { atStop = count.Ended(); });
+  QTimer::singleShot(0, poll, &QPushButton::click);
+  QVERIFY(console.WaitFor([&] { return atStop >= 0 && !console.Console().PollingActive(); }, 60000));
+  console.Console().Drain();
+  QVERIFY2(count.Ended() - atStop <= 1, qPrintable(QStringLiteral("%1 after the stop").arg(count.Ended() - atStop)));
+  QCOMPARE(poll->text(), QStringLiteral("自动读取实时数据"));
+
+  // Once shown, the window holds the line's last word.
+  console.ServeLine();
+  const zelvan::CommStats stats = console.Console().StatsSnapshot();
+  QCOMPARE(console.ShownCounts().sent, long(stats.sentCount));
+  QCOMPARE(console.ShownCounts().answered, long(stats.answeredCount));
 }
 
 QTEST_MAIN(ZelvanDlgPollTest)

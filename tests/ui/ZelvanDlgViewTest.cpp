@@ -1,6 +1,7 @@
-// The console window's view of the core: the log edits, the call queue that
-// carries poll-thread calls to the user-interface thread, the adapter's
-// waits, and the small helpers of the window and the program.
+// The console window's view of the core: the log edits, the coalesced logs
+// and shows the window takes at its own pace, the call queue that carries
+// poll-thread calls to the user-interface thread, the adapter's waits, and
+// the small helpers of the window and the program.
 #include <atomic>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "app/ZelvanApp.h"
 #include "transaction/TrafficLog.h"
 #include "ui/ConsoleViewAdapter.h"
+#include "ui/LogBatch.h"
 #include "ui/LogEdit.h"
 #include "ui/OpenFailureText.h"
 #include "ui/SerialPortNames.h"
@@ -24,6 +26,8 @@
 #include "util/UtcClock.h"
 
 using zelvan::ConsoleViewAdapter;
+using zelvan::LogBatch;
+using zelvan::LogView;
 using zelvan::LogEdit;
 using zelvan::OpenError;
 using zelvan::UiCallQueue;
@@ -54,6 +58,9 @@ class ZelvanDlgViewTest : public QObject {
   void LogEditInsertsAtCaretReplacingSelection();
   void LogReachingExactly1024IsEmptied_data();
   void LogReachingExactly1024IsEmptied();
+  void CoalescedLogShowsWhatLineByLineWould_data();
+  void CoalescedLogShowsWhatLineByLineWould();
+  void CoalescedLogHoldsNoMoreThanTheBoxCanShow();
 
   void WorkerPostsRunOnUiThreadInOrderWithoutTheWorkerWaiting();
   void CallsAfterShutdownAreDropped();
@@ -78,6 +85,11 @@ void ZelvanDlgViewTest::LogEditCountsLikeTheDeviceCodePage_data() {
   QTest::newRow("CR LF counts 2") << "a\r\nb" << 4;
   QTest::newRow("two line ends") << "\r\n\r\n" << 4;
   QTest::newRow("note after a line") << "Rx:(14:03:28)\r\n(没有收到有效数据)" << 15 + 18;
+  QTest::newRow("lone CR and LF each end a line") << "a\rb\nc" << 7;
+  QTest::newRow("CR LF then LF") << "\r\n\n" << 4;
+  QTest::newRow("paragraph separator ends a line") << QStringLiteral("a\u2029b") << 4;
+  QTest::newRow("line separator counts 1") << QStringLiteral("a\u2028b") << 3;
+  QTest::newRow("no-break space counts 1") << QStringLiteral("a\u00A0b") << 3;
 }
 
 void ZelvanDlgViewTest::LogEditCountsLikeTheDeviceCodePage() {
@@ -87,6 +99,8 @@ void ZelvanDlgViewTest::LogEditCountsLikeTheDeviceCodePage() {
   LogEdit log(&edit);
   log.Insert(text.toStdString());
   QCOMPARE(log.TextLength(), length);
+  // Counted without the edit, as the coalesced log does.
+  QCOMPARE(LogEdit::LengthOf(text.toStdString()), length);
 }
 
 void ZelvanDlgViewTest::LogEditInsertsAtCaretReplacingSelection() {
@@ -139,6 +153,96 @@ void ZelvanDlgViewTest::LogReachingExactly1024IsEmptied() {
   log.LogTx(frame, 10);
   QCOMPARE(send.TextLength(), after);
   if (after > 0) QVERIFY(sendEdit.toPlainText().endsWith("Tx:7e 21 01 60 42 00 00 fd b0 0d (14:03:27)\n"));
+}
+
+namespace {
+
+// One traffic-log step, written "L:line" (AppendLine), "O:line"
+// (AppendOwnLine), "I:text" (Insert) or "C" (Clear); "*N" after it repeats
+// it N times.
+void Write(LogView& log, const QString& step) {
+  const std::string text = step.mid(2).section(QStringLiteral("*"), 0, 0).toStdString();
+  const int times = step.contains('*') ? step.section('*', -1).toInt() : 1;
+  for (int i = 0; i < times; ++i) {
+    switch (step.at(0).toLatin1()) {
+      case 'L': log.AppendLine(text); break;
+      case 'O': log.AppendOwnLine(text); break;
+      case 'I': log.Insert(text); break;
+      default: log.Clear(); break;
+    }
+  }
+}
+
+}  // namespace
+
+void ZelvanDlgViewTest::CoalescedLogShowsWhatLineByLineWould_data() {
+  QTest::addColumn<QString>("before");  // the box's text when the log starts
+  QTest::addColumn<QStringList>("steps");
+  const QString tx = QStringLiteral("Tx:7e 21 01 60 42 00 00 fd b0 0d (14:03:27)\r\n");  // 45
+  const QString rx = QStringLiteral("Rx:7e 21 01 00 00 50 10 20 30 fd 9c 0d (14:03:27)\r\n");
+  QTest::newRow("Tx lines through many emptyings") << QString() << QStringList{"L:" + tx + "*500"};
+  QTest::newRow("a box holding text already") << QString(1000, 'y') << QStringList{"L:" + tx + "*60"};
+  QTest::newRow("a line reaching exactly 1024")
+      << QString(979, 'y') << QStringList{"L:" + tx, "L:" + tx + "*3"};
+  QTest::newRow("answers with parser notes")
+      << QString() << QStringList{"O:" + rx, "I:(命令一致)", "O:" + rx, "I:(没有收到有效数据)"} + QStringList{"O:" + rx + "*40"};
+  QTest::newRow("Chinese counts 2 in a lost line")
+      << QString() << QStringList{"L:Lost(/dev/串口一):(14:03:27)\r\n*90", "L:" + tx + "*7"};
+  QTest::newRow("emptied by hand between lines")
+      << QString(500, 'y') << QStringList{"L:" + tx + "*30", "C", "L:" + tx + "*5"};
+  QTest::newRow("CR ending one insert, LF starting the next")
+      << QString() << QStringList{"I:a\r", "I:\nb", "L:c\r*3", "L:\nd*3", "L:" + tx + "*30"};
+  QTest::newRow("lone line ends and separators")
+      << QString() << QStringList{QStringLiteral("L:a\rb\nc\u2029d\u2028e\u00A0f*80")};
+}
+
+// However the lines are cut into batches (every step, every few, all at
+// once), the box shows what writing them one by one there would show.
+void ZelvanDlgViewTest::CoalescedLogShowsWhatLineByLineWould() {
+  QFETCH(QString, before);
+  QFETCH(QStringList, steps);
+  QPlainTextEdit expectedEdit;
+  LogEdit expected(&expectedEdit);
+  expected.Insert(before.toStdString());
+  for (const QString& step : steps) Write(expected, step);
+
+  for (int every : {1, 3, 17, 1000000}) {
+    QPlainTextEdit shownEdit;
+    LogEdit shown(&shownEdit);
+    shown.Insert(before.toStdString());
+    LogBatch log;
+    log.Settle(log.Take(), shown.TextLength());
+    int written = 0;
+    const auto show = [&] {
+      const LogBatch::Batch batch = log.Take();
+      LogBatch::Apply(batch, shown);
+      log.Settle(batch, shown.TextLength());
+    };
+    for (const QString& step : steps) {
+      Write(log, step);
+      if (++written % every == 0) show();
+    }
+    show();
+    QCOMPARE(shownEdit.toPlainText(), expectedEdit.toPlainText());
+    QCOMPARE(log.TextLength(), expected.TextLength());
+  }
+}
+
+// A worker far ahead of the window leaves at most one box's worth waiting.
+void ZelvanDlgViewTest::CoalescedLogHoldsNoMoreThanTheBoxCanShow() {
+  LogBatch log;
+  const std::string tx = "Tx:7e 21 01 60 42 00 00 fd b0 0d (14:03:27)\r\n";
+  std::thread worker([&] {
+    for (int i = 0; i < 100000; ++i) log.AppendLine(tx);
+  });
+  worker.join();
+  const LogBatch::Batch batch = log.Take();
+  QVERIFY(batch.clearFirst);
+  size_t waiting = 0;
+  for (const std::string& piece : batch.pieces) waiting += piece.size();
+  QVERIFY2(waiting < static_cast<size_t>(zelvan::kLogLimit), qPrintable(QString::number(waiting)));
+  QCOMPARE(static_cast<int>(waiting), (100000 % 23) * 45);  // 22 lines stay, the 23rd empties
+  QVERIFY(log.Take().Empty());
 }
 
 void ZelvanDlgViewTest::WorkerPostsRunOnUiThreadInOrderWithoutTheWorkerWaiting() {
