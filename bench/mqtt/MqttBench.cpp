@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -33,6 +34,12 @@ long StatusKb(const char* field) {
   return -1;
 }
 
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec / 1e9;
+}
+
 double CpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -48,8 +55,9 @@ struct Subscriber {
   bool ready = false;
 
   Subscriber(int port, int count) {
-    child = e2e::SpawnChild(ZELVAN_MOSQUITTO_SUB_PATH,
-                            {"-d", "-h", "127.0.0.1", "-p", std::to_string(port), "-t",
+    // Line-buffered, so that its SUBACK line arrives when it is written.
+    child = e2e::SpawnChild(ZELVAN_STDBUF_PATH,
+                            {"-oL", ZELVAN_MOSQUITTO_SUB_PATH, "-d", "-h", "127.0.0.1", "-p", std::to_string(port), "-t",
                              "bench/#", "-C", std::to_string(count), "-F", "%t"});
     std::string seen;
     char buffer[4096];
@@ -123,17 +131,17 @@ int main(int argc, char** argv) {
   const double cpuStart = CpuSeconds();
   const auto start = steady_clock::now();
   nanoseconds lineWorst{0};
-  nanoseconds lineTotal{0};
+  double lineCpu = 0;
   for (int n = 0; n < attempts; ++n) {
     if (rate > 0) std::this_thread::sleep_until(start + microseconds(1000000LL * n / rate));
     const AttemptRecord record = Attempt(n);
     answer.utcMs = record.writtenUtcMs;
     const auto before = steady_clock::now();
+    const double cpuBefore = ThreadCpuSeconds();
     publisher->OnAttempt(record);
     publisher->OnDecoded(answer);
-    const nanoseconds took = steady_clock::now() - before;
-    lineTotal += took;
-    lineWorst = std::max(lineWorst, took);
+    lineCpu += ThreadCpuSeconds() - cpuBefore;
+    lineWorst = std::max(lineWorst, duration_cast<nanoseconds>(steady_clock::now() - before));
   }
   const long rssFed = StatusKb("VmRSS:");
   subscriber.Finish();  // every message has reached the reader
@@ -145,7 +153,8 @@ int main(int argc, char** argv) {
 
   std::printf("zelvan-mqtt-bench: %d attempts with their values, %s\n", attempts,
               rate > 0 ? (std::to_string(rate) + " attempts/s").c_str() : "as fast as fed");
-  std::printf("  messages read back      %d (published %llu, dropped %llu)\n", messages,
+  std::printf("  messages read back      %d (published %llu with status and stats, dropped %llu)\n",
+              messages,
               static_cast<unsigned long long>(status.published),
               static_cast<unsigned long long>(status.dropped));
   std::printf("  wall time               %.3f s\n", seconds);
@@ -153,8 +162,9 @@ int main(int argc, char** argv) {
   std::printf("  CPU of this process     %.3f s = %.1f %% of one core over the run\n", cpu,
               100.0 * cpu / seconds);
   std::printf("  CPU per message         %.1f us\n", 1e6 * cpu / messages);
-  std::printf("  line worker per record  mean %.2f us, worst %.1f us (attempt + answer)\n",
-              lineTotal.count() / 1e3 / attempts, lineWorst.count() / 1e3);
+  // The worst includes the time the feeding thread was not scheduled.
+  std::printf("  line worker per record  %.2f us CPU (attempt + answer), worst %.1f us wall\n",
+              1e6 * lineCpu / attempts, lineWorst.count() / 1e3);
   std::printf("  memory (RSS)            before %ld kB, connected %ld kB, all fed %ld kB, "
               "after stop %ld kB, peak %ld kB\n",
               rssBefore, rssConnected, rssFed, rssAfter, StatusKb("VmHWM:"));

@@ -51,6 +51,9 @@ MqttConnection::~MqttConnection() {
 MqttOutcome MqttConnection::Connect() {
   if (setupFailure_.state != MqttState::kConnecting) return setupFailure_;
   Broken();
+  // The library sends QoS 1 and 2 messages again on the new connection; their
+  // places are freed so that one it gave up on cannot hold the window shut.
+  unconfirmed1_.clear();
   connackCode_ = -1;
   errno = 0;
   const int rc = mosquitto_connect_async(mosq_, target_.host.c_str(), target_.port,
@@ -73,14 +76,13 @@ MqttOutcome MqttConnection::Service() {
 bool MqttConnection::Publish(const MqttMessage& m) {
   if (!connected_) return false;
   int mid = 0;
-  if (m.qos == 0) ++unconfirmed0_;  // written, and called back, within the call
+  publishing_ = true;
+  writtenAtOnce_ = false;
   const int rc = mosquitto_publish(mosq_, &mid, m.topic.c_str(), static_cast<int>(m.payload.size()),
                                    m.payload.data(), m.qos, m.retain);
-  if (rc != MOSQ_ERR_SUCCESS) {
-    if (m.qos == 0) --unconfirmed0_;
-    return false;
-  }
-  if (m.qos > 0) unconfirmed1_.insert(mid);
+  publishing_ = false;
+  if (rc != MOSQ_ERR_SUCCESS) return false;
+  if (!writtenAtOnce_) (m.qos == 0 ? unconfirmed0_ : unconfirmed1_).insert(mid);
   return true;
 }
 
@@ -103,8 +105,8 @@ uint64_t MqttConnection::TakeLost() {
 // QoS 1 and 2 again on the next connection.
 void MqttConnection::Broken() {
   connected_ = false;
-  lost_ += unconfirmed0_;
-  unconfirmed0_ = 0;
+  lost_ += unconfirmed0_.size();
+  unconfirmed0_.clear();
 }
 
 MqttOutcome MqttConnection::Failure(int rc, int error) const {
@@ -135,8 +137,9 @@ void MqttConnection::OnDisconnect(mosquitto*, void* self, int) {
 
 void MqttConnection::OnPublish(mosquitto*, void* self, int mid) {
   auto* connection = static_cast<MqttConnection*>(self);
-  if (connection->unconfirmed1_.erase(mid) == 0 && connection->unconfirmed0_ > 0)
-    --connection->unconfirmed0_;
+  if (connection->unconfirmed0_.erase(mid) + connection->unconfirmed1_.erase(mid) > 0) return;
+  // Not handed over yet: the message being published, written whole at once.
+  if (connection->publishing_) connection->writtenAtOnce_ = true;
 }
 
 }  // namespace zelvan

@@ -41,7 +41,7 @@ class MqttConnection {
   void Disconnect();
 
   // Handed over and not yet written (QoS 0) or acknowledged (QoS 1 and 2).
-  size_t Unconfirmed() const { return unconfirmed0_ + unconfirmed1_.size(); }
+  size_t Unconfirmed() const { return unconfirmed0_.size() + unconfirmed1_.size(); }
   bool WantsWrite() const;
   // QoS 0 messages that were still unwritten when the connection broke.
   uint64_t TakeLost();
@@ -59,8 +59,11 @@ class MqttConnection {
   MqttOutcome setupFailure_;  // kConnecting when the setup went well
   bool connected_ = false;
   int connackCode_ = -1;      // of the broker's answer to the last attempt
-  size_t unconfirmed0_ = 0;
-  std::set<int> unconfirmed1_;  // message ids
+  // Message ids handed over and not yet confirmed, by QoS 0 and above.
+  std::set<int> unconfirmed0_;
+  std::set<int> unconfirmed1_;
+  bool publishing_ = false;  // within mosquitto_publish, which may write and confirm at once
+  bool writtenAtOnce_ = false;
   uint64_t lost_ = 0;
 };
 
