@@ -8,7 +8,7 @@ zelvan_packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n qt6-l10n-tools
   fonts-arphic-uming
   xvfb xauth
-  libmosquitto-dev mosquitto mosquitto-clients  # publishing to a broker, and its tests
+  libmosquitto-dev mosquitto mosquitto-clients openssl  # publishing to a broker; its tests
   dpkg-dev file lintian  # the Debian package: cpack's shlibdeps and the check
 )
 

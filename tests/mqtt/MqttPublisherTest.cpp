@@ -119,12 +119,17 @@ TEST_F(MqttPublisherTest, EveryTopicCarriesItsMessagesForALineSession) {
     return Has(m, b + "status", "online") && Has(m, b + "1/alarms/active", "active") &&
            Has(m, b + "1/stats", "perCommand");
   }));
-  for (const ReadMessage& m : late.Messages()) {
-    EXPECT_TRUE(m.retained) << m.topic;
-    if (m.topic == b + "1/alarms/active") {
-      EXPECT_NE(m.payload.find("\"active\": [{\"entry\": 2, \"label\": \"低压\"}]"), std::string::npos);
-    }
+  // The first of each topic is the broker's retained copy; stats may follow live.
+  for (const char* leaf : {"status", "1/alarms/active", "1/stats"}) {
+    const std::vector<ReadMessage> all = late.Messages();
+    const auto first = std::find_if(all.begin(), all.end(),
+                                    [&](const ReadMessage& m) { return m.topic == b + leaf; });
+    ASSERT_NE(first, all.end()) << leaf;
+    EXPECT_TRUE(first->retained) << leaf;
   }
+  EXPECT_EQ(late.Payloads(b + "status").front(), "online");
+  EXPECT_EQ(late.Payloads(b + "1/alarms/active").front(),
+            "{\"utc_time\": \"2024-05-06T03:15:42.123Z\", \"active\": [{\"entry\": 2, \"label\": \"低压\"}]}");
 
   publisher.reset();  // a clean stop says so
   EXPECT_TRUE(reader.WaitFor([&](const std::vector<ReadMessage>& m) {
@@ -175,7 +180,13 @@ TEST_F(MqttPublisherTest, ABrokerStoppedAndStartedAgainGetsTheKeptMessagesAndThe
   settings.queueCapacity = 20;
   MqttPublisher publisher(settings);
   ASSERT_EQ(publisher.WaitForFirstOutcome(5s).state, MqttState::kConnected);
-  Transaction(publisher, 0x82);  // no alarm yet
+  {
+    MqttReader before(broker_.Port(), "t/#");
+    Transaction(publisher, 0x82);  // no alarm yet
+    ASSERT_TRUE(before.WaitFor([](const std::vector<ReadMessage>& m) {
+      return Has(m, "t/ttyS9/1/values", "\"command\": \"0x82\"");
+    }));
+  }
 
   broker_.Stop();
   ASSERT_TRUE(WaitUntil([&] { return publisher.Status().state != MqttState::kConnected; }));
@@ -242,6 +253,33 @@ TEST(MqttPublisherAuthTest, ThePasswordFileDecidesWhoMayPublish) {
       EXPECT_NE(status.reason, "") << login.name;
     }
   }
+}
+
+TEST(MqttPublisherTlsTest, MqttsTrustsTheGivenCaFileAndNotAnUnknownOne) {
+  BrokerProcess::Options options;
+  options.tls = true;
+  BrokerProcess broker(options);
+  ASSERT_TRUE(broker.Running()) << broker.Log();
+  MqttReader reader(broker.Port(), "t/#");
+  const std::string url = "mqtts://127.0.0.1:" + std::to_string(broker.TlsPort()) + "/t";
+
+  MqttSettings settings = Settings(url);
+  settings.caFile = broker.CaFile();
+  MqttPublisher trusting(settings);
+  EXPECT_EQ(trusting.WaitForFirstOutcome(5s).state, MqttState::kConnected);
+  EXPECT_TRUE(reader.WaitFor([](const std::vector<ReadMessage>& m) {
+    return Has(m, "t/ttyS9/status", "online");
+  }));
+
+  // The system's store does not know the test's CA.
+  MqttPublisher system(Settings(url));
+  EXPECT_EQ(system.WaitForFirstOutcome(5s).state, MqttState::kTlsFailed);
+
+  settings.caFile = broker.CaFile() + ".missing";
+  MqttPublisher missing(settings);
+  const MqttStatus status = missing.WaitForFirstOutcome(5s);
+  EXPECT_EQ(status.state, MqttState::kTlsFailed);
+  EXPECT_NE(status.reason.find(".missing"), std::string::npos) << status.reason;
 }
 
 TEST(MqttPublisherReachTest, AnUnknownHostAndARefusedPortEachSayWhy) {

@@ -177,17 +177,21 @@ void MqttPublisher::Failed(const MqttOutcome& outcome, Clock::time_point now) {
   UpdateCounts();
 }
 
-// Sends what waits while the broker keeps up, then says goodbye; what is
-// left counts as dropped.
+// Sends what waits while the broker keeps up, then the final figures and
+// the goodbye; what is left counts as dropped.
 void MqttPublisher::Finish(Queue& queue) {
   const Clock::time_point deadline = Clock::now() + settings_.flushOnStop;
   bool said = false;
   while (phase_ == Phase::kConnected && Clock::now() < deadline) {
-    Pump(queue, Clock::now());
-    if (!said && queue.Size() == 0 && connection_->Unconfirmed() == 0) {
-      Send(messages_.Status(kMqttOffline));
-      said = true;
-    } else if (said && connection_->Unconfirmed() == 0) {
+    if (!said) {
+      Pump(queue, Clock::now());
+      if (phase_ == Phase::kConnected && queue.Size() == 0 && connection_->Unconfirmed() == 0) {
+        PublishStats();
+        Send(messages_.Status(kMqttOffline));
+        said = true;
+      }
+    } else if (connection_->Service().state != MqttState::kConnected ||
+               connection_->Unconfirmed() == 0) {
       break;
     }
     std::this_thread::sleep_for(kBusyPoll);

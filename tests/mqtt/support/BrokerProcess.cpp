@@ -27,12 +27,9 @@ sockaddr_in Loopback(int port) {
   return address;
 }
 
-bool RunPasswd(const std::string& file, const std::string& user, const std::string& password,
-               bool create) {
-  std::vector<std::string> args;
-  if (create) args.push_back("-c");
-  args.insert(args.end(), {"-b", file, user, password});
-  const e2e::SpawnedChild child = e2e::SpawnChild(ZELVAN_MOSQUITTO_PASSWD_PATH, args);
+// Runs a tool to its end; true when it succeeded.
+bool Run(const std::string& program, const std::vector<std::string>& args) {
+  const e2e::SpawnedChild child = e2e::SpawnChild(program, args);
   if (child.pid <= 0) return false;
   int status = 0;
   waitpid(child.pid, &status, 0);
@@ -54,6 +51,8 @@ int FreeLoopbackPort() {
   close(fd);
   return port;
 }
+
+BrokerProcess::BrokerProcess() : BrokerProcess(Options{}) {}
 
 BrokerProcess::BrokerProcess(Options options) {
   char dir[] = "/tmp/zelvan-broker-XXXXXX";
@@ -77,6 +76,12 @@ bool BrokerProcess::WriteConfig(const Options& options) {
   config << "listener " << port_ << " 127.0.0.1\n"
          << "persistence false\n"
          << "log_dest stderr\n";
+  if (options.tls) {
+    tlsPort_ = FreeLoopbackPort();
+    if (!MakeCertificates()) return false;
+    config << "listener " << tlsPort_ << " 127.0.0.1\n"
+           << "certfile " << dir_ << "/server.crt\nkeyfile " << dir_ << "/server.key\n";
+  }
   if (options.users.empty()) {
     config << "allow_anonymous true\n";
     return bool(config);
@@ -84,11 +89,31 @@ bool BrokerProcess::WriteConfig(const Options& options) {
   const std::string passwords = dir_ + "/passwords";
   bool first = true;
   for (const auto& [user, password] : options.users) {
-    if (!RunPasswd(passwords, user, password, first)) return false;
+    std::vector<std::string> args;
+    if (first) args.push_back("-c");
+    args.insert(args.end(), {"-b", passwords, user, password});
+    if (!Run(ZELVAN_MOSQUITTO_PASSWD_PATH, args)) return false;
     first = false;
   }
   config << "allow_anonymous false\npassword_file " << passwords << "\n";
   return bool(config);
+}
+
+bool BrokerProcess::MakeCertificates() const {
+  const std::string d = dir_ + "/";
+  const std::vector<std::string> ec{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                                    "-nodes"};
+  std::vector<std::string> ca{"req", "-x509", "-days", "1", "-subj", "/CN=zelvan test CA",
+                              "-keyout", d + "ca.key", "-out", d + "ca.crt"};
+  ca.insert(ca.begin() + 2, ec.begin(), ec.end());
+  std::vector<std::string> request{"req", "-subj", "/CN=127.0.0.1", "-keyout", d + "server.key",
+                                   "-out", d + "server.csr"};
+  request.insert(request.begin() + 1, ec.begin(), ec.end());
+  std::ofstream(d + "san.cnf") << "subjectAltName=IP:127.0.0.1\n";
+  return Run(ZELVAN_OPENSSL_PATH, ca) && Run(ZELVAN_OPENSSL_PATH, request) &&
+         Run(ZELVAN_OPENSSL_PATH, {"x509", "-req", "-days", "1", "-in", d + "server.csr", "-CA",
+                                   d + "ca.crt", "-CAkey", d + "ca.key", "-CAcreateserial",
+                                   "-extfile", d + "san.cnf", "-out", d + "server.crt"});
 }
 
 bool BrokerProcess::Start() {

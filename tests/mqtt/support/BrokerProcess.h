@@ -17,9 +17,12 @@ class BrokerProcess {
   struct Options {
     // user -> password; when set, anonymous clients are refused.
     std::vector<std::pair<std::string, std::string>> users;
+    // A second listener with TLS, its certificate signed by a CA of the test's own.
+    bool tls = false;
   };
 
-  explicit BrokerProcess(Options options = {});
+  BrokerProcess();
+  explicit BrokerProcess(Options options);
   ~BrokerProcess();
   BrokerProcess(const BrokerProcess&) = delete;
   BrokerProcess& operator=(const BrokerProcess&) = delete;
@@ -31,6 +34,9 @@ class BrokerProcess {
 
   bool Running() const { return pid_ > 0; }
   int Port() const { return port_; }
+  int TlsPort() const { return tlsPort_; }
+  // The CA that signed the TLS listener's certificate (for 127.0.0.1).
+  std::string CaFile() const { return dir_ + "/ca.crt"; }
   // mqtt://[USER:PASSWORD@]127.0.0.1:PORT/PREFIX
   std::string Url(const std::string& prefix, const std::string& userInfo = {}) const;
   // What the broker wrote to its log (stderr).
@@ -39,9 +45,11 @@ class BrokerProcess {
  private:
   bool WriteConfig(const Options& options);
   bool WaitReady(int timeoutMs) const;
+  bool MakeCertificates() const;
 
   std::string dir_;
   int port_ = 0;
+  int tlsPort_ = 0;
   pid_t pid_ = -1;
   int stdoutFd_ = -1;
   int stderrFd_ = -1;
