@@ -74,9 +74,11 @@ void MqttPublisher::OnDecoded(const DecodedAnswer& answer) {
   queue_.Push({answer, lastAddress_, lastLate_, keep});
 }
 
+// "lost" is queued before the flag is raised, so that an attempt on the
+// line worker meanwhile can only put "online" after it.
 void MqttPublisher::OnLinkLost(int64_t) {
-  lineLost_ = true;
   queue_.Push({kMqttLost, 0, false, true});
+  lineLost_ = true;
 }
 
 CommandStats& MqttPublisher::StatsFor(uint8_t address) {
