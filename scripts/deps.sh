@@ -10,6 +10,7 @@ zelvan_packages=(
   xvfb xauth
   libtomlplusplus-dev  # test plans in TOML
   libxml2-dev libxml2-utils  # the tests read the JUnit report with an XML parser
+  libmosquitto-dev mosquitto mosquitto-clients openssl  # publishing to a broker; its tests
   dpkg-dev file lintian  # the Debian package: cpack's shlibdeps and the check
 )
 

@@ -1,0 +1,172 @@
+// zelvan-mqtt-bench: publishes 10,000 attempts, each with its decoded
+// answer, to a mosquitto broker on this machine, read back by mosquitto_sub,
+// and prints messages per second, the CPU share of publishing, the line
+// worker's cost per record and the memory before and after. Run by hand; it
+// measures and prints, it asserts nothing.
+//
+//   zelvan-mqtt-bench [ATTEMPTS] [RATE]   RATE: attempts per second, 0 = as fast as possible
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "e2e/ChildSpawn.h"
+#include "insight/mqtt/MqttPublisher.h"
+#include "mqtt/support/BrokerProcess.h"
+
+namespace {
+
+using namespace std::chrono;
+using namespace zelvan;
+
+long StatusKb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::string(field).size());
+  return -1;
+}
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// mosquitto_sub reading every message of the run; ready once subscribed,
+// done when it has read `count` messages and exits.
+struct Subscriber {
+  e2e::SpawnedChild child;
+  std::thread drain;
+  bool ready = false;
+
+  Subscriber(int port, int count) {
+    // Line-buffered, so that its SUBACK line arrives when it is written.
+    child = e2e::SpawnChild(ZELVAN_STDBUF_PATH,
+                            {"-oL", ZELVAN_MOSQUITTO_SUB_PATH, "-d", "-h", "127.0.0.1", "-p", std::to_string(port), "-t",
+                             "bench/#", "-C", std::to_string(count), "-F", "%t"});
+    std::string seen;
+    char buffer[4096];
+    while (child.pid > 0 && seen.find("SUBACK") == std::string::npos) {
+      const ssize_t n = read(child.stdoutFd, buffer, sizeof buffer);
+      if (n <= 0) return;
+      seen.append(buffer, static_cast<size_t>(n));
+    }
+    ready = true;
+    drain = std::thread([fd = child.stdoutFd] {
+      char sink[65536];
+      while (read(fd, sink, sizeof sink) > 0) {
+      }
+    });
+  }
+  // Waits for mosquitto_sub to end after its last message.
+  void Finish() {
+    if (child.pid > 0) waitpid(child.pid, nullptr, 0);
+    if (drain.joinable()) drain.join();
+  }
+};
+
+AttemptRecord Attempt(int n) {
+  AttemptRecord r;
+  r.writtenUtcMs = 1714965342123 + n;
+  r.address = 1;
+  r.command = 0x42;
+  r.attempt = 1;
+  r.request.assign(18, '0');
+  r.answer.assign(70, '1');
+  r.answerMs = 40;
+  r.result = ParseResult::kOk;
+  return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int attempts = argc > 1 ? std::atoi(argv[1]) : 10000;
+  const int rate = argc > 2 ? std::atoi(argv[2]) : 0;
+  mqtt_test::BrokerProcess broker;
+  if (!broker.Running()) {
+    std::fprintf(stderr, "mosquitto did not start\n%s", broker.Log().c_str());
+    return 1;
+  }
+  const int messages = attempts * 2;  // an attempt and its values each
+  Subscriber subscriber(broker.Port(), messages + 1);  // and the status "online"
+  if (!subscriber.ready) {
+    std::fprintf(stderr, "mosquitto_sub did not subscribe\n");
+    return 1;
+  }
+
+  const long rssBefore = StatusKb("VmRSS:");
+  MqttSettings settings;
+  settings.target = MqttUrl::Parse(broker.Url("bench"), nullptr).target;
+  settings.line = "bench";
+  settings.attempts = true;
+  settings.statsInterval = hours(1);  // none in the run: the count stays exact
+  // The whole run fits the queue: a burst faster than the broker takes it
+  // would otherwise drop its oldest values, and they would not be measured.
+  settings.queueCapacity = std::max<size_t>(settings.queueCapacity, messages);
+  auto publisher = std::make_unique<MqttPublisher>(settings);
+  if (publisher->WaitForFirstOutcome(seconds(5)).state != MqttState::kConnected) {
+    std::fprintf(stderr, "%s\n", MqttStatusText(publisher->Status()).c_str());
+    return 1;
+  }
+  const long rssConnected = StatusKb("VmRSS:");
+
+  DecodedAnswer answer;
+  answer.command = 0x42;
+  const double cpuStart = CpuSeconds();
+  const auto start = steady_clock::now();
+  nanoseconds lineWorst{0};
+  double lineCpu = 0;
+  for (int n = 0; n < attempts; ++n) {
+    if (rate > 0) std::this_thread::sleep_until(start + microseconds(1000000LL * n / rate));
+    const AttemptRecord record = Attempt(n);
+    answer.utcMs = record.writtenUtcMs;
+    const auto before = steady_clock::now();
+    const double cpuBefore = ThreadCpuSeconds();
+    publisher->OnAttempt(record);
+    publisher->OnDecoded(answer);
+    lineCpu += ThreadCpuSeconds() - cpuBefore;
+    lineWorst = std::max(lineWorst, duration_cast<nanoseconds>(steady_clock::now() - before));
+  }
+  const long rssFed = StatusKb("VmRSS:");
+  subscriber.Finish();  // every message has reached the reader
+  const double seconds = duration<double>(steady_clock::now() - start).count();
+  const double cpu = CpuSeconds() - cpuStart;
+  const MqttStatus status = publisher->Status();
+  publisher.reset();
+  const long rssAfter = StatusKb("VmRSS:");
+
+  std::printf("zelvan-mqtt-bench: %d attempts with their values, %s\n", attempts,
+              rate > 0 ? (std::to_string(rate) + " attempts/s").c_str() : "as fast as fed");
+  std::printf("  messages read back      %d (published %llu with status and stats, dropped %llu)\n",
+              messages,
+              static_cast<unsigned long long>(status.published),
+              static_cast<unsigned long long>(status.dropped));
+  std::printf("  wall time               %.3f s\n", seconds);
+  std::printf("  messages per second     %.0f\n", messages / seconds);
+  std::printf("  CPU of this process     %.3f s = %.1f %% of one core over the run\n", cpu,
+              100.0 * cpu / seconds);
+  std::printf("  CPU per message         %.1f us\n", 1e6 * cpu / messages);
+  // The worst includes the time the feeding thread was not scheduled.
+  std::printf("  line worker per record  %.2f us CPU (attempt + answer), worst %.1f us wall\n",
+              1e6 * lineCpu / attempts, lineWorst.count() / 1e3);
+  std::printf("  memory (RSS)            before %ld kB, connected %ld kB, all fed %ld kB, "
+              "after stop %ld kB, peak %ld kB\n",
+              rssBefore, rssConnected, rssFed, rssAfter, StatusKb("VmHWM:"));
+  return 0;
+}

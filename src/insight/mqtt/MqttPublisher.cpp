@@ -1,0 +1,255 @@
+#include "insight/mqtt/MqttPublisher.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "protocol/AnswerInfoLength.h"
+#include "protocol/CommandSet.h"
+#include "util/UtcClock.h"
+
+namespace zelvan {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// While messages are on their way the socket is looked at this often;
+// when all is sent, often enough to notice a broker that went away.
+constexpr milliseconds kBusyPoll{2};
+constexpr milliseconds kConnectingPoll{5};
+constexpr milliseconds kIdlePoll{250};
+
+milliseconds Until(std::chrono::steady_clock::time_point from,
+                   std::chrono::steady_clock::time_point to) {
+  return std::max(milliseconds(0), std::chrono::duration_cast<milliseconds>(to - from));
+}
+
+}  // namespace
+
+MqttPublisher::MqttPublisher(MqttSettings settings)
+    : settings_(std::move(settings)),
+      messages_(settings_.target.prefix, settings_.line, settings_.qos),
+      retry_(settings_.firstRetry),
+      queue_({settings_.queueCapacity, [](const Item& item) { return !item.keep; }}) {
+  connection_ = std::make_unique<MqttConnection>(settings_.target, settings_.caFile,
+                                                 messages_.Status(kMqttOffline),
+                                                 settings_.keepaliveSeconds);
+  queue_.Start([this](Queue& queue) { return Step(queue); });
+}
+
+MqttPublisher::~MqttPublisher() { Stop(); }
+
+void MqttPublisher::Stop() { queue_.Stop(); }
+
+MqttStatus MqttPublisher::Status() const {
+  std::lock_guard lock(statusMutex_);
+  MqttStatus status = status_;
+  status.queued = queue_.Size();
+  status.dropped += queue_.Dropped();
+  return status;
+}
+
+MqttStatus MqttPublisher::WaitForFirstOutcome(milliseconds timeout) const {
+  {
+    std::unique_lock lock(statusMutex_);
+    statusChanged_.wait_for(lock, timeout, [this] {
+      return status_.state != MqttState::kConnecting;
+    });
+  }
+  return Status();
+}
+
+// ---- line worker ----
+
+void MqttPublisher::OnAttempt(const AttemptRecord& record) {
+  StatsFor(record.address).OnAttempt(record);
+  lastAddress_ = record.address;
+  lastLate_ = record.result == ParseResult::kOk && !AnswerInfoFits(record.command, record.answer.size());
+  if (lineLost_.exchange(false)) queue_.Push({kMqttOnline, record.address, false, true});
+  if (settings_.attempts) queue_.Push({record, record.address, lastLate_, false});
+}
+
+void MqttPublisher::OnDecoded(const DecodedAnswer& answer) {
+  const bool keep = answer.command == kGetUnitStatus && ChangesAlarms(lastAddress_, answer.alarms);
+  queue_.Push({answer, lastAddress_, lastLate_, keep});
+}
+
+// "lost" is queued before the flag is raised, so that an attempt on the
+// line worker meanwhile can only put "online" after it.
+void MqttPublisher::OnLinkLost(int64_t) {
+  queue_.Push({kMqttLost, 0, false, true});
+  lineLost_ = true;
+}
+
+CommandStats& MqttPublisher::StatsFor(uint8_t address) {
+  std::lock_guard lock(statsMutex_);
+  auto& stats = stats_[address];
+  if (!stats) stats = std::make_unique<CommandStats>();
+  return *stats;
+}
+
+// The publisher's thread tracks the alarms exactly from what it is given;
+// it must be given every answer that changes them, whatever else gives way.
+bool MqttPublisher::ChangesAlarms(uint8_t address, const AlarmFlags& flags) {
+  const auto [it, first] = lastAlarms_.try_emplace(address, flags);
+  if (first) return true;
+  bool changed = false;
+  for (size_t i = 1; i <= 24; ++i) changed |= (it->second.entry[i] != 0) != (flags.entry[i] != 0);
+  it->second = flags;
+  return changed;
+}
+
+// ---- publisher thread ----
+
+MqttPublisher::Queue::Wait MqttPublisher::Step(Queue& queue) {
+  const Clock::time_point now = Clock::now();
+  if (queue.Stopping()) {
+    Finish(queue);
+    return std::nullopt;
+  }
+  if (phase_ == Phase::kWaiting) {
+    if (now < nextTry_) return Until(now, nextTry_);
+    StartAttempt(now);
+  }
+  if (phase_ == Phase::kConnecting) PollConnecting(now);
+  if (phase_ == Phase::kConnected) return Pump(queue, now);
+  if (phase_ == Phase::kConnecting) return kConnectingPoll;
+  return Until(now, nextTry_);
+}
+
+void MqttPublisher::StartAttempt(Clock::time_point now) {
+  {
+    std::lock_guard lock(statusMutex_);
+    ++status_.connectAttempts;
+  }
+  const MqttOutcome outcome = connection_->Connect();
+  if (outcome.state != MqttState::kConnecting) return Failed(outcome, now);
+  phase_ = Phase::kConnecting;
+  deadline_ = now + settings_.connectTimeout;
+}
+
+void MqttPublisher::PollConnecting(Clock::time_point now) {
+  const MqttOutcome outcome = connection_->Service();
+  if (outcome.state == MqttState::kConnected) return Connected(now);
+  if (outcome.state != MqttState::kConnecting) return Failed(outcome, now);
+  if (now >= deadline_)
+    Failed({MqttState::kUnreachable, "no answer within " +
+                                         std::to_string(settings_.connectTimeout.count()) + " ms"},
+           now);
+}
+
+void MqttPublisher::Connected(Clock::time_point now) {
+  phase_ = Phase::kConnected;
+  retry_ = settings_.firstRetry;
+  nextStats_ = now;  // at once: the drops of the time away are told first thing
+  SetState(MqttState::kConnected, {});
+  Send(messages_.Status(kMqttOnline));
+}
+
+MqttPublisher::Queue::Wait MqttPublisher::Pump(Queue& queue, Clock::time_point now) {
+  MqttOutcome outcome = connection_->Service();
+  if (outcome.state == MqttState::kConnected) {
+    while (connection_->Unconfirmed() < settings_.unconfirmedLimit) {
+      std::optional<Item> item = queue.TryPop();
+      if (!item) break;
+      Send(*item);
+    }
+    if (now >= nextStats_) {
+      PublishStats();
+      nextStats_ = now + settings_.statsInterval;
+    }
+    outcome = connection_->Service();
+  }
+  UpdateCounts();
+  if (outcome.state != MqttState::kConnected) {
+    Failed(outcome, now);
+    return Until(now, nextTry_);
+  }
+  if (connection_->Unconfirmed() > 0 || connection_->WantsWrite() || queue.Size() > 0)
+    return kBusyPoll;
+  return std::min(kIdlePoll, Until(now, nextStats_));
+}
+
+void MqttPublisher::Failed(const MqttOutcome& outcome, Clock::time_point now) {
+  phase_ = Phase::kWaiting;
+  nextTry_ = now + retry_;
+  retry_ = std::min(settings_.maxRetry, retry_ * 2);
+  lost_ += connection_->TakeLost();
+  SetState(outcome.state, outcome.reason);
+  UpdateCounts();
+}
+
+// Sends what waits while the broker keeps up, then the final figures and
+// the goodbye; what is left counts as dropped.
+void MqttPublisher::Finish(Queue& queue) {
+  const Clock::time_point deadline = Clock::now() + settings_.flushOnStop;
+  bool said = false;
+  while (phase_ == Phase::kConnected && Clock::now() < deadline) {
+    if (!said) {
+      Pump(queue, Clock::now());
+      if (phase_ == Phase::kConnected && queue.Size() == 0 && connection_->Unconfirmed() == 0) {
+        PublishStats();
+        Send(messages_.Status(kMqttOffline));
+        said = true;
+      }
+    } else if (connection_->Service().state != MqttState::kConnected ||
+               connection_->Unconfirmed() == 0) {
+      break;
+    }
+    std::this_thread::sleep_for(kBusyPoll);
+  }
+  connection_->Disconnect();
+  lost_ += connection_->TakeLost();
+  while (queue.TryPop()) ++lost_;
+  UpdateCounts();
+  SetState(MqttState::kStopped, {});
+}
+
+void MqttPublisher::Send(const Item& item) {
+  outbox_.clear();
+  if (const auto* record = std::get_if<AttemptRecord>(&item.record)) {
+    outbox_.push_back(messages_.Attempt(*record, item.late));
+  } else if (const auto* answer = std::get_if<DecodedAnswer>(&item.record)) {
+    messages_.Decoded(*answer, item.address, item.late, outbox_);
+  } else {
+    outbox_.push_back(messages_.Status(std::get<const char*>(item.record)));
+  }
+  for (const MqttMessage& message : outbox_) Send(message);
+}
+
+void MqttPublisher::Send(const MqttMessage& message) {
+  if (connection_->Publish(message)) ++published_;
+  else ++lost_;
+}
+
+void MqttPublisher::PublishStats() {
+  std::vector<std::pair<uint8_t, CommandStatsSnapshot>> snapshots;
+  {
+    std::lock_guard lock(statsMutex_);
+    for (const auto& [address, stats] : stats_) snapshots.emplace_back(address, stats->Snapshot());
+  }
+  const int64_t utcMs =
+      settings_.nowUtcMs ? settings_.nowUtcMs() : SystemUtcClock().NowMs();
+  UpdateCounts();
+  const MqttStatus status = Status();
+  for (const auto& [address, snapshot] : snapshots)
+    Send(messages_.Stats(utcMs, address, snapshot, {status.published, status.dropped}));
+}
+
+void MqttPublisher::SetState(MqttState state, std::string reason) {
+  {
+    std::lock_guard lock(statusMutex_);
+    status_.state = state;
+    status_.reason = std::move(reason);
+    status_.everConnected |= state == MqttState::kConnected;
+  }
+  statusChanged_.notify_all();
+}
+
+void MqttPublisher::UpdateCounts() {
+  std::lock_guard lock(statusMutex_);
+  status_.published = published_;
+  status_.dropped = lost_;  // Status() adds the queue's own
+}
+
+}  // namespace zelvan

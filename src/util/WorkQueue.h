@@ -1,0 +1,147 @@
+// A queue with a thread of its own, for whatever must not slow the thread
+// that produces: disk writers, network publishers. Push never waits for the
+// worker. Each user says what a full queue means: no bound at all (nothing
+// may be lost, as a recording), or a bound where the oldest item that may
+// give way goes first, counted.
+//
+// The worker calls `step` after each push (several pushes may share one
+// call) and whenever the wait `step` returned has passed; `step` takes items
+// with TryPop at its own pace and may leave them queued (a publisher that is
+// not connected). After Stop() is asked, `step` runs once more with
+// Stopping() true, to write out or flush what it can, and the thread ends.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+
+namespace zelvan {
+
+template <typename T>
+class WorkQueue {
+ public:
+  struct FullPolicy {
+    size_t capacity = 0;  // 0: no bound, nothing is ever dropped
+    // Which queued items may give way when the queue is full, oldest first.
+    // When none may, the oldest item goes: the bound holds in every case.
+    std::function<bool(const T&)> mayDrop;
+  };
+  // How long the worker waits for a push before calling `step` again;
+  // nullopt waits for a push (or Stop) only.
+  using Wait = std::optional<std::chrono::milliseconds>;
+  using Step = std::function<Wait(WorkQueue&)>;
+
+  explicit WorkQueue(FullPolicy policy = {}) : policy_(std::move(policy)) {}
+  ~WorkQueue() { Stop(); }
+  WorkQueue(const WorkQueue&) = delete;
+  WorkQueue& operator=(const WorkQueue&) = delete;
+
+  // Starts the worker thread, whose first step comes at once; once only.
+  void Start(Step step) {
+    std::lock_guard lock(mutex_);
+    if (thread_.joinable()) return;
+    stopping_ = false;
+    pushed_ = true;
+    thread_ = std::thread([this, step = std::move(step)] { Run(step); });
+  }
+
+  // Any thread: queue and return.
+  void Push(T item) {
+    {
+      std::lock_guard lock(mutex_);
+      if (policy_.capacity > 0 && items_.size() >= policy_.capacity) DropOne();
+      items_.push_back(std::move(item));
+      pushed_ = true;
+    }
+    wake_.notify_one();
+  }
+
+  // Worker: the oldest item, if any.
+  std::optional<T> TryPop() {
+    std::lock_guard lock(mutex_);
+    if (items_.empty()) return std::nullopt;
+    std::optional<T> item(std::move(items_.front()));
+    items_.pop_front();
+    return item;
+  }
+
+  // Asks the worker to finish (one last step) and waits for it.
+  void Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+  }
+
+  // Wakes the worker for a step, as a push would (a timer of its own, a
+  // change of settings).
+  void Nudge() {
+    {
+      std::lock_guard lock(mutex_);
+      pushed_ = true;
+    }
+    wake_.notify_one();
+  }
+
+  bool Stopping() const {
+    std::lock_guard lock(mutex_);
+    return stopping_;
+  }
+  size_t Size() const {
+    std::lock_guard lock(mutex_);
+    return items_.size();
+  }
+  uint64_t Dropped() const {
+    std::lock_guard lock(mutex_);
+    return dropped_;
+  }
+
+ private:
+  void DropOne() {
+    auto victim = items_.begin();
+    if (policy_.mayDrop) {
+      for (auto it = items_.begin(); it != items_.end(); ++it) {
+        if (policy_.mayDrop(*it)) {
+          victim = it;
+          break;
+        }
+      }
+    }
+    items_.erase(victim);
+    ++dropped_;
+  }
+
+  void Run(const Step& step) {
+    Wait wait;
+    for (bool last = false; !last;) {
+      {
+        std::unique_lock lock(mutex_);
+        const auto woken = [this] { return pushed_ || stopping_; };
+        if (wait) wake_.wait_for(lock, *wait, woken);
+        else wake_.wait(lock, woken);
+        pushed_ = false;
+        last = stopping_;
+      }
+      wait = step(*this);
+    }
+  }
+
+  const FullPolicy policy_;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<T> items_;
+  uint64_t dropped_ = 0;
+  bool pushed_ = false;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+}  // namespace zelvan
