@@ -8,6 +8,7 @@ zelvan_packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n qt6-l10n-tools
   fonts-arphic-uming
   xvfb xauth
+  xdotool openbox x11-utils  # the real-input test: X input from outside, a window manager, xprop/xwininfo
   dpkg-dev file lintian  # the Debian package: cpack's shlibdeps and the check
 )
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/UiLanguage.h"
+#include "app/UiStateDump.h"
 #include "ui/TemplateFont.h"
 #include "ui/ZelvanDlg.h"
 #include "util/Version.h"
@@ -90,6 +91,13 @@ int ZelvanApp::Run() {
   ZelvanDlg console;
   const QString port = parser.value(QStringLiteral("port"));
   if (!port.isEmpty()) console.SetPortName(port);
-  console.exec();
-  return 0;
+  // An ordinary window under the application's loop: a modal console would
+  // block every window not hanging from it, the sub-windows among them.
+  // The program ends when the console closes, whatever else is open.
+  setQuitOnLastWindowClosed(false);
+  connect(&console, &QDialog::finished, this, [this] { exit(0); });
+  const QString dump = EnvironmentValue("ZELVAN_UI_DUMP");
+  if (!dump.isEmpty()) new UiStateDump(dump, &console);
+  console.show();
+  return exec();
 }

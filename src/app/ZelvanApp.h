@@ -16,7 +16,7 @@ class ZelvanApp final : public QApplication {
  public:
   ZelvanApp(int& argc, char** argv);
 
-  // Shows the console modally; returns the process's exit code once it is
+  // Shows the console and runs the program until it closes; returns the process's exit code once it is
   // closed, by whatever means.
   int Run();
 

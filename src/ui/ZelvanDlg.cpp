@@ -439,6 +439,20 @@ void ZelvanDlg::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
+// A window manager may hand the focus to the console while a window of its
+// own holds it (a double-click on 参数设置, a click on the console): the
+// focus goes on to that window, where the keys have an effect.
+void ZelvanDlg::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() != QEvent::ActivationChange || !isActiveWindow()) return;
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal == nullptr || modal == this || !isAncestorOf(modal)) return;
+  QTimer::singleShot(0, modal, [modal] {
+    modal->raise();
+    modal->activateWindow();
+  });
+}
+
 // --- handlers ---
 
 void ZelvanDlg::OnPortButton() {
