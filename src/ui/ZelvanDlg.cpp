@@ -633,8 +633,7 @@ void ZelvanDlg::OnRecordingFailed(const QString& reason) {
 }
 
 QString ZelvanDlg::AskSavePath(int /*logId*/) {
-  return QFileDialog::getSaveFileName(this, tr("保存"), QString(),
-                                      QStringLiteral("Text (*.txt);;All files (*)"));
+  return QFileDialog::getSaveFileName(this, tr("保存"), QString(), tr("文本文件 (*.txt);;所有文件 (*)"));
 }
 
 bool ZelvanDlg::SaveLogTo(int logId, const QString& path) {
@@ -649,8 +648,8 @@ bool ZelvanDlg::SaveLogTo(int logId, const QString& path) {
 }
 
 void ZelvanDlg::ShowMessage(const QString& text, const QString& details) {
-  QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), text, QMessageBox::Ok,
-                  this);
+  // Every box is titled with the window it belongs to.
+  QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
   box.setWindowModality(Qt::WindowModal);
   if (!details.isEmpty()) {
     box.setInformativeText(details);
