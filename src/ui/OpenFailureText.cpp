@@ -35,7 +35,7 @@ QString OpenFailureText::Describe(OpenError error, const std::string& osReason) 
   QString text = Headline(error);
   // The system's own words stay as it gives them, after a lead in the
   // window's language.
-  if (!osReason.empty()) text += QLatin1Char('\n') + Tr("系统的说明：%1").arg(QString::fromStdString(osReason));
+  if (!osReason.empty()) text += QLatin1Char('\n') + Tr(QT_TRANSLATE_NOOP("OpenFailureText", "系统的说明：%1")).arg(QString::fromStdString(osReason));
   return text;
 }
 
