@@ -264,7 +264,12 @@ shown ZelvanDlg && alive || fail "the console went away"
 
 # Escape closes the parameter window, then the console, and the program
 # ends well.
-to_front ParameterSetDlg
+if [ "$wm" = "--wm" ]; then
+  to_front ParameterSetDlg
+else
+  read -r _ _ x y _ <<<"$(window ParameterSetDlg)"
+  xdotool mousemove --sync $((x + 4)) $((y + 4)) click 1  # its margin, no control
+fi
 wait_for "the parameter window to have the focus" active ParameterSetDlg
 xdotool key Escape
 wait_for "Escape to close the parameter window" gone ParameterSetDlg
