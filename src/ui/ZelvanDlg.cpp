@@ -309,7 +309,9 @@ QGroupBox* ZelvanDlg::BuildStatsGroup() {
   buttons->addWidget(statsDetail_, 1);
   grid->addLayout(buttons, row, 1);
   grid->setRowStretch(row + 1, 1);
-  grid->setColumnStretch(1, 1);
+  // A wider window widens the logs beside, not these boxes: the room left
+  // in the group goes to an empty last column.
+  grid->setColumnStretch(3, 1);
   return group;
 }
 
