@@ -178,8 +178,24 @@ back_to_console() {
 
 # Under a window manager, active once mapped and framed: its controls'
 # places are final then.
+# The frame the program reports for window class KIND is where the X server
+# has it: the window manager has framed and placed it.
+framed() {
+  active "$1" || return 1
+  local id info x y left top qx qy
+  id=$(x_window "$1")
+  [ -n "$id" ] || return 1
+  info=$(xwininfo -id "$id")
+  x=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$info")
+  y=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info")
+  read -r left _ top _ <<<"$(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //' | tr -d ',')"
+  [ -n "$top" ] || return 1
+  read -r _ _ qx qy _ <<<"$(window "$1")"
+  [ "$qx" = $((x - left)) ] && [ "$qy" = $((y - top)) ]
+}
+
 if [ "$wm" = "--wm" ]; then
-  wait_for "the console" active ZelvanDlg
+  wait_for "the console" framed ZelvanDlg
 else
   wait_for "the console" shown ZelvanDlg
 fi
