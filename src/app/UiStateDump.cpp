@@ -48,6 +48,10 @@ QString UiStateDump::DescribeWindow(QWidget& window) {
                      .arg(kind, Rect(window.frameGeometry().topLeft(), window.frameGeometry().size()))
                      .arg(window.isActiveWindow() ? 1 : 0)
                      .arg(OneLine(window.windowTitle()));
+  // Where the program has its inside, which a window manager's move may
+  // not have reached yet: a test corrects the controls' places by it.
+  const QPoint inside = window.mapToGlobal(QPoint(0, 0));
+  text += QStringLiteral("inside %1 %2 %3\n").arg(kind).arg(inside.x()).arg(inside.y());
   if (const auto* trend = qobject_cast<const TrendDlg*>(&window)) {
     text += QStringLiteral("span %1 %2\n").arg(kind).arg(trend->ViewToMs() - trend->ViewFromMs());
   }

@@ -118,7 +118,17 @@ click() {
   line=$(control "$1" "$2")
   [ -n "$line" ] || fail "no control $2 in $1"
   read -r _ _ _ _ x y w h _ <<<"$line"
-  xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
+  local dx=0 dy=0
+  if [ "$wm" = "--wm" ]; then
+    # The window's inside where the X server has it, less where the program
+    # believes it is: a window manager's move may not have reached Qt yet.
+    local info qx qy
+    info=$(xwininfo -id "$(x_window "$1")")
+    read -r _ _ qx qy <<<"$(awk -v w="$1" '$1 == "inside" && $2 == w' "$dump")"
+    dx=$(($(awk '/Absolute upper-left X/ { print $4 }' <<<"$info") - qx))
+    dy=$(($(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info") - qy))
+  fi
+  xdotool mousemove --sync $((x + dx + w / 2)) $((y + dy + h / 2)) click 1
 }
 
 # The X window of the program's window of class KIND, found by its title.
@@ -168,34 +178,15 @@ in_front() {
   [ "$k" -gt "$c" ]
 }
 
-# Active once mapped (and framed, under a window manager): its controls'
-# places are final.
 # A click into the console's send log: the console is the active window.
 back_to_console() {
   click ZelvanDlg 1017
   wait_for "the console to take the focus back" active ZelvanDlg
 }
 
-# Under a window manager, active once mapped and framed: its controls'
-# places are final then.
-# The frame the program reports for window class KIND is where the X server
-# has it: the window manager has framed and placed it.
-framed() {
-  active "$1" || return 1
-  local id info x y left top qx qy
-  id=$(x_window "$1")
-  [ -n "$id" ] || return 1
-  info=$(xwininfo -id "$id")
-  x=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$info")
-  y=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info")
-  read -r left _ top _ <<<"$(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //' | tr -d ',')"
-  [ -n "$top" ] || return 1
-  read -r _ _ qx qy _ <<<"$(window "$1")"
-  [ "$qx" = $((x - left)) ] && [ "$qy" = $((y - top)) ]
-}
-
+# Under a window manager, active once mapped and framed.
 if [ "$wm" = "--wm" ]; then
-  wait_for "the console" framed ZelvanDlg
+  wait_for "the console" active ZelvanDlg
 else
   wait_for "the console" shown ZelvanDlg
 fi
