@@ -221,6 +221,41 @@
     </message>
 </context>
 <context>
+    <name>OpenFailureText</name>
+    <message>
+        <source>没有这个串口。</source>
+        <translation>No such port.</translation>
+    </message>
+    <message>
+        <source>串口正被另一个程序使用。</source>
+        <translation>The port is in use by another program.</translation>
+    </message>
+    <message>
+        <source>没有权限。用户须是串口所属组（通常是 dialout）的成员，加入后重新登录。</source>
+        <translation>Permission denied. Your user must be a member of the port&apos;s group (usually dialout); log in again after joining it.</translation>
+    </message>
+    <message>
+        <source>串口不接受这个波特率。</source>
+        <translation>The baud rate was refused.</translation>
+    </message>
+    <message>
+        <source>这不是串口。</source>
+        <translation>This is not a serial port.</translation>
+    </message>
+    <message>
+        <source>串口已经打开。</source>
+        <translation>The port is already open.</translation>
+    </message>
+    <message>
+        <source>无法打开串口。</source>
+        <translation>The port could not be opened.</translation>
+    </message>
+    <message>
+        <source>系统的说明：%1</source>
+        <translation>The system says: %1</translation>
+    </message>
+</context>
+<context>
     <name>OutPutControlDlg</name>
     <message>
         <source>输出控制</source>
@@ -886,6 +921,10 @@
     <message>
         <source>记录已停止</source>
         <translation>Recording stopped</translation>
+    </message>
+    <message>
+        <source>文本文件 (*.txt);;所有文件 (*)</source>
+        <translation>Text (*.txt);;All files (*)</translation>
     </message>
 </context>
 </TS>

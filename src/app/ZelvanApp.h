@@ -16,7 +16,7 @@ class ZelvanApp final : public QApplication {
  public:
   ZelvanApp(int& argc, char** argv);
 
-  // Shows the console modally; returns the process's exit code once it is
+  // Shows the console and runs the program until it closes; returns the process's exit code once it is
   // closed, by whatever means.
   int Run();
 
@@ -28,12 +28,14 @@ class ZelvanApp final : public QApplication {
 
   UiLanguage::Language Language() const { return language_; }
 
-  // True when the command line asks for --help or --version: then
-  // AnswerOnTerminal runs instead of the console, so no display is needed.
+  // True when the command line asks for help or the version, or names an
+  // option or a language the program does not know: then AnswerOnTerminal
+  // runs instead of the console, so no display is needed.
   static bool WantsOnlyText(int argc, char** argv);
 
-  // Prints the version or the help and exits 0, with only a core
-  // application, which touches no window system.
+  // Prints the help, the version or what is wrong with the command line
+  // and exits: 0 for help and version, 1 for an unknown option, 2 for an
+  // unknown language. Needs no display.
   [[noreturn]] static void AnswerOnTerminal(int& argc, char** argv);
 
  private:

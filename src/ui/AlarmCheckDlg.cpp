@@ -44,7 +44,7 @@ AlarmCheckDlg::AlarmCheckDlg(zelvan::UnitAccess& console, QWidget* parent, SubWi
                              const zelvan::AlarmHistory* history)
     : QDialog(parent), console_(console) {
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setWindowTitle(tr("历史数据"));
   setModal(false);
@@ -55,6 +55,7 @@ AlarmCheckDlg::AlarmCheckDlg(zelvan::UnitAccess& console, QWidget* parent, SubWi
   Refresh();
   if (placer != nullptr) placer->Place(*this);
   show();  // the window is on screen from the moment it exists
+  activateWindow();  // opened by a button: the keys go to it
 }
 
 void AlarmCheckDlg::BuildLayout(const zelvan::AlarmHistory* history) {

@@ -13,6 +13,7 @@
 AlarmHistoryList::AlarmHistoryList(const zelvan::AlarmHistory& history, QWidget* parent)
     : QWidget(parent), history_(history) {
   table_ = new QTableWidget(0, 3, this);
+  table_->setObjectName(QStringLiteral("history"));
   table_->setHorizontalHeaderLabels(
       {tr("时间"), tr("报警名称"), tr("状态")});
   table_->verticalHeader()->setVisible(false);

@@ -34,7 +34,7 @@ QString ClockText(int32_t year, int32_t month, int32_t day, int32_t hour, int32_
 DataMonitDlg::DataMonitDlg(zelvan::UnitAccess& console, QWidget* parent, SubWindowPlacer* placer)
     : QDialog(parent), console_(console) {
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setWindowTitle(tr("实时数据"));
   setModal(false);
@@ -43,6 +43,7 @@ DataMonitDlg::DataMonitDlg(zelvan::UnitAccess& console, QWidget* parent, SubWind
   Refresh();
   if (placer != nullptr) placer->Place(*this);
   show();  // the window is on screen from the moment it exists
+  activateWindow();  // opened by a button: the keys go to it
 }
 
 void DataMonitDlg::BuildLayout() {

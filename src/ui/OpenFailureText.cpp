@@ -1,36 +1,41 @@
 #include "ui/OpenFailureText.h"
 
+#include <QCoreApplication>
+
 namespace zelvan {
 namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("OpenFailureText", text); }
 
 QString Headline(OpenError error) {
   switch (error) {
     case OpenError::kNoSuchPort:
-      return QStringLiteral("No such port.");
+      return Tr(QT_TRANSLATE_NOOP("OpenFailureText", "没有这个串口。"));
     case OpenError::kBusy:
-      return QStringLiteral("The port is in use by another program.");
+      return Tr(QT_TRANSLATE_NOOP("OpenFailureText", "串口正被另一个程序使用。"));
     case OpenError::kPermissionDenied:
-      return QStringLiteral(
-          "Permission denied. Your user must be a member of the port's group "
-          "(usually dialout); log in again after joining it.");
+      return Tr(QT_TRANSLATE_NOOP("OpenFailureText",
+                                "没有权限。用户须是串口所属组（通常是 dialout）的成员，加入后重新登录。"));
     case OpenError::kBadRate:
-      return QStringLiteral("The baud rate was refused.");
+      return Tr(QT_TRANSLATE_NOOP("OpenFailureText", "串口不接受这个波特率。"));
     case OpenError::kNotATerminal:
-      return QStringLiteral("This is not a serial port.");
+      return Tr(QT_TRANSLATE_NOOP("OpenFailureText", "这不是串口。"));
     case OpenError::kAlreadyOpen:
-      return QStringLiteral("The port is already open.");
+      return Tr(QT_TRANSLATE_NOOP("OpenFailureText", "串口已经打开。"));
     case OpenError::kNone:
     case OpenError::kOther:
       break;
   }
-  return QStringLiteral("The port could not be opened.");
+  return Tr(QT_TRANSLATE_NOOP("OpenFailureText", "无法打开串口。"));
 }
 
 }  // namespace
 
 QString OpenFailureText::Describe(OpenError error, const std::string& osReason) {
   QString text = Headline(error);
-  if (!osReason.empty()) text += QLatin1Char('\n') + QString::fromStdString(osReason);
+  // The system's own words stay as it gives them, after a lead in the
+  // window's language.
+  if (!osReason.empty()) text += QLatin1Char('\n') + Tr(QT_TRANSLATE_NOOP("OpenFailureText", "系统的说明：%1")).arg(QString::fromStdString(osReason));
   return text;
 }
 

@@ -3,6 +3,7 @@
 #include "ui/SubWindowPlacer.h"
 
 #include <QHeaderView>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -52,7 +53,7 @@ StatsDetailDlg::StatsDetailDlg(const zelvan::CommandStats& stats, QWidget* paren
                                SubWindowPlacer* placer)
     : QDialog(parent), stats_(stats) {
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setWindowTitle(tr("通讯统计详情"));
   setModal(false);
@@ -61,13 +62,15 @@ StatsDetailDlg::StatsDetailDlg(const zelvan::CommandStats& stats, QWidget* paren
   connect(timer_, &QTimer::timeout, this, &StatsDetailDlg::Refresh);
   timer_->start(kRefreshMs);
   Refresh();
+  FitWidth();  // before placing: the placer needs the size
   if (placer != nullptr) placer->Place(*this);
   show();  // the window is on screen from the moment it exists
-  FitWidth();
+  activateWindow();  // opened by a button: the keys go to it
 }
 
 void StatsDetailDlg::BuildTable() {
   table_ = new QTableWidget(0, kColumnCount, this);
+  table_->setObjectName(QStringLiteral("table"));
   QStringList heads;
   for (const char* head : kColumns) heads << tr(head);
   table_->setHorizontalHeaderLabels(heads);
@@ -81,8 +84,10 @@ void StatsDetailDlg::BuildTable() {
 
 // Every column at once, measured once the style has polished the table:
 // the command column for the longest command text (rows come later), the
-// counts for six digits (a day of polling).
+// counts for six digits (a day of polling). The window is as wide as the
+// columns need, up to half the screen; beyond, the table scrolls.
 void StatsDetailDlg::FitWidth() {
+  ensurePolished();
   table_->resizeColumnsToContents();
   const QFontMetrics metrics = table_->fontMetrics();
   int name = table_->columnWidth(0);
@@ -93,9 +98,9 @@ void StatsDetailDlg::FitWidth() {
   for (int c = 1; c < kColumnCount; ++c)
     table_->setColumnWidth(c, std::max(table_->columnWidth(c), digits));
   const QMargins margins = layout()->contentsMargins();
-  resize(table_->horizontalHeader()->length() + 2 * table_->frameWidth() + margins.left() +
-             margins.right() + table_->verticalScrollBar()->sizeHint().width(),
-         360);
+  const int need = table_->horizontalHeader()->length() + 2 * table_->frameWidth() + margins.left() +
+                   margins.right() + table_->verticalScrollBar()->sizeHint().width();
+  resize(std::min(need, screen()->availableGeometry().width() / 2), 360);
 }
 
 void StatsDetailDlg::Refresh() {

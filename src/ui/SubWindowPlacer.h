@@ -1,6 +1,6 @@
-// Where the console's modeless windows (real-time data, alarms) open: beside
-// the console on the side where the screen has room, never over its
-// buttons and logs; once the user moves a window, the next one of its kind
+// Where the console's modeless windows (real-time data, alarms, trends,
+// statistics) open: beside the console where the screen has room, else
+// beside each other, never piled up; once the user moves a window, the next one of its kind
 // opens where that one was left, for the rest of the run. It also keeps
 // them usable while a modal window of the console is up.
 #pragma once
@@ -25,13 +25,15 @@ class SubWindowPlacer final : public QObject {
   // place and follows it, so that the place where it is left is kept.
   void Place(QWidget& window);
 
-  // The top-left corner for a window frame of `size` beside `console`,
-  // inside `screen`: right of it, else left, else below, else above; a
-  // place clear of the frames in `taken` (other sub-windows) comes first.
-  // When no side has room, the place pushed onto the screen that covers
-  // the least of the console.
+  // The top-left corner for a window frame of `size` inside `screen`,
+  // clear of the frames in `taken` (the other sub-windows): beside
+  // `console` where there is room (right of it, else left, else below, else
+  // above), else lined up with the others where it covers the least of the
+  // console. Cascaded from the console's corner when nothing is clear.
   static QPoint Beside(const QRect& console, const QSize& size, const QRect& screen,
                        const std::vector<QRect>& taken);
+  static QPoint Cascade(const QRect& console, const QSize& size, const QRect& screen,
+                        const std::vector<QRect>& taken);
   // `frame` moved the least needed to lie on `screen` (its top-left corner
   // first, when it is larger than the screen).
   static QPoint OnScreen(const QRect& frame, const QRect& screen);

@@ -48,7 +48,7 @@ TrendDlg::TrendDlg(zelvan::TrendStore& store, const zelvan::UtcClock& clock, QWi
                    SubWindowPlacer* placer)
     : QDialog(parent), store_(store), clock_(clock) {
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setWindowTitle(tr("趋势曲线"));
   setModal(false);
@@ -63,6 +63,7 @@ TrendDlg::TrendDlg(zelvan::TrendStore& store, const zelvan::UtcClock& clock, QWi
   timer_->start();
   if (placer != nullptr) placer->Place(*this);
   show();  // on screen from the moment it exists, as the real-time window
+  activateWindow();  // opened by a button: the keys go to it
   Refresh();
 }
 
@@ -102,7 +103,11 @@ QWidget* TrendDlg::MakeToolRow() {
     b->setCheckable(true);
     b->setChecked(i == 0);
     spans->addButton(b);
-    connect(b, &QPushButton::clicked, this, [this, i] { SelectSpan(kSpansMs[i]); });
+    // The state, not the click: a key or an accessibility press checks the
+    // button too, and the view must follow whatever checked it.
+    connect(b, &QPushButton::toggled, this, [this, i](bool on) {
+      if (on) SelectSpan(kSpansMs[i]);
+    });
   }
   layout->addSpacing(16);
   pause_ = button(QT_TR_NOOP("暂停"), "pause");

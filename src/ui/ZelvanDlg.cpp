@@ -309,7 +309,9 @@ QGroupBox* ZelvanDlg::BuildStatsGroup() {
   buttons->addWidget(statsDetail_, 1);
   grid->addLayout(buttons, row, 1);
   grid->setRowStretch(row + 1, 1);
-  grid->setColumnStretch(1, 1);
+  // A wider window widens the logs beside, not these boxes: the room left
+  // in the group goes to an empty last column.
+  grid->setColumnStretch(3, 1);
   return group;
 }
 
@@ -437,6 +439,20 @@ void ZelvanDlg::keyPressEvent(QKeyEvent* event) {
     }
   }
   QDialog::keyPressEvent(event);
+}
+
+// A window manager may hand the focus to the console while a window of its
+// own holds it (a double-click on 参数设置, a click on the console): the
+// focus goes on to that window, where the keys have an effect.
+void ZelvanDlg::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() != QEvent::ActivationChange || !isActiveWindow()) return;
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal == nullptr || modal == this || !isAncestorOf(modal)) return;
+  QTimer::singleShot(0, modal, [modal] {
+    modal->raise();
+    modal->activateWindow();
+  });
 }
 
 // --- handlers ---
@@ -619,8 +635,7 @@ void ZelvanDlg::OnRecordingFailed(const QString& reason) {
 }
 
 QString ZelvanDlg::AskSavePath(int /*logId*/) {
-  return QFileDialog::getSaveFileName(this, tr("保存"), QString(),
-                                      QStringLiteral("Text (*.txt);;All files (*)"));
+  return QFileDialog::getSaveFileName(this, tr("保存"), QString(), tr("文本文件 (*.txt);;所有文件 (*)"));
 }
 
 bool ZelvanDlg::SaveLogTo(int logId, const QString& path) {
@@ -635,8 +650,8 @@ bool ZelvanDlg::SaveLogTo(int logId, const QString& path) {
 }
 
 void ZelvanDlg::ShowMessage(const QString& text, const QString& details) {
-  QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), text, QMessageBox::Ok,
-                  this);
+  // Every box is titled with the window it belongs to.
+  QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
   box.setWindowModality(Qt::WindowModal);
   if (!details.isEmpty()) {
     box.setInformativeText(details);

@@ -110,6 +110,7 @@ class ZelvanDlg : public QDialog {
  protected:
   void done(int result) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
   // The file a log is saved into; empty when the operator cancels.
   virtual QString AskSavePath(int logId);
   // The folder a recording goes under; empty when the operator cancels.

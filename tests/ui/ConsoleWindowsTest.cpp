@@ -169,9 +169,12 @@ class ConsoleWindowsTest : public QObject {
     QTest::newRow("left") << QRect(1200, 100, 700, 700) << QSize(750, 500) << QRect() << QPoint(450, 100);
     QTest::newRow("below") << QRect(600, 0, 700, 500) << QSize(700, 400) << QRect() << QPoint(600, 500);
     QTest::newRow("above") << QRect(600, 580, 700, 500) << QSize(700, 400) << QRect() << QPoint(600, 180);
-    // Centred with no side free: over the console's right edge as little as may be.
+    // Centred with no side free: over the console's right edge as little as
+    // may be, in the screen's corner; the next one clear of it, in another.
     QTest::newRow("no room") << QRect(607, 191, 705, 698) << QSize(754, 510) << QRect()
-                             << QPoint(1166, 191);
+                             << QPoint(1166, 0);
+    QTest::newRow("no room, clear of the other window")
+        << QRect(607, 191, 705, 698) << QSize(754, 510) << QRect(1166, 0, 754, 510) << QPoint(1166, 570);
   }
   void BesidePicksTheFirstSideWithRoom() {
     QFETCH(QRect, console);

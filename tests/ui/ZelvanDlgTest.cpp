@@ -184,9 +184,9 @@ void ZelvanDlgTest::FailedOpenShowsTheReasonAndStaysClosed() {
   QCOMPARE(console.SeenWindows().size(), size_t{1});
   const auto& box = console.SeenWindows().front();
   QCOMPARE(box.className, QStringLiteral("QMessageBox"));
-  QCOMPARE(box.title, QCoreApplication::applicationName());
+  QCOMPARE(box.title, console.windowTitle());
   QCOMPARE(box.text, QStringLiteral("Can't open connection"));
-  QVERIFY2(box.informative.startsWith(QStringLiteral("No such port.")), qPrintable(box.informative));
+  QVERIFY2(box.informative.startsWith(QStringLiteral("没有这个串口。\n系统的说明：")), qPrintable(box.informative));
   QVERIFY(box.informative.contains(QStringLiteral("ttyNone0")));
   CheckControls(console, {{ZelvanDlg::kPortButton, true, "打开串口"},
                           {ZelvanDlg::kPortBox, true},
@@ -449,7 +449,7 @@ void ZelvanDlgTest::ReadParametersReportsTheOutcome() {
   QVERIFY(console.Click(ZelvanDlg::kReadParameters));
   QCOMPARE(console.SeenWindows().size(), size_t{1});
   QCOMPARE(console.SeenWindows().front().text, message);
-  QCOMPARE(console.SeenWindows().front().title, QCoreApplication::applicationName());
+  QCOMPARE(console.SeenWindows().front().title, console.windowTitle());
   const QString sent = console.EditText(ZelvanDlg::kSendLog);
   QCOMPARE(CountLines(sent, QStringLiteral("Tx:")), requests);
   QCOMPARE(CountLines(sent, QStringLiteral("Tx:7e 21 01 60 51")), message == "读取成功！" ? 1 : 0);

@@ -332,11 +332,12 @@ void ZelvanDlgViewTest::WorkerReadsBoxesAsTheyLastReadAndShowsItsValues() {
 void ZelvanDlgViewTest::OpenFailureNamesTheReason_data() {
   QTest::addColumn<int>("error");
   QTest::addColumn<QString>("phrase");
-  QTest::newRow("no such port") << int(OpenError::kNoSuchPort) << "No such port";
-  QTest::newRow("busy") << int(OpenError::kBusy) << "in use by another program";
+  // The Chinese window's own words; the system's reason as it gives it.
+  QTest::newRow("no such port") << int(OpenError::kNoSuchPort) << "没有这个串口";
+  QTest::newRow("busy") << int(OpenError::kBusy) << "另一个程序使用";
   QTest::newRow("permission") << int(OpenError::kPermissionDenied) << "dialout";
-  QTest::newRow("rate") << int(OpenError::kBadRate) << "baud rate was refused";
-  QTest::newRow("other") << int(OpenError::kOther) << "could not be opened";
+  QTest::newRow("rate") << int(OpenError::kBadRate) << "波特率";
+  QTest::newRow("other") << int(OpenError::kOther) << "无法打开串口";
 }
 
 void ZelvanDlgViewTest::OpenFailureNamesTheReason() {
@@ -345,7 +346,7 @@ void ZelvanDlgViewTest::OpenFailureNamesTheReason() {
   const QString text =
       zelvan::OpenFailureText::Describe(static_cast<OpenError>(error), "/dev/ttyS0: some reason");
   QVERIFY2(text.contains(phrase), qPrintable(text));
-  QVERIFY(text.endsWith(QStringLiteral("\n/dev/ttyS0: some reason")));
+  QVERIFY(text.endsWith(QStringLiteral("\n系统的说明：/dev/ttyS0: some reason")));
   QVERIFY(!zelvan::OpenFailureText::Describe(static_cast<OpenError>(error), "").endsWith('\n'));
 }
 
