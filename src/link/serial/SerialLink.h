@@ -13,20 +13,11 @@
 #include <thread>
 
 #include "link/Link.h"
+#include "link/OpenError.h"
 #include "link/RxRingBuffer.h"
 
 namespace zelvan {
 
-enum class OpenError {
-  kNone,
-  kAlreadyOpen,
-  kNoSuchPort,
-  kBusy,              // held by another program
-  kPermissionDenied,  // usually: not in the port's group (dialout)
-  kBadRate,           // not positive, or refused by the driver
-  kNotATerminal,
-  kOther,
-};
 
 class SerialLink final : public Link {
  public:
