@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "link/MemoryLink.h"
 #include "protocol/FrameCodec.h"
 #include "console/ConsoleCore.h"
+#include "insight/record/Recorder.h"
 
 namespace zelvan {
 namespace {
@@ -122,6 +126,31 @@ TEST_F(ConsoleCoreLineTest, AStopEndsTheWaitUnderWayAndNothingIsSentAfter) {
   EXPECT_EQ(core.RunTransaction(kGetAnalog), 1);
   EXPECT_EQ(made->Requests().size(), 1u);
   EXPECT_EQ(core.StatsSnapshot().sentCount, 1u);
+}
+
+// The recorder writes on a thread of its own, and the line waits for it
+// before each request: when a request reaches the line, the frames.csv
+// row of every attempt before it is in the file.
+TEST_F(ConsoleCoreLineTest, EveryAttemptsRowIsInTheFileBeforeTheNextRequestGoesOut) {
+  char pattern[] = "/tmp/zelvan-core-rec-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  ConsoleCore core(view, clock, Options());
+  Recorder& recorder = core.Insights().Recording();
+  ASSERT_EQ(recorder.Start(dir), RecordStart::kStarted);
+  const std::string frames = recorder.Status().folder + "/frames.csv";
+  std::vector<size_t> rowsAtWrite;
+  made->answer = [&](const std::string&) {
+    std::ifstream in(frames);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    rowsAtWrite.push_back(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) - 1);
+    return std::string();  // silent: four attempts a transaction
+  };
+  EXPECT_EQ(core.RunTransaction(kGetAnalog), 1);
+  EXPECT_EQ(core.RunTransaction(kGetAnalog), 1);
+  EXPECT_EQ(rowsAtWrite, (std::vector<size_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+  recorder.Stop();
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
