@@ -43,7 +43,7 @@
 #include "console/LineWorker.h"
 #include "console/StandardSubscribers.h"
 #include "console/UnitAccess.h"
-#include "link/OpenError.h"
+#include "console/PortOpenResult.h"
 #include "link/PortLink.h"
 #include "link/RxRingBuffer.h"
 #include "protocol/DeviceRecords.h"

@@ -12,7 +12,7 @@
 #include "console/RecordKeeper.h"
 #include "console/TrafficLog.h"
 #include "transaction/AttemptSubscriber.h"
-#include "transaction/CommStats.h"
+#include "console/CommStats.h"
 
 namespace zelvan {
 

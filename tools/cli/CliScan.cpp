@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "protocol/CommandSet.h"
-#include "transaction/CommProtocol.h"
+#include "protocol/FrameCodec.h"
 #include "util/GbkText.h"
 
 namespace zelvan::cli {
