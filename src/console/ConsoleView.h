@@ -3,7 +3,8 @@
 // doubles. Every call comes from the line worker (the zeros of a clear
 // from the thread that clears), in the order things happened, and carries
 // its values; none may wait for the thread that owns the view: the window
-// keeps each as state it draws on its own tick, and returns.
+// keeps each as state it draws on its own tick, and returns. A view shows
+// what it has room for: what it leaves out costs it nothing.
 #pragma once
 
 #include <cstdint>
@@ -18,12 +19,12 @@ class ConsoleView {
  public:
   virtual ~ConsoleView() = default;
 
-  virtual void ShowStatus(const std::string& text) = 0;
-  virtual void ShowSentCount(uint32_t n) = 0;
-  virtual void ShowAnsweredCount(uint32_t n) = 0;
-  virtual void ShowFailureCount(uint32_t n) = 0;
-  virtual void ShowFailureRate(const std::string& text) = 0;
-  virtual void EnableSendButton() = 0;
+  virtual void ShowStatus(const std::string& /*text*/) {}
+  virtual void ShowSentCount(uint32_t /*n*/) {}
+  virtual void ShowAnsweredCount(uint32_t /*n*/) {}
+  virtual void ShowFailureCount(uint32_t /*n*/) {}
+  virtual void ShowFailureRate(const std::string& /*text*/) {}
+  virtual void EnableSendButton() {}
 
   virtual LogView& SendLog() = 0;
   virtual LogView& ReceiveLog() = 0;
@@ -31,8 +32,8 @@ class ConsoleView {
 
   // After a decoded answer, with the records as it left them; only open
   // windows are refreshed.
-  virtual void RefreshAlarmWindow(const DeviceRecords& records) = 0;
-  virtual void RefreshDataWindow(const DeviceRecords& records) = 0;
+  virtual void RefreshAlarmWindow(const DeviceRecords& /*records*/) {}
+  virtual void RefreshDataWindow(const DeviceRecords& /*records*/) {}
 
   // The port went away by itself (the unit hung up, the adapter was
   // pulled), told in the records' order: hand it on without waiting.

@@ -105,7 +105,6 @@ class ShownView final : public ConsoleView {
   void ShowAnsweredCount(uint32_t n) override { answeredShown = std::to_string(n); }
   void ShowFailureCount(uint32_t n) override { failureShown = std::to_string(n); }
   void ShowFailureRate(const std::string& text) override { rateShown = text; }
-  void EnableSendButton() override {}
   LogView& SendLog() override { return send; }
   LogView& ReceiveLog() override { return receive; }
   LogView& FailRecord() override { return fail; }

@@ -184,17 +184,9 @@ class OrderedView final : public ConsoleView {
  public:
   std::vector<std::string> lines;
   OrderedLog send{lines, "send "}, receive{lines, "recv "}, fail{lines, "fail "};
-  void ShowStatus(const std::string&) override {}
-  void ShowSentCount(uint32_t) override {}
-  void ShowAnsweredCount(uint32_t) override {}
-  void ShowFailureCount(uint32_t) override {}
-  void ShowFailureRate(const std::string&) override {}
-  void EnableSendButton() override {}
   LogView& SendLog() override { return send; }
   LogView& ReceiveLog() override { return receive; }
   LogView& FailRecord() override { return fail; }
-  void RefreshAlarmWindow(const DeviceRecords&) override {}
-  void RefreshDataWindow(const DeviceRecords&) override {}
 };
 
 using Feed = std::function<void(AttemptSubscriber&)>;

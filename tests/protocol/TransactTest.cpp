@@ -226,16 +226,12 @@ class HeldView final : public ConsoleView {
     cv.wait_for(lock, std::chrono::seconds(2), [&] { return served; });
     events.push_back("Failures:" + std::to_string(n));
   }
-  void ShowStatus(const std::string&) override {}
   void ShowSentCount(uint32_t n) override { Note("Sent:" + std::to_string(n)); }
   void ShowAnsweredCount(uint32_t n) override { Note("Answered:" + std::to_string(n)); }
   void ShowFailureRate(const std::string& text) override { Note("Rate:" + text); }
-  void EnableSendButton() override {}
   LogView& SendLog() override { return log; }
   LogView& ReceiveLog() override { return log; }
   LogView& FailRecord() override { return fail; }
-  void RefreshAlarmWindow(const DeviceRecords&) override {}
-  void RefreshDataWindow(const DeviceRecords&) override {}
   void Note(const std::string& e) {
     std::lock_guard lock(mutex);
     events.push_back(e);

@@ -17,18 +17,11 @@ class CliConsoleView final : public ConsoleView {
   explicit CliConsoleView(CliPrinter& printer);
 
   void ShowStatus(const std::string& text) override;
-  void ShowSentCount(uint32_t) override {}
-  void ShowAnsweredCount(uint32_t) override {}
-  void ShowFailureCount(uint32_t) override {}
   void ShowFailureRate(const std::string& text) override;
-  void EnableSendButton() override {}
 
   LogView& SendLog() override { return send_; }
   LogView& ReceiveLog() override { return receive_; }
   LogView& FailRecord() override { return fail_; }
-
-  void RefreshAlarmWindow(const DeviceRecords&) override {}
-  void RefreshDataWindow(const DeviceRecords&) override {}
 
   // The text of the failure-rate box: empty until the first update.
   std::string FailureRateText() const;

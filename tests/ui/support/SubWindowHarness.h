@@ -49,12 +49,6 @@ class FakeConsoleView final : public zelvan::ConsoleView {
  public:
   explicit FakeConsoleView(SubWindowHarness& harness) : harness_(harness) {}
 
-  void ShowStatus(const std::string&) override {}
-  void ShowSentCount(uint32_t) override {}
-  void ShowAnsweredCount(uint32_t) override {}
-  void ShowFailureCount(uint32_t) override {}
-  void ShowFailureRate(const std::string&) override {}
-  void EnableSendButton() override {}
   zelvan::LogView& SendLog() override { return send_; }
   zelvan::LogView& ReceiveLog() override { return receive_; }
   zelvan::LogView& FailRecord() override { return fail_; }
