@@ -29,7 +29,7 @@ constexpr int kFarthest = 100000;
 bool IsText(const QByteArray& bytes) {
   if (bytes.contains('\0')) return false;
   QStringDecoder decoder(QStringDecoder::Utf8);
-  (void)decoder.decode(bytes);
+  const QString text = decoder.decode(bytes);  // decodes only when made a string
   return !decoder.hasError();
 }
 
@@ -112,8 +112,8 @@ class Reader {
 SettingsStore::SettingsStore(QString path) : path_(std::move(path)) {}
 
 QString SettingsStore::DefaultPath() {
-  return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("zelvan"), QStringLiteral("zelvan"))
-      .fileName();
+  // The native format is this INI file under its usual name, zelvan.conf.
+  return QSettings(QSettings::UserScope, QStringLiteral("zelvan"), QStringLiteral("zelvan")).fileName();
 }
 
 SettingsStore::Loaded SettingsStore::Load() const {
