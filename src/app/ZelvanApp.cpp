@@ -24,7 +24,8 @@ QCommandLineOption PortOption() {
 
 QCommandLineOption LanguageOption() {
   return QCommandLineOption(QStringList{QStringLiteral("lang")},
-                            QStringLiteral("The windows' language: en or zh (default: from the locale, else zh)."),
+                            QStringLiteral("The windows' language: en or zh, remembered for later runs "
+                                           "(default: the one last given, else from the locale, else zh)."),
                             QStringLiteral("LANG"));
 }
 

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <QStandardItemModel>
+#include <QStringList>
+
+class QComboBox;
 
 class PortListModel final : public QStandardItemModel {
   Q_OBJECT
@@ -16,4 +19,11 @@ class PortListModel final : public QStandardItemModel {
   using QStandardItemModel::QStandardItemModel;
 
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+  // Lists in `box` (whose model is one of these) COM1..COM9 as the template
+  // has them, then `recent` (the ports opened before, most recent first),
+  // then the adapters plugged in under `devDir` now: by the names that
+  // survive a replug, then by device. Each name once; what the box shows
+  // stays, COM1 in a box that shows nothing yet.
+  static void Fill(QComboBox& box, const QStringList& recent, const QString& devDir);
 };

@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDate>
 #include <QFileDialog>
@@ -39,7 +38,6 @@
 #include "ui/common/PressQueue.h"
 #include "ui/common/ProtocolTexts.h"
 #include "ui/windows/ParameterSetDlg.h"
-#include "ui/console/SerialPortNames.h"
 #include "ui/common/TemplateFont.h"
 #include "ui/windows/VersionDlg.h"
 
@@ -209,7 +207,7 @@ QGroupBox* ZelvanDlg::BuildPortGroup() {
   auto* row = new QHBoxLayout(group);
   portBox_ = MakeEditableBox(kPortBox);
   portBox_->setModel(new PortListModel(portBox_));
-  FillPortBox();
+  PortListModel::Fill(*portBox_, recentPorts_, devDir_);
   portBox_->setMinimumContentsLength(8);
   baudBox_ = MakeEditableBox(kBaudBox);
   baudBox_->addItems({"1200", "2400", "4800", "9600", "19200"});
@@ -225,35 +223,9 @@ QGroupBox* ZelvanDlg::BuildPortGroup() {
   return group;
 }
 
-// COM1..COM9 as the template has them, the ports opened before, most recent
-// first, then the adapters plugged in now: by the names that survive a
-// replug, then by device. Each name once; what the box shows stays.
-void ZelvanDlg::FillPortBox() {
-  const QString shown = portBox_->currentText();
-  const auto stable = zelvan::SerialPortNames::FindById(devDir_ + QStringLiteral("/serial/by-id"));
-  QStringList names;
-  for (int n = 1; n <= 9; ++n) names << QStringLiteral("COM%1").arg(n);
-  names << recentPorts_;
-  for (const auto& name : stable) names << name.path;
-  names << zelvan::SerialPortNames::Find(devDir_);
-  names.removeDuplicates();
-  portBox_->clear();
-  for (const QString& name : names) {
-    portBox_->addItem(name);
-    const auto found = std::find_if(stable.begin(), stable.end(), [&](const auto& s) { return s.path == name; });
-    if (found != stable.end()) portBox_->setItemData(portBox_->count() - 1, found->device, PortListModel::kDeviceRole);
-  }
-  portBox_->setMaxVisibleItems(std::min<int>(names.size(), 30));
-  // The open list is as wide as its widest item, a by-id name with its device.
-  portBox_->view()->setMinimumWidth(portBox_->view()->sizeHintForColumn(0));
-  // By the name alone: an item's display text may carry its device too.
-  portBox_->setCurrentIndex(shown.isEmpty() ? 0 : portBox_->findData(shown, Qt::EditRole, Qt::MatchExactly));
-  if (!shown.isEmpty()) portBox_->setEditText(shown);
-}
-
 void ZelvanDlg::SetDeviceFolder(const QString& devDir) {
   devDir_ = devDir;
-  FillPortBox();
+  PortListModel::Fill(*portBox_, recentPorts_, devDir_);
 }
 
 // The template's start state stays: the port box shows COM1 and the baud
@@ -262,7 +234,7 @@ void ZelvanDlg::SetDeviceFolder(const QString& devDir) {
 void ZelvanDlg::Restore(const RememberedState& state) {
   restored_ = state;
   recentPorts_ = RecentPorts::Sane(state.recentPorts);
-  FillPortBox();
+  PortListModel::Fill(*portBox_, recentPorts_, devDir_);
   fastMode_->setChecked(state.fastMode);
   // The port group's 断线重连 box, once there, is set from state.reconnect
   // here and read back in Remembered(), as 快速应答 is.
@@ -542,7 +514,7 @@ void ZelvanDlg::OpenPort() {
         if (opened == 1) {
           insights_->PortOpened();
           recentPorts_ = RecentPorts::Add(recentPorts_, QString::fromStdString(outcome->name));
-          FillPortBox();
+          PortListModel::Fill(*portBox_, recentPorts_, devDir_);
           portStatus_->setText(tr("串口已经被打开！"));
           portButton_->setText(tr(kClosePort));
           ShowPortOpen(true);

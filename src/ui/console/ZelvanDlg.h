@@ -145,7 +145,6 @@ class ZelvanDlg : public QDialog {
   QLabel* MakeLabel(const QString& text, QWidget* buddy);
   QPushButton* MakeButton(int id, const QString& text);
   QComboBox* MakeEditableBox(int id);
-  void FillPortBox();
   template <class Widget>
   Widget* Register(int id, Widget* widget);
   void SetTabOrder();
