@@ -4,8 +4,8 @@
 #  1. in English (--lang en), opens the simulator's port and ticks 快速应答;
 #  2. with no option: English again, 快速应答 ticked, the port box shows COM1
 #     and lists that port; picked from the open list by keys, it opens;
-#  3. over a settings file full of noise: a note on stderr, the defaults, the
-#     file replaced at exit.
+#  3. over a settings file that holds no text: a note on stderr, the
+#     defaults, the file replaced at exit.
 # Each run is ended by Escape, as a user ends it, and must end well.
 # With ZELVAN_SCREENSHOTS naming a folder, screenshots of the runs go there.
 # Usage: RememberedRunsTest.sh ZELVAN ZELVAN_SIM
@@ -134,9 +134,9 @@ wait_for "the remembered port to open" text_is 1007 "Close port"
 shot remembered-2-port-open
 end_run
 
-# --- 3. a settings file of noise: a note, the defaults, then a good file ---
+# --- 3. a settings file that is none: a note, the defaults, then a good file ---
 
-head -c 2048 /dev/urandom >"$settings"
+head -c 2048 /dev/zero | tr '\0' '\377' >"$settings"  # no text at all
 start
 grep -q "is not a settings file" "$work/zelvan.err" || fail "no note on stderr about the broken file"
 wait_for "the console in Chinese, the locale's default" text_is 1007 "打开串口"
