@@ -13,7 +13,7 @@ cmake --preset default >/dev/null
 cmake --build --preset default --target zelvan zelvan-cli zelvan-sim zelvan_package_files
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' build/default/CPackConfig.cmake)
 arch=$(dpkg --print-architecture)
-debs=(build/default/zelvan-tools_${version}_${arch}.deb build/default/zelvan_${version}_${arch}.deb)
+debs=("build/default/zelvan-tools_${version}_${arch}.deb" "build/default/zelvan_${version}_${arch}.deb")
 rm -f "${debs[@]}"
 (cd build/default && cpack -G DEB)
 lintian --fail-on error --info "${debs[@]}"

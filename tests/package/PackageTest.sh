@@ -123,6 +123,7 @@ check_answers() {
     code=0
     # shellcheck disable=SC2086  # the arguments are words
     out=$(run "$work/root/usr/bin/zelvan" $arguments) || code=$?
+    # shellcheck disable=SC2053  # the output is matched against a glob
     [[ $code == "$status" && $out == $glob ]] || fail "zelvan $arguments exited $code, printed: $out"
   done
 }
