@@ -6,7 +6,7 @@
 #include <QSaveFile>
 #include <QWidget>
 
-#include "ui/TrendDlg.h"
+#include "ui/trend/TrendDlg.h"
 
 namespace {
 

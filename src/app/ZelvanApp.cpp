@@ -8,8 +8,8 @@
 
 #include "app/UiLanguage.h"
 #include "app/UiStateDump.h"
-#include "ui/TemplateFont.h"
-#include "ui/ZelvanDlg.h"
+#include "ui/common/TemplateFont.h"
+#include "ui/console/ZelvanDlg.h"
 #include "util/Version.h"
 
 namespace {

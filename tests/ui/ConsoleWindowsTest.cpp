@@ -23,11 +23,11 @@
 #include "app/ZelvanApp.h"
 #include "support/ConsoleHarness.h"
 #include "support/SubWindowHarness.h"
-#include "ui/DialogUnits.h"
-#include "ui/OutPutControlDlg.h"
-#include "ui/ParameterSetDlg.h"
-#include "ui/SubWindowPlacer.h"
-#include "ui/VersionDlg.h"
+#include "ui/common/DialogUnits.h"
+#include "ui/windows/OutPutControlDlg.h"
+#include "ui/windows/ParameterSetDlg.h"
+#include "ui/common/SubWindowPlacer.h"
+#include "ui/windows/VersionDlg.h"
 
 using harness::ConsoleHarness;
 

@@ -16,19 +16,19 @@
 #include <memory>
 #include <vector>
 
-#include "ui/AboutDlg.h"
+#include "ui/console/AboutDlg.h"
 #include "app/ZelvanApp.h"
 #include "e2e/SimProcess.h"
 #include "support/ConsoleHarness.h"
 #include "support/SubWindowHarness.h"
-#include "transaction/AlarmHistory.h"
-#include "transaction/CommandStats.h"
-#include "transaction/TrendStore.h"
-#include "ui/OutPutControlDlg.h"
-#include "ui/ParameterSetDlg.h"
-#include "ui/StatsDetailDlg.h"
-#include "ui/TrendDlg.h"
-#include "ui/VersionDlg.h"
+#include "insight/alarms/AlarmHistory.h"
+#include "insight/stats/CommandStats.h"
+#include "insight/trend/TrendStore.h"
+#include "ui/windows/OutPutControlDlg.h"
+#include "ui/windows/ParameterSetDlg.h"
+#include "ui/windows/StatsDetailDlg.h"
+#include "ui/trend/TrendDlg.h"
+#include "ui/windows/VersionDlg.h"
 
 using harness::ConsoleHarness;
 using Language = UiLanguage::Language;

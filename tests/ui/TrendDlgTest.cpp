@@ -11,9 +11,9 @@
 #include <atomic>
 #include <thread>
 
-#include "transaction/TrendStore.h"
-#include "ui/TrendAxis.h"
-#include "ui/TrendDlg.h"
+#include "insight/trend/TrendStore.h"
+#include "ui/trend/TrendAxis.h"
+#include "ui/trend/TrendDlg.h"
 #include "util/UtcClock.h"
 
 using zelvan::TrendSeries;
