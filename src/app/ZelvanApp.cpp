@@ -41,10 +41,10 @@ QString EnvironmentValue(const char* name) { return qEnvironmentVariable(name); 
 
 ZelvanApp::ZelvanApp(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationVersion(QString::fromLatin1(zelvan::kVersion));
-  setFont(zelvan::TemplateFont::Song(10));
   // Before any window exists: every text is translated as it is made.
   language_ = UiLanguage::Choose(LanguageArgument(arguments()), EnvironmentValue);
   QLocale::setDefault(UiLanguage::Locale(language_));
+  setFont(zelvan::TemplateFont::Song(10));  // after the language: it chooses the Latin face
   UiLanguage::Install(language_, programTexts_, qtTexts_);
 }
 
