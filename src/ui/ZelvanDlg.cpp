@@ -540,8 +540,7 @@ void ZelvanDlg::OnReadParameters() {
 void ZelvanDlg::OnPollButton() {
   if (pollButton_->text() == tr(kStartPolling)) {
     if (!core_->StartPolling()) {
-      ShowMessage(QStringLiteral("Can't start polling"),
-                  QStringLiteral("The system could not start another thread."));
+      ShowMessage(tr("无法开始读取实时数据"), tr("系统无法再启动一个线程。"));
       return;
     }
     pollButton_->setText(tr(kStopPolling));
@@ -645,7 +644,7 @@ bool ZelvanDlg::SaveLogTo(int logId, const QString& path) {
   const QByteArray text = log->toPlainText().toUtf8();
   const bool saved = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() &&
                      file.commit();
-  if (!saved) ShowMessage(QStringLiteral("Can't save the log"), file.errorString());
+  if (!saved) ShowMessage(tr("无法保存日志"), file.errorString());
   return saved;
 }
 
@@ -653,6 +652,12 @@ void ZelvanDlg::ShowMessage(const QString& text, const QString& details) {
   // Every box is titled with the window it belongs to.
   QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
   box.setWindowModality(Qt::WindowModal);
+  // A short text such as 读取成功！ makes a box narrower than its title with
+  // the window manager's buttons beside it, and the title is cut short.
+  if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+    const QFontMetrics metrics = label->fontMetrics();
+    label->setMinimumWidth(metrics.horizontalAdvance(windowTitle()) + 8 * metrics.averageCharWidth());
+  }
   if (!details.isEmpty()) {
     box.setInformativeText(details);
     // Qt sizes the box by its short main text and wraps a reason such as

@@ -231,6 +231,21 @@ class ConsoleWindowsTest : public QObject {
     QCOMPARE(box.buttons, QStringList{QStringLiteral("确定")});
   }
 
+  // The window manager puts its buttons beside the title: a box as narrow
+  // as 读取成功！ alone had its title cut to "N...I".
+  void AShortMessageBoxIsWideEnoughForItsTitle() {
+    ConsoleHarness console;
+    ShowConsole(console);
+    console.ShowMessage(QStringLiteral("读取成功！"));
+    QCOMPARE(console.SeenWindows().size(), size_t{1});
+    const auto& box = console.SeenWindows().front();
+    const QFontMetrics metrics = console.fontMetrics();
+    // Openbox's icon, minimise, maximise and close boxes and its padding.
+    const int buttons = 6 * metrics.height();
+    QVERIFY2(box.width >= metrics.horizontalAdvance(box.title) + buttons,
+             qPrintable(QStringLiteral("%1 px for \"%2\"").arg(box.width).arg(box.title)));
+  }
+
   void DateBoxReadsChineseAndItsCalendarDropsDownRightAligned() {
     ConsoleHarness console;
     ShowConsole(console);
