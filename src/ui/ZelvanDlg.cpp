@@ -448,7 +448,11 @@ void ZelvanDlg::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
   if (event->type() != QEvent::ActivationChange || !isActiveWindow()) return;
   QWidget* modal = QApplication::activeModalWidget();
-  if (modal == nullptr || modal == this || !isAncestorOf(modal)) return;
+  // isAncestorOf() stops at a window's edge: a dialog over the console is
+  // a window of its own.
+  QWidget* owner = modal == nullptr ? nullptr : modal->parentWidget();
+  while (owner != nullptr && owner != this) owner = owner->parentWidget();
+  if (owner == nullptr) return;
   QTimer::singleShot(0, modal, [modal] {
     modal->raise();
     modal->activateWindow();
@@ -579,7 +583,7 @@ template <class Window>
 void ZelvanDlg::RunModal() {
   RunBusy([this] {
     Window window(*core_, this);
-    window.exec();
+    ExecOver(window);
   });
 }
 
@@ -587,8 +591,15 @@ void ZelvanDlg::ShowAbout() {
   RunBusy([this] {
     AboutDlg about(this);
     about.setWindowModality(Qt::WindowModal);
-    about.exec();
+    ExecOver(about);
   });
+}
+
+// Where no window manager hands the keys back when a window over the
+// console closes, the console takes them itself.
+void ZelvanDlg::ExecOver(QDialog& window) {
+  window.exec();
+  if (isVisible()) activateWindow();
 }
 
 void ZelvanDlg::OnSaveLog(int logId) {
@@ -673,5 +684,5 @@ void ZelvanDlg::ShowMessage(const QString& text, const QString& details) {
       label->setMinimumWidth(std::min(widest, limit));
     }
   }
-  box.exec();
+  ExecOver(box);
 }
