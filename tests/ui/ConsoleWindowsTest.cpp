@@ -23,6 +23,7 @@
 #include "app/ZelvanApp.h"
 #include "support/ConsoleHarness.h"
 #include "support/SubWindowHarness.h"
+#include "ui/AboutDlg.h"
 #include "ui/DialogUnits.h"
 #include "ui/OutPutControlDlg.h"
 #include "ui/ParameterSetDlg.h"
@@ -195,6 +196,7 @@ class ConsoleWindowsTest : public QObject {
     QTest::newRow("parameters") << "parameters" << QSize(299, 191);
     QTest::newRow("version") << "version" << QSize(326, 146);
     QTest::newRow("output control") << "output" << QSize(368, 197);
+    QTest::newRow("about") << "about" << QSize(235, 55);
   }
   void WindowsTakeTheirTemplateSize() {
     QFETCH(QString, window);
@@ -208,6 +210,7 @@ class ConsoleWindowsTest : public QObject {
     if (window == "parameters") made = std::make_unique<ParameterSetDlg>(core, nullptr);
     if (window == "version") made = std::make_unique<VersionDlg>(core, nullptr);
     if (window == "output") made = std::make_unique<OutPutControlDlg>(core, nullptr);
+    if (window == "about") made = std::make_unique<AboutDlg>(nullptr);
     QWidget& shown = made ? *made : console;
     shown.show();
     QVERIFY(QTest::qWaitForWindowExposed(&shown));
