@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -30,6 +29,7 @@
 #include "ui/ConsoleInsights.h"
 #include "ui/DataMonitDlg.h"
 #include "ui/DatePicker.h"
+#include "ui/FileDialog.h"
 #include "ui/DialogUnits.h"
 #include "ui/OpenFailureText.h"
 #include "ui/OutPutControlDlg.h"
@@ -610,7 +610,7 @@ void ZelvanDlg::OnSaveLog(int logId) {
 }
 
 QString ZelvanDlg::AskRecordFolder() {
-  return QFileDialog::getExistingDirectory(this, tr(kStartRecording));
+  return FileDialog::ExistingFolder(this, tr(kStartRecording));
 }
 
 // A new folder under the one chosen holds the recording; the button and the
@@ -645,7 +645,7 @@ void ZelvanDlg::OnRecordingFailed(const QString& reason) {
 }
 
 QString ZelvanDlg::AskSavePath(int /*logId*/) {
-  return QFileDialog::getSaveFileName(this, tr("保存"), QString(), tr("文本文件 (*.txt);;所有文件 (*)"));
+  return FileDialog::SaveFileName(this, tr("保存"), QString(), tr("文本文件 (*.txt);;所有文件 (*)"));
 }
 
 bool ZelvanDlg::SaveLogTo(int logId, const QString& path) {

@@ -3,9 +3,13 @@
 // modal windows leave the real-time and alarm windows usable; those open
 // beside the console and reopen where the user left them; every window
 // takes its template's size; message boxes, the date box and its calendar.
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -25,6 +29,7 @@
 #include "support/SubWindowHarness.h"
 #include "ui/AboutDlg.h"
 #include "ui/DialogUnits.h"
+#include "ui/FileDialog.h"
 #include "ui/OutPutControlDlg.h"
 #include "ui/ParameterSetDlg.h"
 #include "ui/SubWindowPlacer.h"
@@ -247,6 +252,43 @@ class ConsoleWindowsTest : public QObject {
     const int buttons = 6 * metrics.height();
     QVERIFY2(box.width >= metrics.horizontalAdvance(box.title) + buttons,
              qPrintable(QStringLiteral("%1 px for \"%2\"").arg(box.width).arg(box.title)));
+  }
+
+  // Qt's Chinese catalogue names the types under an older context than Qt 6
+  // asks for, and Qt's list writes dates in the system's locale: "Folder"
+  // and "16 Dec" showed in the Chinese window.
+  void TheFileChooserListsTypesAndDatesInTheWindowsLanguage() {
+    if (!QtCatalogueInstalled()) QSKIP("Qt's Chinese catalogue (qt6-translations-l10n) is not installed");
+    QCOMPARE(QLocale().language(), QLocale::Chinese);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    const QString expectedDate =
+        QLocale().toString(QFileInfo(dir.filePath(QStringLiteral("sub"))).lastModified(), QLocale::ShortFormat);
+    QString type, date;
+    QTimer::singleShot(0, [&] {
+      QFileDialog* dialog = nullptr;
+      const bool up = QTest::qWaitFor(
+          [&] { return (dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) != nullptr; }, 5000);
+      if (!up) return;
+      auto* view = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+      QModelIndex sub;
+      (void)QTest::qWaitFor([&] {  // the list is read on a thread of Qt's
+        const QModelIndex root = view->rootIndex();
+        for (int row = 0; row < view->model()->rowCount(root); ++row) {
+          const QModelIndex name = view->model()->index(row, 0, root);
+          if (name.data().toString() == QStringLiteral("sub")) sub = name;
+        }
+        return sub.isValid();
+      }, 5000);
+      if (sub.isValid()) {
+        type = sub.siblingAtColumn(2).data().toString();
+        date = sub.siblingAtColumn(3).data().toString();
+      }
+      dialog->reject();
+    });
+    FileDialog::SaveFileName(nullptr, QStringLiteral("保存"), dir.filePath(QStringLiteral("x.txt")), QStringLiteral("*"));
+    QCOMPARE(type, QStringLiteral("文件夹"));
+    QCOMPARE(date, expectedDate);
   }
 
   void DateBoxReadsChineseAndItsCalendarDropsDownRightAligned() {
