@@ -24,6 +24,10 @@ inline constexpr std::array<const char*, kTrendSeriesCount> kTrendSeriesNames{
     "室内温度", "室外温度", "温度设定点", "室内湿度", "湿度设定点"};
 inline constexpr std::array<const char*, kTrendSeriesCount> kTrendSeriesUnits{
     "℃", "℃", "℃", "%", "%"};
+// The names files give the curves, in every language: those of the
+// recording's values.csv columns, units included.
+inline constexpr std::array<const char*, kTrendSeriesCount> kTrendSeriesFileNames{
+    "indoor_temp_c", "outdoor_temp_c", "temp_setpoint_c", "indoor_humidity_pct", "humidity_setpoint_pct"};
 
 // One point of a curve, in tenths of its unit. A point standing for several
 // answers carries their mean as `value` and their extremes in `min`/`max`,

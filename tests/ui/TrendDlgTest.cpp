@@ -278,10 +278,10 @@ class TrendDlgTest : public QObject {
     // The view's ten minutes, an answer of each kind a second; the set-points
     // fall on both ends of the view. Outdoor temperature is hidden.
     QCOMPARE(lines.size(), 1 + 2 * 600 + 2 * 601);
-    QVERIFY(lines[0].endsWith(QStringLiteral("时间(UTC+8),UTC毫秒,曲线,单位,值,最小,最大,应答数")));
-    QCOMPARE(lines[1], QStringLiteral("2024-05-01 14:20:00.500,1714544400500,温度设定点,℃,25.0,25.0,25.0,1"));
-    QCOMPARE(lines[3], QStringLiteral("2024-05-01 14:20:01.000,1714544401000,室内温度,℃,25.3,25.3,25.3,1"));
-    QVERIFY(!lines.join('\n').contains(QStringLiteral("室外温度")));
+    QVERIFY(lines[0].endsWith(QStringLiteral("console_time,utc_ms,curve,unit,value,min,max,answers")));
+    QCOMPARE(lines[1], QStringLiteral("2024-05-01 14:20:00.500,1714544400500,temp_setpoint_c,℃,25.0,25.0,25.0,1"));
+    QCOMPARE(lines[3], QStringLiteral("2024-05-01 14:20:01.000,1714544401000,indoor_temp_c,℃,25.3,25.3,25.3,1"));
+    QVERIFY(!lines.join('\n').contains(QStringLiteral("outdoor_temp_c")));
 
     // Cancelled: nothing asked is written.
     dlg.SetFileChooser([](const QString&, const QString&, const QString&) { return QString(); });
