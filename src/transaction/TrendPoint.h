@@ -49,6 +49,9 @@ struct TrendSnapshot {
   int64_t toMs = 0;
   int64_t slotMs = 0;
   std::array<std::vector<TrendPoint>, kTrendSeriesCount> series;
+  // Where every curve starts anew (the port was opened again), ascending:
+  // a line never joins the points on either side of one.
+  std::vector<int64_t> breaks;
 
   const std::vector<TrendPoint>& Of(TrendSeries s) const { return series[static_cast<size_t>(s)]; }
 };

@@ -51,6 +51,11 @@ ConsoleInsights::~ConsoleInsights() {
 StatsDetailDlg* ConsoleInsights::StatsWindow() const { return statsWindow_; }
 TrendDlg* ConsoleInsights::TrendWindow() const { return trendWindow_; }
 
+void ConsoleInsights::PortOpened() {
+  alarms_.Reset();
+  trends_.BreakCurves(clock_.NowMs());
+}
+
 void ConsoleInsights::ShowStatsWindow() {
   if (statsWindow_) {
     Raise(statsWindow_);

@@ -37,8 +37,9 @@ class ConsoleInsights final : public QObject {
   StatsDetailDlg* StatsWindow() const;
   TrendDlg* TrendWindow() const;
 
-  // The port opened: the next unit-state answer lists the alarms active then.
-  void PortOpened() { alarms_.Reset(); }
+  // The port opened: the next unit-state answer lists the alarms active
+  // then, and the trend curves start a new stretch.
+  void PortOpened();
   void ClearStats() { stats_.Clear(); }
   const zelvan::AlarmHistory& Alarms() const { return alarms_; }
   const zelvan::CommandStats& Stats() const { return stats_; }

@@ -196,6 +196,16 @@ TEST(TrendStore, ClearForgetsEverything) {
   for (const auto& curve : Everything(store).series) EXPECT_TRUE(curve.empty());
 }
 
+TEST(TrendStore, PortOpeningsAreKeptForADayAndForgottenWithTheCurves) {
+  TrendStore store;
+  store.BreakCurves(kT0 - 25 * kHour);
+  store.BreakCurves(kT0 - kHour);
+  store.BreakCurves(kT0);  // the first one is more than a day older
+  EXPECT_EQ(Everything(store).breaks, (std::vector<int64_t>{kT0 - kHour, kT0}));
+  store.Clear();
+  EXPECT_TRUE(Everything(store).breaks.empty());
+}
+
 TEST(TrendCsv, TenthsAndConsoleTimes) {
   const struct { int16_t tenths; const char* text; } tenths[] = {
       {253, "25.3"}, {-35, "-3.5"}, {-5, "-0.5"}, {0, "0.0"}, {-32768, "-3276.8"}, {32767, "3276.7"}};

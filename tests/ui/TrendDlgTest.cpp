@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QWheelEvent>
@@ -14,6 +15,7 @@
 #include "transaction/TrendStore.h"
 #include "ui/TrendAxis.h"
 #include "ui/TrendDlg.h"
+#include "ui/TrendPlot.h"
 #include "util/UtcClock.h"
 
 using zelvan::TrendSeries;
@@ -143,7 +145,8 @@ class TrendDlgTest : public QObject {
     f.Feed(kT0, kT0 + 2 * kHour);
     TrendDlg dlg(f.store, f.clock, nullptr);
     Child<QPushButton>(dlg, "span24h")->click();
-    Child<QPushButton>(dlg, button.toLatin1().constData())->click();
+    // Checked without a click, as a key or an accessibility press checks it.
+    Child<QPushButton>(dlg, button.toLatin1().constData())->setChecked(true);
     QCOMPARE(dlg.ViewToMs() - dlg.ViewFromMs(), width);
     QCOMPARE(dlg.ViewToMs(), kT0 + 2 * kHour + 500);
     // However long the span, the snapshot holds about one point per column.
@@ -243,6 +246,43 @@ class TrendDlgTest : public QObject {
     MoveTo(dlg.Plot(), QPoint(int(area.right()) - 2, int(area.center().y())));
     QVERIFY(!readout->text().contains(QStringLiteral("室外温度")));
     QVERIFY(readout->text().contains(QStringLiteral("室内温度")));
+  }
+
+  // A pause far shorter than the quiet-line gap: joined, unless the port
+  // was opened again in it.
+  void APortOpenedAgainStartsANewStretchHoweverShortThePause() {
+    zelvan::TrendStore store;
+    for (int64_t t = kT0; t <= kT0 + 2 * kMinute; t += 1000) store.OnDecoded(Analog(t, 253, 550, -35));
+    const int64_t pauseMs = kT0 + 2 * kMinute + 10000;  // the port closed at 2 min, opened 10 s later
+    auto redAtPause = [&](const zelvan::TrendStore& from) {
+      TrendPlot plot(nullptr);
+      plot.resize(600, 300);
+      plot.SetCurveShown(TrendSeries::kIndoorHumidity, false);
+      plot.SetCurveShown(TrendSeries::kOutdoorTemp, false);
+      plot.SetSnapshot(from.Snapshot(kT0, kT0 + 5 * kMinute, 600));
+      QImage image(plot.size(), QImage::Format_RGB32);
+      image.fill(Qt::white);
+      QPainter painter(&image);
+      plot.Render(painter, image.rect(), false);
+      painter.end();
+      const QRectF area = plot.PlotArea();
+      const int x = qRound(area.left() + area.width() * double(pauseMs - 3000 - kT0) / double(5 * kMinute));
+      int red = 0;
+      for (int y = int(area.top()); y < int(area.bottom()); ++y) {
+        const QColor c = image.pixelColor(x, y);
+        red += c.red() - c.green() > 50 && qAbs(c.green() - c.blue()) < 30;
+      }
+      return red;
+    };
+    zelvan::TrendStore joined;
+    for (int64_t t = kT0; t <= kT0 + 2 * kMinute; t += 1000) joined.OnDecoded(Analog(t, 253, 550, -35));
+    store.BreakCurves(pauseMs - 5000);
+    for (int64_t t = pauseMs; t <= kT0 + 4 * kMinute; t += 1000) {
+      store.OnDecoded(Analog(t, 253, 550, -35));
+      joined.OnDecoded(Analog(t, 253, 550, -35));
+    }
+    QVERIFY(redAtPause(joined) > 0);  // the same pause without a reopening: one line
+    QCOMPARE(redAtPause(store), 0);
   }
 
   void ExportsWriteThePictureAndTheShownCurvesOfTheView() {
