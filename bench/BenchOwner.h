@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "serial/Link.h"
+#include "link/Link.h"
 #include "transaction/ProtocolOwner.h"
-#include "serial/RxRingBuffer.h"
+#include "link/RxRingBuffer.h"
 
 namespace zelvan::bench {
 

@@ -23,7 +23,7 @@
 #include "transaction/CommProtocol.h"
 #include "protocol/CommandSet.h"
 #include "transaction/AttemptSubscriber.h"
-#include "transaction/ConsoleCore.h"
+#include "console/ConsoleCore.h"
 
 namespace {
 

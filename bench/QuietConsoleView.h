@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "transaction/ConsoleView.h"
+#include "console/ConsoleView.h"
 
 namespace zelvan::bench {
 

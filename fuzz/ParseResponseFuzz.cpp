@@ -12,7 +12,7 @@
 
 #include "transaction/CommProtocol.h"
 #include "protocol/CommandSet.h"
-#include "serial/RxRingBuffer.h"
+#include "link/RxRingBuffer.h"
 #include "util/GbkText.h"
 
 namespace zelvan {

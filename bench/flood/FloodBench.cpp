@@ -31,9 +31,9 @@
 
 #include "FloodProbe.h"
 #include "e2e/SimProcess.h"
-#include "transaction/ConsoleCore.h"
-#include "ui/TemplateFont.h"
-#include "ui/ZelvanDlg.h"
+#include "console/ConsoleCore.h"
+#include "ui/common/TemplateFont.h"
+#include "ui/console/ZelvanDlg.h"
 
 namespace {
 

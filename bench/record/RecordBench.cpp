@@ -22,8 +22,8 @@
 #include "e2e/SimProcess.h"
 #include "protocol/AnswerInfoLength.h"
 #include "protocol/CommandSet.h"
-#include "transaction/ConsoleCore.h"
-#include "transaction/Recorder.h"
+#include "console/ConsoleCore.h"
+#include "insight/record/Recorder.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "transaction/TrendStore.h"
-#include "ui/TrendDlg.h"
-#include "ui/TemplateFont.h"
+#include "insight/trend/TrendStore.h"
+#include "ui/trend/TrendDlg.h"
+#include "ui/common/TemplateFont.h"
 #include "util/UtcClock.h"
 
 namespace {

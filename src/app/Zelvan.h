@@ -2,6 +2,6 @@
 // the About box.
 #pragma once
 
-#include "ui/AboutDlg.h"
+#include "ui/console/AboutDlg.h"
 #include "app/ZelvanApp.h"
-#include "ui/ZelvanDlg.h"
+#include "ui/console/ZelvanDlg.h"

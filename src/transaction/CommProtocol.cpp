@@ -6,8 +6,8 @@
 
 #include "protocol/AnswerInfoLength.h"
 #include "protocol/DeviceRecords.h"
-#include "serial/RxRingBuffer.h"
-#include "transaction/TrafficLog.h"
+#include "link/RxRingBuffer.h"
+#include "console/TrafficLog.h"
 #include "util/NumberFormat.h"
 #include "util/SteadyMs.h"
 

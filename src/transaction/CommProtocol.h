@@ -13,7 +13,7 @@
 #include "protocol/FrameCodec.h"
 #include "protocol/FrameScanner.h"
 #include "protocol/ParseResult.h"
-#include "serial/Link.h"
+#include "link/Link.h"
 #include "transaction/CommStats.h"
 #include "transaction/ProtocolOwner.h"
 

@@ -9,7 +9,7 @@
 #include "link/FakeView.h"
 #include "link/MemoryLink.h"
 #include "protocol/FrameCodec.h"
-#include "transaction/ConsoleCore.h"
+#include "console/ConsoleCore.h"
 
 namespace zelvan {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "e2e/SimProcess.h"
 #include "link/FakeView.h"
-#include "transaction/ConsoleCore.h"
+#include "console/ConsoleCore.h"
 
 namespace zelvan {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "link/FakeView.h"
 #include "link/PtyPair.h"
-#include "transaction/ConsoleCore.h"
+#include "console/ConsoleCore.h"
 
 namespace zelvan {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "transaction/ConsoleCore.h"
+#include "console/ConsoleCore.h"
 #include "util/GbkText.h"
 
 namespace zelvan::test {

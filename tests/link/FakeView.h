@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "transaction/ConsoleView.h"
+#include "console/ConsoleView.h"
 
 namespace zelvan {
 class ConsoleCore;

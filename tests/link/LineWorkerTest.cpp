@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "protocol/CommandSet.h"
-#include "transaction/LineWorker.h"
+#include "console/LineWorker.h"
 
 namespace zelvan {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "serial/Link.h"
+#include "link/Link.h"
 
 namespace zelvan::test {
 

@@ -3,7 +3,7 @@
 // mark, every row in the file when its call returns, and a write error
 // part-way through (failed or cut short) that stops the recording with a
 // message and leaves only the whole rows written before it.
-#include "transaction/Recorder.h"
+#include "insight/record/Recorder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "transaction/RecordingRows.h"
+#include "insight/record/RecordingRows.h"
 
 namespace zelvan {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "link/PtyPair.h"
-#include "serial/RxRingBuffer.h"
-#include "serial/SerialLink.h"
+#include "link/RxRingBuffer.h"
+#include "link/serial/SerialLink.h"
 
 namespace zelvan {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "insight/mqtt/MqttMessages.h"
-#include "transaction/PerCommandJson.h"
-#include "transaction/RecordingRows.h"
+#include "insight/stats/PerCommandJson.h"
+#include "insight/record/RecordingRows.h"
 
 namespace zelvan {
 namespace {

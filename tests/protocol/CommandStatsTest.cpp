@@ -1,7 +1,7 @@
 // Per-command figures from scripted attempt records: every cause, late
 // answers, answer-time percentiles over known sets, the total, clearing,
 // and the JSON the CLI prints.
-#include "transaction/CommandStats.h"
+#include "insight/stats/CommandStats.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <random>
 
 #include "protocol/AnswerInfoLength.h"
-#include "transaction/PerCommandJson.h"
+#include "insight/stats/PerCommandJson.h"
 
 namespace zelvan {
 namespace {

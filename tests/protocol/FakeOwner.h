@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "protocol/CommandSet.h"
-#include "serial/Link.h"
+#include "link/Link.h"
 #include "transaction/ProtocolOwner.h"
-#include "serial/RxRingBuffer.h"
+#include "link/RxRingBuffer.h"
 
 namespace zelvan {
 

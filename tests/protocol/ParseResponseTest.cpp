@@ -2,7 +2,7 @@
 
 #include "FakeOwner.h"
 #include "transaction/CommProtocol.h"
-#include "transaction/TrafficLog.h"
+#include "console/TrafficLog.h"
 
 namespace zelvan {
 namespace {

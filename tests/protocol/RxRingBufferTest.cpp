@@ -1,4 +1,4 @@
-#include "serial/RxRingBuffer.h"
+#include "link/RxRingBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "transaction/TrafficLog.h"
+#include "console/TrafficLog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "transaction/TrendStore.h"
+#include "insight/trend/TrendStore.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "transaction/TrendCsv.h"
+#include "insight/trend/TrendCsv.h"
 
 namespace zelvan {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "e2e/SimProcess.h"
 #include "support/SubWindowHarness.h"
-#include "ui/AlarmCheckDlg.h"
+#include "ui/windows/AlarmCheckDlg.h"
 
 using harness::AnswerFrame;
 using Color = LampWidget::Color;

@@ -5,8 +5,8 @@
 #include <QtTest>
 #include <thread>
 
-#include "transaction/AlarmHistory.h"
-#include "ui/AlarmHistoryList.h"
+#include "insight/alarms/AlarmHistory.h"
+#include "ui/windows/AlarmHistoryList.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "e2e/SimProcess.h"
 #include "support/SubWindowHarness.h"
-#include "ui/AlarmCheckDlg.h"
-#include "ui/DataMonitDlg.h"
-#include "ui/ZelvanDlg.h"
+#include "ui/windows/AlarmCheckDlg.h"
+#include "ui/windows/DataMonitDlg.h"
+#include "ui/console/ZelvanDlg.h"
 
 using harness::AnswerFrame;
 using Bytes = std::vector<uint8_t>;

@@ -8,7 +8,7 @@
 
 #include "e2e/SimProcess.h"
 #include "support/SubWindowHarness.h"
-#include "ui/OutPutControlDlg.h"
+#include "ui/windows/OutPutControlDlg.h"
 
 using harness::AnswerFrame;
 using Bytes = std::vector<uint8_t>;

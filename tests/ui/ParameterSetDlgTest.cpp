@@ -9,7 +9,7 @@
 
 #include "e2e/SimProcess.h"
 #include "support/SubWindowHarness.h"
-#include "ui/ParameterSetDlg.h"
+#include "ui/windows/ParameterSetDlg.h"
 
 using harness::AnswerFrame;
 using Bytes = std::vector<uint8_t>;

@@ -6,8 +6,8 @@
 #include <QtTest>
 #include <thread>
 
-#include "transaction/CommandStats.h"
-#include "ui/StatsDetailDlg.h"
+#include "insight/stats/CommandStats.h"
+#include "ui/windows/StatsDetailDlg.h"
 
 namespace {
 

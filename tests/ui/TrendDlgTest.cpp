@@ -12,10 +12,10 @@
 #include <atomic>
 #include <thread>
 
-#include "transaction/TrendStore.h"
-#include "ui/TrendAxis.h"
-#include "ui/TrendDlg.h"
-#include "ui/TrendPlot.h"
+#include "insight/trend/TrendStore.h"
+#include "ui/trend/TrendAxis.h"
+#include "ui/trend/TrendDlg.h"
+#include "ui/trend/TrendPlot.h"
 #include "util/UtcClock.h"
 
 using zelvan::TrendSeries;

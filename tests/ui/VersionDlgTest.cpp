@@ -5,7 +5,7 @@
 
 #include "e2e/SimProcess.h"
 #include "support/SubWindowHarness.h"
-#include "ui/VersionDlg.h"
+#include "ui/windows/VersionDlg.h"
 
 using harness::AnswerFrame;
 using harness::RawAnswerFrame;

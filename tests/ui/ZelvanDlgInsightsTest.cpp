@@ -14,12 +14,12 @@
 #include "e2e/SimProcess.h"
 #include "support/ConsoleHarness.h"
 #include "support/SubWindowHarness.h"
-#include "transaction/ConsoleCore.h"
-#include "ui/AlarmCheckDlg.h"
-#include "ui/AlarmHistoryList.h"
-#include "ui/ConsoleInsights.h"
-#include "ui/StatsDetailDlg.h"
-#include "ui/TrendDlg.h"
+#include "console/ConsoleCore.h"
+#include "ui/windows/AlarmCheckDlg.h"
+#include "ui/windows/AlarmHistoryList.h"
+#include "ui/console/ConsoleInsights.h"
+#include "ui/windows/StatsDetailDlg.h"
+#include "ui/trend/TrendDlg.h"
 
 using harness::ConsoleHarness;
 using zelvan::e2e::SimProcess;

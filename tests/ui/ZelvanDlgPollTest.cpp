@@ -13,7 +13,7 @@
 #include "protocol/ParseResult.h"
 #include "transaction/AttemptSubscriber.h"
 #include "transaction/CommProtocol.h"
-#include "transaction/ConsoleCore.h"
+#include "console/ConsoleCore.h"
 
 using harness::ConsoleHarness;
 using zelvan::e2e::SimProcess;

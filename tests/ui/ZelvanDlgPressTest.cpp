@@ -9,10 +9,10 @@
 
 #include "support/ConsoleHarness.h"
 #include "support/RecordingUnit.h"
-#include "transaction/ConsoleCore.h"
-#include "ui/OutPutControlDlg.h"
-#include "ui/ParameterSetDlg.h"
-#include "ui/PressQueue.h"
+#include "console/ConsoleCore.h"
+#include "ui/windows/OutPutControlDlg.h"
+#include "ui/windows/ParameterSetDlg.h"
+#include "ui/common/PressQueue.h"
 
 using harness::ConsoleHarness;
 using harness::RecordingUnit;

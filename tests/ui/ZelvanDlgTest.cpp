@@ -12,13 +12,13 @@
 #include <QTest>
 #include <QTimer>
 
-#include "ui/AboutDlg.h"
+#include "ui/console/AboutDlg.h"
 #include "e2e/SimProcess.h"
 #include "protocol/CommandSet.h"
 #include "support/ConsoleHarness.h"
 #include "support/SubWindowHarness.h"
-#include "transaction/ConsoleCore.h"
-#include "ui/ParameterSetDlg.h"
+#include "console/ConsoleCore.h"
+#include "ui/windows/ParameterSetDlg.h"
 
 using harness::ConsoleHarness;
 using zelvan::e2e::SimProcess;

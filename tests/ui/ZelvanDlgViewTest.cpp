@@ -16,13 +16,13 @@
 #include <QTimer>
 
 #include "app/ZelvanApp.h"
-#include "transaction/TrafficLog.h"
-#include "ui/ConsoleViewAdapter.h"
-#include "ui/LogBatch.h"
-#include "ui/LogEdit.h"
-#include "ui/OpenFailureText.h"
-#include "ui/SerialPortNames.h"
-#include "ui/UiCallQueue.h"
+#include "console/TrafficLog.h"
+#include "ui/console/ConsoleViewAdapter.h"
+#include "ui/console/LogBatch.h"
+#include "ui/console/LogEdit.h"
+#include "ui/console/OpenFailureText.h"
+#include "ui/console/SerialPortNames.h"
+#include "ui/console/UiCallQueue.h"
 #include "util/UtcClock.h"
 
 using zelvan::ConsoleViewAdapter;

@@ -7,7 +7,7 @@
 
 #include "CliConsoleView.h"
 #include "CliOptions.h"
-#include "transaction/ConsoleCore.h"
+#include "console/ConsoleCore.h"
 
 namespace zelvan::cli {
 

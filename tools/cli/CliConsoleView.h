@@ -16,7 +16,7 @@
 #include "CliOptions.h"
 #include "RunStop.h"
 #include "WakeEvent.h"
-#include "transaction/ConsoleView.h"
+#include "console/ConsoleView.h"
 
 namespace zelvan::cli {
 

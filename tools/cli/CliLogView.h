@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "transaction/LogView.h"
+#include "console/LogView.h"
 
 namespace zelvan::cli {
 

@@ -7,8 +7,8 @@
 #include <atomic>
 #include <string>
 
-#include "transaction/ConsoleCore.h"
-#include "transaction/Recorder.h"
+#include "console/ConsoleCore.h"
+#include "insight/record/Recorder.h"
 
 namespace zelvan::cli {
 

@@ -10,7 +10,7 @@
 #include "CliConsoleView.h"
 #include "CliOptions.h"
 #include "ScanReport.h"
-#include "transaction/ConsoleCore.h"
+#include "console/ConsoleCore.h"
 
 namespace zelvan::cli {
 

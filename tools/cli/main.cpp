@@ -15,9 +15,9 @@
 #include "JsonReport.h"
 #include "RunStop.h"
 #include "SignalWatch.h"
-#include "transaction/CommandStats.h"
-#include "transaction/ConsoleCore.h"
-#include "transaction/PerCommandJson.h"
+#include "insight/stats/CommandStats.h"
+#include "console/ConsoleCore.h"
+#include "insight/stats/PerCommandJson.h"
 #include "util/UtcClock.h"
 #include "util/Version.h"
 

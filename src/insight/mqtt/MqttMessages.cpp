@@ -2,8 +2,8 @@
 
 #include "protocol/AlarmLamps.h"
 #include "protocol/CommandSet.h"
-#include "transaction/PerCommandJson.h"
-#include "transaction/RecordingRows.h"
+#include "insight/stats/PerCommandJson.h"
+#include "insight/record/RecordingRows.h"
 #include "util/TimeText.h"
 
 namespace zelvan {

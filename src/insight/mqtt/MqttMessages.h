@@ -19,9 +19,9 @@
 
 #include "insight/mqtt/CsvRowJson.h"
 #include "insight/mqtt/MqttMessage.h"
-#include "transaction/AlarmChangeTracker.h"
+#include "insight/alarms/AlarmChangeTracker.h"
 #include "transaction/AttemptRecord.h"
-#include "transaction/CommandStats.h"
+#include "insight/stats/CommandStats.h"
 
 namespace zelvan {
 

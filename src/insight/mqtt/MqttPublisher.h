@@ -23,7 +23,7 @@
 #include "insight/mqtt/MqttSettings.h"
 #include "insight/mqtt/MqttStatus.h"
 #include "transaction/AttemptSubscriber.h"
-#include "transaction/CommandStats.h"
+#include "insight/stats/CommandStats.h"
 #include "util/WorkQueue.h"
 
 namespace zelvan {

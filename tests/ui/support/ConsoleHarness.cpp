@@ -8,10 +8,10 @@
 #include <QMessageBox>
 #include <QTest>
 
-#include "ui/AboutDlg.h"
-#include "transaction/ConsoleCore.h"
-#include "ui/PressQueue.h"
-#include "ui/TemplateFont.h"
+#include "ui/console/AboutDlg.h"
+#include "console/ConsoleCore.h"
+#include "ui/common/PressQueue.h"
+#include "ui/common/TemplateFont.h"
 
 namespace harness {
 

@@ -13,7 +13,7 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "ui/ZelvanDlg.h"
+#include "ui/console/ZelvanDlg.h"
 
 namespace harness {
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "ui/TemplateFont.h"
+#include "ui/common/TemplateFont.h"
 
 namespace harness {
 

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "transaction/ConsoleCore.h"
-#include "transaction/ConsoleView.h"
-#include "transaction/LogView.h"
-#include "ui/AlarmCheckDlg.h"
-#include "ui/DataMonitDlg.h"
-#include "ui/UiCallQueue.h"
+#include "console/ConsoleCore.h"
+#include "console/ConsoleView.h"
+#include "console/LogView.h"
+#include "ui/windows/AlarmCheckDlg.h"
+#include "ui/windows/DataMonitDlg.h"
+#include "ui/console/UiCallQueue.h"
 #include "util/UtcClock.h"
 
 namespace harness {

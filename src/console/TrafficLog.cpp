@@ -1,0 +1,81 @@
+#include "console/TrafficLog.h"
+
+#include "util/NumberFormat.h"
+
+namespace zelvan {
+
+TrafficLog::TrafficLog(LogView& send, LogView& receive, LogView& fail, const UtcClock& clock)
+    : send_(send), receive_(receive), fail_(fail), clock_(clock) {}
+
+void TrafficLog::LogTx(const uint8_t* bytes, int n) {
+  std::string text = "Tx:";
+  for (int i = 0; i < n; ++i) {
+    HexByte(bytes[i], text);
+    text += ' ';
+  }
+  TimeStamp(text);
+  text += "\r\n";
+  send_.AppendLine(text);
+}
+
+void TrafficLog::LogRx(const uint8_t* bytes, int n) { LogReceived("Rx:", bytes, n); }
+
+void TrafficLog::LogDiscarded(const uint8_t* bytes, int n) { LogReceived("Drop:", bytes, n); }
+
+void TrafficLog::LogReceived(const char* head, const uint8_t* bytes, int n) {
+  std::string text = head;
+  for (int i = 0; i < n; ++i) {
+    HexByte(bytes[i], text);
+    text += ' ';
+  }
+  TimeStamp(text);
+  text += "\r\n";
+  receive_.AppendOwnLine(text);
+}
+
+void TrafficLog::LogFail(int32_t failures) {
+  std::string text = "Fail(";
+  FormatInt(failures, text);
+  text += "):";
+  TimeStamp(text);
+  text += "\r\n";
+  fail_.AppendLine(text);
+}
+
+void TrafficLog::InsertReceiveNote(const std::string& note) { receive_.Insert(note); }
+
+void TrafficLog::TimeStamp(std::string& text) const { TimeStamp(clock_.Now(), text); }
+
+void TrafficLog::TimeStamp(const UtcTime& utc, std::string& text) {
+  const UtcTime now = ShiftToConsoleZone(utc);
+  text += '(';
+  TwoDigit(now.hour, text);
+  text += ':';
+  TwoDigit(now.minute, text);
+  text += ':';
+  TwoDigit(now.second, text);
+  text += ')';
+}
+
+void TrafficLog::HexByte(uint8_t value, std::string& text) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  text += kDigits[value >> 4];
+  text += kDigits[value & 0x0F];
+}
+
+void TrafficLog::TwoDigit(int value, std::string& text) {
+  const int v = ((value % 100) + 100) % 100;  // never a character below "0"
+  text += static_cast<char>('0' + v / 10);
+  text += static_cast<char>('0' + v % 10);
+}
+
+void TrafficLog::LogLinkLost(const std::string& portName) { LogLinkLost(portName, clock_.Now()); }
+
+void TrafficLog::LogLinkLost(const std::string& portName, const UtcTime& at) {
+  std::string text = "Lost(" + portName + "):";
+  TimeStamp(at, text);
+  text += "\r\n";
+  fail_.AppendLine(text);
+}
+
+}  // namespace zelvan

@@ -1,0 +1,45 @@
+// What a transaction needs of the line: write a request, the bytes that
+// came back (in arrival order, with their times, to be taken or waited for
+// through the ring buffer), the rate the fixed wait is reckoned from, and
+// whether the line went away by itself. SerialLink is the real one; tests
+// use one in memory.
+#pragma once
+
+#include <cstdint>
+
+#include "link/RxRingBuffer.h"
+
+namespace zelvan {
+
+class Link {
+ public:
+  virtual ~Link() = default;
+  // The bytes written; 0 when the line is closed or the write failed.
+  virtual int Write(const uint8_t* bytes, int n) = 0;
+  virtual RxRingBuffer& Received() = 0;
+  virtual int Rate() const = 0;
+  virtual bool Lost() const = 0;
+
+  // Fast mode's wait, on the transaction's thread: until Received() holds a
+  // whole frame, `deadline` passes, Interrupt() is called or `cancelFd`
+  // (when not -1) becomes readable. True when a frame is held. A link that
+  // has no descriptor to watch may leave `cancelFd` alone.
+  virtual bool WaitForFrame(RxRingBuffer::Deadline deadline, int /*cancelFd*/ = -1) {
+    return Received().WaitForFrame(deadline);
+  }
+  // Fast mode's quiet-line guard: as WaitForFrame, but over at the first
+  // byte held. True when bytes are held.
+  virtual bool WaitForBytes(RxRingBuffer::Deadline deadline, int /*cancelFd*/ = -1) {
+    return Received().WaitForBytes(deadline);
+  }
+  // Ends the waits for a frame or bytes under way (stop, close).
+  virtual void Interrupt() { Received().Interrupt(); }
+  // Fast mode on or off: a link may then have the waiting thread read the
+  // line itself, which spares a hand-over between threads per answer.
+  virtual void ReadWhileWaiting(bool /*on*/) {}
+  // Moves into Received() what has come but not been read yet (a link
+  // whose waiting thread reads the line holds it back between waits).
+  virtual void TakeArrived() {}
+};
+
+}  // namespace zelvan

@@ -1,0 +1,162 @@
+#include "ui/console/ConsoleViewAdapter.h"
+
+#include <chrono>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "ui/console/UiCallQueue.h"
+
+namespace zelvan {
+
+ConsoleViewAdapter::ConsoleViewAdapter(const Controls& controls, UiCallQueue& queue)
+    : controls_(controls),
+      queue_(queue),
+      pacer_([this] { Flush(); }),
+      shows_([this] { pacer_.Request(); }),
+      sendEdit_(controls.sendLog),
+      receiveEdit_(controls.receiveLog),
+      failEdit_(controls.failRecord),
+      sendLog_([this] { pacer_.Request(); }),
+      receiveLog_([this] { pacer_.Request(); }),
+      failLog_([this] { pacer_.Request(); }) {
+  Mirror(controls_.address, &address_);
+  Mirror(controls_.port, &port_);
+  Mirror(controls_.baud, &baud_);
+  // Counted from what the boxes hold already.
+  sendLog_.Settle(sendLog_.Take(), sendEdit_.TextLength());
+  receiveLog_.Settle(receiveLog_.Take(), receiveEdit_.TextLength());
+  failLog_.Settle(failLog_.Take(), failEdit_.TextLength());
+  // A call posted after a report runs once the report is shown.
+  queue_.SetBeforeServe([this] { Flush(); });
+}
+
+ConsoleViewAdapter::~ConsoleViewAdapter() { queue_.SetBeforeServe({}); }
+
+void ConsoleViewAdapter::Mirror(QComboBox* box, std::string* text) {
+  if (box == nullptr) return;
+  const auto copy = [this, box, text] {
+    std::lock_guard<std::mutex> lock(mutex_);
+    *text = box->currentText().toStdString();
+  };
+  copy();
+  QObject::connect(box, &QComboBox::currentTextChanged, &mirrors_, copy);
+  QObject::connect(box, &QComboBox::editTextChanged, &mirrors_, copy);
+}
+
+void ConsoleViewAdapter::SetRefreshHandlers(Refresh alarm, Refresh data) {
+  refreshAlarm_ = std::move(alarm);
+  refreshData_ = std::move(data);
+}
+
+void ConsoleViewAdapter::SetLostHandler(std::function<void()> lost) { lost_ = std::move(lost); }
+
+std::string ConsoleViewAdapter::ReadAddressText() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return address_;
+}
+
+std::string ConsoleViewAdapter::ReadPortName() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return port_;
+}
+
+std::string ConsoleViewAdapter::ReadBaudText() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return baud_;
+}
+
+void ConsoleViewAdapter::ShowStatus(const std::string& text) {
+  shows_.Update([&text](LatestShows::Shows& s) { s.status = text; });
+}
+
+void ConsoleViewAdapter::ShowSentCount(uint32_t n) {
+  shows_.Update([n](LatestShows::Shows& s) { s.sent = n; });
+}
+
+void ConsoleViewAdapter::ShowAnsweredCount(uint32_t n) {
+  shows_.Update([n](LatestShows::Shows& s) { s.answered = n; });
+}
+
+void ConsoleViewAdapter::ShowFailureCount(uint32_t n) {
+  shows_.Update([n](LatestShows::Shows& s) { s.failures = n; });
+}
+
+void ConsoleViewAdapter::ShowFailureRate(const std::string& text) {
+  shows_.Update([&text](LatestShows::Shows& s) { s.rate = text; });
+}
+
+void ConsoleViewAdapter::EnableSendButton() {
+  shows_.Update([](LatestShows::Shows& s) { s.enableSend = true; });
+}
+
+void ConsoleViewAdapter::RefreshAlarmWindow(const DeviceRecords& records) {
+  shows_.Update([&records](LatestShows::Shows& s) { s.alarmRecords = records; });
+}
+
+void ConsoleViewAdapter::RefreshDataWindow(const DeviceRecords& records) {
+  shows_.Update([&records](LatestShows::Shows& s) { s.dataRecords = records; });
+}
+
+namespace {
+
+// An edit is repainted only when its text changes.
+void SetText(QLineEdit* edit, const QString& text) {
+  if (edit != nullptr && edit->text() != text) edit->setText(text);
+}
+
+}  // namespace
+
+void ConsoleViewAdapter::Flush() {
+  Show(shows_.Take());
+  ShowLog(sendLog_, sendEdit_);
+  ShowLog(receiveLog_, receiveEdit_);
+  ShowLog(failLog_, failEdit_);
+}
+
+void ConsoleViewAdapter::Show(const LatestShows::Shows& shows) {
+  if (shows.status) SetText(controls_.status, QString::fromStdString(*shows.status));
+  if (shows.sent) SetText(controls_.sent, QString::number(*shows.sent));
+  if (shows.answered) SetText(controls_.answered, QString::number(*shows.answered));
+  if (shows.failures) SetText(controls_.failures, QString::number(*shows.failures));
+  if (shows.rate) SetText(controls_.rate, QString::fromStdString(*shows.rate));
+  if (shows.enableSend && controls_.send != nullptr) controls_.send->setEnabled(true);
+  if (shows.alarmRecords && refreshAlarm_) refreshAlarm_(*shows.alarmRecords);
+  if (shows.dataRecords && refreshData_) refreshData_(*shows.dataRecords);
+}
+
+void ConsoleViewAdapter::ShowLog(LogBatch& log, LogEdit& edit) {
+  const LogBatch::Batch batch = log.Take();
+  if (batch.Empty()) return;
+  LogBatch::Apply(batch, edit);
+  log.Settle(batch, edit.TextLength());
+}
+
+// Posted, not waited for: the receive thread reporting it must be free to
+// end while the window closes the port.
+void ConsoleViewAdapter::LinkLost() {
+  queue_.Post([this] {
+    if (lost_) lost_();
+  });
+}
+
+void ConsoleViewAdapter::Wait(int ms) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  stopped_.wait_for(lock, std::chrono::milliseconds(ms > 0 ? ms : 0), [this] { return stop_; });
+}
+
+void ConsoleViewAdapter::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  stopped_.notify_all();
+}
+
+bool ConsoleViewAdapter::StopRequested() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return stop_;
+}
+
+}  // namespace zelvan

@@ -1,0 +1,42 @@
+#include "ui/console/OpenFailureText.h"
+
+#include <QCoreApplication>
+
+namespace zelvan {
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("OpenFailureText", text); }
+
+QString Headline(OpenError error) {
+  switch (error) {
+    case OpenError::kNoSuchPort:
+      return Tr(QT_TRANSLATE_NOOP("OpenFailureText", "没有这个串口。"));
+    case OpenError::kBusy:
+      return Tr(QT_TRANSLATE_NOOP("OpenFailureText", "串口正被另一个程序使用。"));
+    case OpenError::kPermissionDenied:
+      return Tr(QT_TRANSLATE_NOOP("OpenFailureText",
+                                "没有权限。用户须是串口所属组（通常是 dialout）的成员，加入后重新登录。"));
+    case OpenError::kBadRate:
+      return Tr(QT_TRANSLATE_NOOP("OpenFailureText", "串口不接受这个波特率。"));
+    case OpenError::kNotATerminal:
+      return Tr(QT_TRANSLATE_NOOP("OpenFailureText", "这不是串口。"));
+    case OpenError::kAlreadyOpen:
+      return Tr(QT_TRANSLATE_NOOP("OpenFailureText", "串口已经打开。"));
+    case OpenError::kNone:
+    case OpenError::kOther:
+      break;
+  }
+  return Tr(QT_TRANSLATE_NOOP("OpenFailureText", "无法打开串口。"));
+}
+
+}  // namespace
+
+QString OpenFailureText::Describe(OpenError error, const std::string& osReason) {
+  QString text = Headline(error);
+  // The system's own words stay as it gives them, after a lead in the
+  // window's language.
+  if (!osReason.empty()) text += QLatin1Char('\n') + Tr(QT_TRANSLATE_NOOP("OpenFailureText", "系统的说明：%1")).arg(QString::fromStdString(osReason));
+  return text;
+}
+
+}  // namespace zelvan

@@ -1,0 +1,35 @@
+#include "ui/windows/DatePicker.h"
+
+#include <QCalendarWidget>
+#include <QEvent>
+#include <QLocale>
+#include <QScreen>
+#include <algorithm>
+
+DatePicker::DatePicker(const QDate& date, QWidget* parent) : QDateEdit(date, parent) {
+  // The application's language picks the default locale: Chinese, or English.
+  setLocale(QLocale().language() == QLocale::English ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                                     : QLocale(QLocale::Chinese, QLocale::China));
+  setCalendarPopup(true);
+  setDisplayFormat(locale().dateFormat(QLocale::ShortFormat));
+  // The drop-down is made once and kept; Qt places it left-aligned each
+  // time, just before it shows.
+  QCalendarWidget* calendar = calendarWidget();
+  calendar->setLocale(locale());
+  calendar->window()->installEventFilter(this);
+}
+
+bool DatePicker::focusNextPrevChild(bool next) { return QWidget::focusNextPrevChild(next); }
+
+bool DatePicker::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show) AlignCalendar(*static_cast<QWidget*>(watched));
+  return QDateEdit::eventFilter(watched, event);
+}
+
+// Qt's vertical place (below the box, or above when the screen ends) stays.
+void DatePicker::AlignCalendar(QWidget& popup) {
+  const QRect screen = this->screen()->availableGeometry();
+  const int right = mapToGlobal(rect().bottomRight()).x();
+  const int x = std::max(screen.left(), right + 1 - popup.width());
+  popup.move(x, popup.y());
+}
