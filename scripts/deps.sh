@@ -6,7 +6,7 @@ zelvan_packages=(
   libgtest-dev libgmock-dev
   clang libclang-rt-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n qt6-l10n-tools
-  fonts-arphic-uming
+  fonts-arphic-uming fonts-dejavu-core  # the CJK face; the English windows' Latin face
   xvfb xauth
   libtomlplusplus-dev  # test plans in TOML
   libxml2-dev libxml2-utils  # the tests read the JUnit report with an XML parser

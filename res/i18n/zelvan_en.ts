@@ -926,5 +926,17 @@
         <source>文本文件 (*.txt);;所有文件 (*)</source>
         <translation>Text (*.txt);;All files (*)</translation>
     </message>
+    <message>
+        <source>无法保存日志</source>
+        <translation>Can&apos;t save the log</translation>
+    </message>
+    <message>
+        <source>无法开始读取实时数据</source>
+        <translation>Can&apos;t start polling</translation>
+    </message>
+    <message>
+        <source>系统无法再启动一个线程。</source>
+        <translation>The system could not start another thread.</translation>
+    </message>
 </context>
 </TS>

@@ -42,13 +42,13 @@ QString EnvironmentValue(const char* name) { return qEnvironmentVariable(name); 
 
 ZelvanApp::ZelvanApp(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationVersion(QString::fromLatin1(zelvan::kVersion));
-  setFont(zelvan::TemplateFont::Song(10));
   loaded_ = store_.Load();
   ReportTrouble();
   // Before any window exists: every text is translated as it is made.
   languageOption_ = LanguageArgument(arguments());
   language_ = UiLanguage::Choose(languageOption_, loaded_.state.language, EnvironmentValue);
   QLocale::setDefault(UiLanguage::Locale(language_));
+  setFont(zelvan::TemplateFont::Song(10));  // after the language: it chooses the Latin face
   UiLanguage::Install(language_, programTexts_, qtTexts_);
 }
 

@@ -79,7 +79,9 @@ OpenResult ConsoleCore::OpenPort(const std::string& portName, int baudRate) {
       }
     }
     result = port->Open(portName, baudRate);
-    if (result.Opened()) stream_.OnPort(Event(PortChange::kOpened, port->PortName()));
+    if (!result.Opened()) return;
+    openings_.fetch_add(1);
+    stream_.OnPort(Event(PortChange::kOpened, port->PortName()));
   });
   return result;
 }
@@ -120,10 +122,15 @@ void ConsoleCore::LineWentAway() {
     lostAt_ = event.at;
   }
   if (stopWhenLost_.load()) RequestStop();
-  worker_.Post([this, event] {
-    worker_.PausePolling();
-    stream_.OnPort(event);
-  });
+  const uint64_t opening = openings_.load();
+  worker_.Post([this, event, opening] { StreamLoss(event, opening); });
+}
+
+void ConsoleCore::StreamLoss(const PortEvent& event, uint64_t opening) {
+  if (opening != openings_.load() || lossStreamedFor_ == opening) return;
+  lossStreamedFor_ = opening;
+  worker_.PausePolling();
+  stream_.OnPort(event);
 }
 
 // --- transactions ---
@@ -146,8 +153,13 @@ std::optional<TransactionOutcome> ConsoleCore::Transaction(uint8_t cid2, int att
   policy.gapMs = gap;
   policy.attempts = attempts;
   policy.checkAddress = checkAddress_.load();
-  return protocol_.Transact(*CurrentPort(), standard_.Records().MakeRequest(Address(), cid2), policy,
-                            stop);
+  std::shared_ptr<PortLink> port = CurrentPort();
+  std::optional<TransactionOutcome> outcome =
+      protocol_.Transact(*port, standard_.Records().MakeRequest(Address(), cid2), policy, stop);
+  // The transaction may meet the loss before the port's thread has handed
+  // it on: it is told here, in order after what the line did.
+  if (port->IsOpen() && port->Lost()) StreamLoss(Event(PortChange::kLost, port->PortName()), openings_.load());
+  return outcome;
 }
 
 int ConsoleCore::RunTransaction(uint8_t cid2) {

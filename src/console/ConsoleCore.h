@@ -184,6 +184,9 @@ class ConsoleCore : public UnitAccess {
   void LineWentAway();
   PortEvent Event(PortChange change, const std::string& portName) const;
   std::shared_ptr<PortLink> CurrentPort() const;
+  // On the worker: the loss of the port opened `opening`-th goes into the
+  // stream once, whether the worker or the port's thread noticed it first.
+  void StreamLoss(const PortEvent& event, uint64_t opening);
 
   const UtcClock& clock_;
   PortFactory ports_;
@@ -205,6 +208,8 @@ class ConsoleCore : public UnitAccess {
   std::atomic<int> gapMs_{0};
   std::atomic<int> pollFailures_{0};
   bool ranOnce_ = false;  // line worker only
+  std::atomic<uint64_t> openings_{0};  // successful opens; the worker alone adds
+  uint64_t lossStreamedFor_ = 0;       // line worker only
   LineWorker worker_;  // last: it ends before anything it uses goes
 };
 

@@ -142,8 +142,11 @@ TEST_F(MqttPublisherTest, AttemptsArePublishedOnlyWhenAskedFor) {
   MqttPublisher publisher(Settings(broker_.Url("t"), false));
   ASSERT_EQ(publisher.WaitForFirstOutcome(5s).state, MqttState::kConnected);
   Transaction(publisher, 0x42);
+  // The stats count the attempt on the line worker, before its values are
+  // queued, so a stats message may come first. An attempt message would be
+  // queued ahead of the values, so once they are in, it would be too.
   ASSERT_TRUE(reader.WaitFor([](const std::vector<ReadMessage>& m) {
-    return Has(m, "t/ttyS9/1/stats", "\"attempts\": 1");
+    return Has(m, "t/ttyS9/1/stats", "\"attempts\": 1") && Has(m, "t/ttyS9/1/values", "0x42");
   }));
   EXPECT_EQ(reader.Count("t/ttyS9/1/values"), 1u);
   EXPECT_EQ(reader.Count("t/ttyS9/1/attempts"), 0u);

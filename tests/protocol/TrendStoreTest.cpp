@@ -196,6 +196,16 @@ TEST(TrendStore, ClearForgetsEverything) {
   for (const auto& curve : Everything(store).series) EXPECT_TRUE(curve.empty());
 }
 
+TEST(TrendStore, PortOpeningsAreKeptForADayAndForgottenWithTheCurves) {
+  TrendStore store;
+  store.BreakCurves(kT0 - 25 * kHour);
+  store.BreakCurves(kT0 - kHour);
+  store.BreakCurves(kT0);  // the first one is more than a day older
+  EXPECT_EQ(Everything(store).breaks, (std::vector<int64_t>{kT0 - kHour, kT0}));
+  store.Clear();
+  EXPECT_TRUE(Everything(store).breaks.empty());
+}
+
 TEST(TrendCsv, TenthsAndConsoleTimes) {
   const struct { int16_t tenths; const char* text; } tenths[] = {
       {253, "25.3"}, {-35, "-3.5"}, {-5, "-0.5"}, {0, "0.0"}, {-32768, "-3276.8"}, {32767, "3276.7"}};
@@ -216,10 +226,10 @@ TEST(TrendCsv, RowsInsideTheRangeByTimeThenCurve) {
   s.series[size_t(S::kOutdoorTemp)] = {{kT0, -35, -35, -35, 1}, {kT0 + 3000, 1, 1, 1, 1}};
   s.series[size_t(S::kHumiditySetpoint)] = {{kT0 + 1000, 600, 600, 600, 1}};
   EXPECT_EQ(TrendCsv(s),
-            "\xEF\xBB\xBF时间(UTC+8),UTC毫秒,曲线,单位,值,最小,最大,应答数\r\n"
-            "2024-05-01 14:00:00.000,1714543200000,室外温度,℃,-3.5,-3.5,-3.5,1\r\n"
-            "2024-05-01 14:00:01.000,1714543201000,室内温度,℃,25.3,24.0,26.0,50\r\n"
-            "2024-05-01 14:00:01.000,1714543201000,湿度设定点,%,60.0,60.0,60.0,1\r\n");
+            "\xEF\xBB\xBF" "console_time,utc_ms,curve,unit,value,min,max,answers\r\n"
+            "2024-05-01 14:00:00.000,1714543200000,outdoor_temp_c,℃,-3.5,-3.5,-3.5,1\r\n"
+            "2024-05-01 14:00:01.000,1714543201000,indoor_temp_c,℃,25.3,24.0,26.0,50\r\n"
+            "2024-05-01 14:00:01.000,1714543201000,humidity_setpoint_pct,%,60.0,60.0,60.0,1\r\n");
 }
 
 }  // namespace

@@ -4,9 +4,13 @@
 // beside the console and reopen where the user left them, in this run or
 // an earlier one; every window takes its template's size; message boxes,
 // the date box and its calendar.
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -25,9 +29,11 @@
 #include "support/ConsoleHarness.h"
 #include "support/SubWindowHarness.h"
 #include "ui/common/DialogUnits.h"
+#include "ui/common/FileDialog.h"
+#include "ui/common/SubWindowPlacer.h"
+#include "ui/console/AboutDlg.h"
 #include "ui/windows/OutPutControlDlg.h"
 #include "ui/windows/ParameterSetDlg.h"
-#include "ui/common/SubWindowPlacer.h"
 #include "ui/windows/VersionDlg.h"
 
 using harness::ConsoleHarness;
@@ -229,6 +235,7 @@ class ConsoleWindowsTest : public QObject {
     QTest::newRow("parameters") << "parameters" << QSize(299, 191);
     QTest::newRow("version") << "version" << QSize(326, 146);
     QTest::newRow("output control") << "output" << QSize(368, 197);
+    QTest::newRow("about") << "about" << QSize(235, 55);
   }
   void WindowsTakeTheirTemplateSize() {
     QFETCH(QString, window);
@@ -242,6 +249,7 @@ class ConsoleWindowsTest : public QObject {
     if (window == "parameters") made = std::make_unique<ParameterSetDlg>(core, nullptr);
     if (window == "version") made = std::make_unique<VersionDlg>(core, nullptr);
     if (window == "output") made = std::make_unique<OutPutControlDlg>(core, nullptr);
+    if (window == "about") made = std::make_unique<AboutDlg>(nullptr);
     QWidget& shown = made ? *made : console;
     shown.show();
     QVERIFY(QTest::qWaitForWindowExposed(&shown));
@@ -263,6 +271,58 @@ class ConsoleWindowsTest : public QObject {
     QVERIFY2(box.informativeWhole, qPrintable(box.informative));
     if (!QtCatalogueInstalled()) QSKIP("Qt's Chinese catalogue (qt6-translations-l10n) is not installed");
     QCOMPARE(box.buttons, QStringList{QStringLiteral("确定")});
+  }
+
+  // The window manager puts its buttons beside the title: a box as narrow
+  // as 读取成功！ alone had its title cut to "N...I".
+  void AShortMessageBoxIsWideEnoughForItsTitle() {
+    ConsoleHarness console;
+    ShowConsole(console);
+    console.ShowMessage(QStringLiteral("读取成功！"));
+    QCOMPARE(console.SeenWindows().size(), size_t{1});
+    const auto& box = console.SeenWindows().front();
+    const QFontMetrics metrics = console.fontMetrics();
+    // Openbox's icon, minimise, maximise and close boxes and its padding.
+    const int buttons = 6 * metrics.height();
+    QVERIFY2(box.width >= metrics.horizontalAdvance(box.title) + buttons,
+             qPrintable(QStringLiteral("%1 px for \"%2\"").arg(box.width).arg(box.title)));
+  }
+
+  // Qt's Chinese catalogue names the types under an older context than Qt 6
+  // asks for, and Qt's list writes dates in the system's locale: "Folder"
+  // and "16 Dec" showed in the Chinese window.
+  void TheFileChooserListsTypesAndDatesInTheWindowsLanguage() {
+    if (!QtCatalogueInstalled()) QSKIP("Qt's Chinese catalogue (qt6-translations-l10n) is not installed");
+    QCOMPARE(QLocale().language(), QLocale::Chinese);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    const QString expectedDate =
+        QLocale().toString(QFileInfo(dir.filePath(QStringLiteral("sub"))).lastModified(), QLocale::ShortFormat);
+    QString type, date;
+    QTimer::singleShot(0, [&] {
+      QFileDialog* dialog = nullptr;
+      const bool up = QTest::qWaitFor(
+          [&] { return (dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) != nullptr; }, 5000);
+      if (!up) return;
+      auto* view = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+      QModelIndex sub;
+      (void)QTest::qWaitFor([&] {  // the list is read on a thread of Qt's
+        const QModelIndex root = view->rootIndex();
+        for (int row = 0; row < view->model()->rowCount(root); ++row) {
+          const QModelIndex name = view->model()->index(row, 0, root);
+          if (name.data().toString() == QStringLiteral("sub")) sub = name;
+        }
+        return sub.isValid();
+      }, 5000);
+      if (sub.isValid()) {
+        type = sub.siblingAtColumn(2).data().toString();
+        date = sub.siblingAtColumn(3).data().toString();
+      }
+      dialog->reject();
+    });
+    FileDialog::SaveFileName(nullptr, QStringLiteral("保存"), dir.filePath(QStringLiteral("x.txt")), QStringLiteral("*"));
+    QCOMPARE(type, QStringLiteral("文件夹"));
+    QCOMPARE(date, expectedDate);
   }
 
   void DateBoxReadsChineseAndItsCalendarDropsDownRightAligned() {

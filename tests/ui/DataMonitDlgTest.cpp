@@ -189,6 +189,21 @@ class DataMonitDlgTest : public QObject {
     delete h.dataWindow;
   }
 
+  // Maximised, the boxes keep the width the window's own size gives them.
+  void AWiderWindowLeavesTheBoxesTheirWidth() {
+    harness::SubWindowHarness h;
+    DataMonitDlg dlg(h.Console(), nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QHash<QString, int> widths;
+    for (QLineEdit* box : dlg.findChildren<QLineEdit*>()) widths.insert(box->objectName(), box->width());
+    QWidget* group = dlg.Box(1041)->parentWidget();
+    const int groupWidth = group->width();
+    dlg.resize(dlg.width() * 2, dlg.height());
+    QTRY_VERIFY(group->width() > groupWidth);  // laid out anew
+    for (QLineEdit* box : dlg.findChildren<QLineEdit*>())
+      QVERIFY2(box->width() == widths.value(box->objectName()), qPrintable(box->objectName()));
+  }
+
   void CloseBoxAndEscapeReleaseTheWindow_data() {
     QTest::addColumn<bool>("escape");
     QTest::newRow("close box") << false;

@@ -115,7 +115,8 @@ to_front() {
   fail "no part of $1 in view"
 }
 
-# A left click in the middle of a control, as the mouse gives it.
+# A left click in the middle of a control, as the mouse gives it; with a
+# third argument, that many clicks in a row (a double-click: 2).
 click() {
   to_front "$1"
   local line
@@ -132,7 +133,7 @@ click() {
     dx=$(($(awk '/Absolute upper-left X/ { print $4 }' <<<"$info") - qx))
     dy=$(($(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info") - qy))
   fi
-  xdotool mousemove --sync $((x + dx + w / 2)) $((y + dy + h / 2)) click 1
+  xdotool mousemove --sync $((x + dx + w / 2)) $((y + dy + h / 2)) click --repeat "${3:-1}" --delay 80 1
 }
 
 # The X window of the program's window of class KIND, found by its title.
@@ -251,9 +252,13 @@ wait_for "the trend window again to take the focus" active TrendDlg
 click ZelvanDlg 1000
 wait_for "the real-time window again" shown DataMonitDlg
 wait_for "the real-time window again to take the focus" active DataMonitDlg
-click ZelvanDlg 1002
+# A double-click: the second click lands on the console, blocked, and the
+# keys must stay with the window the first one opened.
+click ZelvanDlg 1002 2
 wait_for "the parameter window" shown ParameterSetDlg
 wait_for "the parameter window to take the focus" active ParameterSetDlg
+sleep 0.5  # what the second click could set off has happened
+active ParameterSetDlg || fail "the double-click left the keys with the console"
 click TrendDlg span24h
 wait_for "24小时 to span a day under the parameter window" span_is TrendDlg 86400000
 click TrendDlg pause

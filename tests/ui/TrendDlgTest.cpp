@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QWheelEvent>
@@ -14,6 +15,7 @@
 #include "insight/trend/TrendStore.h"
 #include "ui/trend/TrendAxis.h"
 #include "ui/trend/TrendDlg.h"
+#include "ui/trend/TrendPlot.h"
 #include "util/UtcClock.h"
 
 using zelvan::TrendSeries;
@@ -143,7 +145,8 @@ class TrendDlgTest : public QObject {
     f.Feed(kT0, kT0 + 2 * kHour);
     TrendDlg dlg(f.store, f.clock, nullptr);
     Child<QPushButton>(dlg, "span24h")->click();
-    Child<QPushButton>(dlg, button.toLatin1().constData())->click();
+    // Checked without a click, as a key or an accessibility press checks it.
+    Child<QPushButton>(dlg, button.toLatin1().constData())->setChecked(true);
     QCOMPARE(dlg.ViewToMs() - dlg.ViewFromMs(), width);
     QCOMPARE(dlg.ViewToMs(), kT0 + 2 * kHour + 500);
     // However long the span, the snapshot holds about one point per column.
@@ -245,6 +248,43 @@ class TrendDlgTest : public QObject {
     QVERIFY(readout->text().contains(QStringLiteral("室内温度")));
   }
 
+  // A pause far shorter than the quiet-line gap: joined, unless the port
+  // was opened again in it.
+  void APortOpenedAgainStartsANewStretchHoweverShortThePause() {
+    zelvan::TrendStore store;
+    for (int64_t t = kT0; t <= kT0 + 2 * kMinute; t += 1000) store.OnDecoded(Analog(t, 253, 550, -35));
+    const int64_t pauseMs = kT0 + 2 * kMinute + 10000;  // the port closed at 2 min, opened 10 s later
+    auto redAtPause = [&](const zelvan::TrendStore& from) {
+      TrendPlot plot(nullptr);
+      plot.resize(600, 300);
+      plot.SetCurveShown(TrendSeries::kIndoorHumidity, false);
+      plot.SetCurveShown(TrendSeries::kOutdoorTemp, false);
+      plot.SetSnapshot(from.Snapshot(kT0, kT0 + 5 * kMinute, 600));
+      QImage image(plot.size(), QImage::Format_RGB32);
+      image.fill(Qt::white);
+      QPainter painter(&image);
+      plot.Render(painter, image.rect(), false);
+      painter.end();
+      const QRectF area = plot.PlotArea();
+      const int x = qRound(area.left() + area.width() * double(pauseMs - 3000 - kT0) / double(5 * kMinute));
+      int red = 0;
+      for (int y = int(area.top()); y < int(area.bottom()); ++y) {
+        const QColor c = image.pixelColor(x, y);
+        red += c.red() - c.green() > 50 && qAbs(c.green() - c.blue()) < 30;
+      }
+      return red;
+    };
+    zelvan::TrendStore joined;
+    for (int64_t t = kT0; t <= kT0 + 2 * kMinute; t += 1000) joined.OnDecoded(Analog(t, 253, 550, -35));
+    store.BreakCurves(pauseMs - 5000);
+    for (int64_t t = pauseMs; t <= kT0 + 4 * kMinute; t += 1000) {
+      store.OnDecoded(Analog(t, 253, 550, -35));
+      joined.OnDecoded(Analog(t, 253, 550, -35));
+    }
+    QVERIFY(redAtPause(joined) > 0);  // the same pause without a reopening: one line
+    QCOMPARE(redAtPause(store), 0);
+  }
+
   void ExportsWriteThePictureAndTheShownCurvesOfTheView() {
     Fixture f;
     f.Feed(kT0, kT0 + 30 * kMinute);
@@ -278,10 +318,10 @@ class TrendDlgTest : public QObject {
     // The view's ten minutes, an answer of each kind a second; the set-points
     // fall on both ends of the view. Outdoor temperature is hidden.
     QCOMPARE(lines.size(), 1 + 2 * 600 + 2 * 601);
-    QVERIFY(lines[0].endsWith(QStringLiteral("时间(UTC+8),UTC毫秒,曲线,单位,值,最小,最大,应答数")));
-    QCOMPARE(lines[1], QStringLiteral("2024-05-01 14:20:00.500,1714544400500,温度设定点,℃,25.0,25.0,25.0,1"));
-    QCOMPARE(lines[3], QStringLiteral("2024-05-01 14:20:01.000,1714544401000,室内温度,℃,25.3,25.3,25.3,1"));
-    QVERIFY(!lines.join('\n').contains(QStringLiteral("室外温度")));
+    QVERIFY(lines[0].endsWith(QStringLiteral("console_time,utc_ms,curve,unit,value,min,max,answers")));
+    QCOMPARE(lines[1], QStringLiteral("2024-05-01 14:20:00.500,1714544400500,temp_setpoint_c,℃,25.0,25.0,25.0,1"));
+    QCOMPARE(lines[3], QStringLiteral("2024-05-01 14:20:01.000,1714544401000,indoor_temp_c,℃,25.3,25.3,25.3,1"));
+    QVERIFY(!lines.join('\n').contains(QStringLiteral("outdoor_temp_c")));
 
     // Cancelled: nothing asked is written.
     dlg.SetFileChooser([](const QString&, const QString&, const QString&) { return QString(); });

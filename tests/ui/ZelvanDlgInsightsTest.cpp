@@ -47,6 +47,7 @@ class ZelvanDlgInsightsTest : public QObject {
   void AlarmWindowListsTheAlarmsActiveAtTheFirstUnitStateAnswer();
   void TrendButtonOpensOneWindow();
   void PollingInFastModeFillsTheTrendsBeforeTheirWindowOpens();
+  void EveryOpeningOfThePortStartsANewTrendStretch();
 };
 
 void ZelvanDlgInsightsTest::NewControlsStartIdleAndComeAfterTheTemplateInKeyboardOrder() {
@@ -210,6 +211,19 @@ void ZelvanDlgInsightsTest::PollingInFastModeFillsTheTrendsBeforeTheirWindowOpen
   QTest::qWait(700);  // a refresh of each
   harness::SaveScreenshot(*trends, "trends.png");
   harness::SaveScreenshot(*stats, "stats.png");
+}
+
+void ZelvanDlgInsightsTest::EveryOpeningOfThePortStartsANewTrendStretch() {
+  SimProcess sim({});
+  QVERIFY(sim.Started());
+  ConsoleHarness console;
+  const QString port = QString::fromStdString(sim.PortPath());
+  QVERIFY(console.OpenPortOn(port));
+  QVERIFY(console.Click(ZelvanDlg::kPortButton));  // closed
+  QVERIFY(console.OpenPortOn(port));
+  const zelvan::TrendSnapshot all = console.Insights().Trends().Snapshot(0, INT64_MAX / 2);
+  QCOMPARE(all.breaks.size(), size_t{2});
+  QVERIFY(all.breaks[0] <= all.breaks[1]);
 }
 
 QTEST_MAIN(ZelvanDlgInsightsTest)

@@ -275,7 +275,7 @@ void ZelvanDlgTest::SaveWritesTheLogAsUtf8() {
   // A file that cannot be written is said so, not passed over.
   QVERIFY(!console.SaveLogTo(ZelvanDlg::kReceiveLog, dir.filePath(QStringLiteral("no/such/dir.txt"))));
   QCOMPARE(console.SeenWindows().size(), size_t{1});
-  QCOMPARE(console.SeenWindows().front().text, QStringLiteral("Can't save the log"));
+  QCOMPARE(console.SeenWindows().front().text, QStringLiteral("无法保存日志"));
 
   // Cancelling the file dialog writes nothing.
   console.SetSavePath(QString());

@@ -120,8 +120,11 @@ std::string CliOptions::UsageText() {
          "  --address N               the unit's address, decimal digits " +
          Range(0, kMaxAddress) + "\n"
          "  --json                    end with a JSON report, per-command figures included\n"
-         "  --fast                    end each wait at the first whole answer; drop what an\n"
-         "                            earlier transaction left before sending\n"
+         "  --fast                    end each wait at the first whole answer and take only\n"
+         "                            the answer to the request sent: drop what is on the\n"
+         "                            line before sending; after an attempt with no whole\n"
+         "                            answer, wait for the line to be quiet for the wait\n"
+         "                            (plus --gap)\n"
          "  --gap MS                  pause MS (" + Range(0, kMaxGapMs) +
          ", default 0) between transactions\n"
          "  --record DIR              record frames.csv, values.csv and alarms.csv in a new\n"

@@ -51,12 +51,12 @@ std::string TrendCsv(const TrendSnapshot& snapshot) {
   }
   std::stable_sort(rows.begin(), rows.end(),
                    [](const Row& a, const Row& b) { return a.point->utcMs < b.point->utcMs; });
-  std::string csv = "\xEF\xBB\xBF时间(UTC+8),UTC毫秒,曲线,单位,值,最小,最大,应答数\r\n";
+  std::string csv = "\xEF\xBB\xBF" "console_time,utc_ms,curve,unit,value,min,max,answers\r\n";
   csv.reserve(csv.size() + rows.size() * 64);
   for (const Row& r : rows) {
     const TrendPoint& p = *r.point;
     csv += ConsoleTimeText(p.utcMs) + ',' + std::to_string(p.utcMs) + ',' +
-           kTrendSeriesNames[r.series] + ',' + kTrendSeriesUnits[r.series] + ',' +
+           kTrendSeriesFileNames[r.series] + ',' + kTrendSeriesUnits[r.series] + ',' +
            TenthsText(p.value) + ',' + TenthsText(p.min) + ',' + TenthsText(p.max) + ',' +
            std::to_string(p.count) + "\r\n";
   }

@@ -24,6 +24,10 @@ inline constexpr std::array<const char*, kTrendSeriesCount> kTrendSeriesNames{
     "室内温度", "室外温度", "温度设定点", "室内湿度", "湿度设定点"};
 inline constexpr std::array<const char*, kTrendSeriesCount> kTrendSeriesUnits{
     "℃", "℃", "℃", "%", "%"};
+// The names files give the curves, in every language: those of the
+// recording's values.csv columns, units included.
+inline constexpr std::array<const char*, kTrendSeriesCount> kTrendSeriesFileNames{
+    "indoor_temp_c", "outdoor_temp_c", "temp_setpoint_c", "indoor_humidity_pct", "humidity_setpoint_pct"};
 
 // One point of a curve, in tenths of its unit. A point standing for several
 // answers carries their mean as `value` and their extremes in `min`/`max`,
@@ -45,6 +49,9 @@ struct TrendSnapshot {
   int64_t toMs = 0;
   int64_t slotMs = 0;
   std::array<std::vector<TrendPoint>, kTrendSeriesCount> series;
+  // Where every curve starts anew (the port was opened again), ascending:
+  // a line never joins the points on either side of one.
+  std::vector<int64_t> breaks;
 
   const std::vector<TrendPoint>& Of(TrendSeries s) const { return series[static_cast<size_t>(s)]; }
 };

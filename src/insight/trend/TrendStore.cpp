@@ -48,6 +48,18 @@ void TrendStore::Clear() {
 void TrendStore::ClearLocked() {
   for (TrendSeriesBuffer& s : series_) s.Clear();
   newestMs_.reset();
+  breaks_.clear();
+}
+
+void TrendStore::OnPort(const PortEvent& event) {
+  if (event.change == PortChange::kOpened) BreakCurves(event.utcMs);
+}
+
+void TrendStore::BreakCurves(int64_t utcMs) {
+  std::lock_guard lock(mutex_);
+  while (!breaks_.empty() && (breaks_.front() < utcMs - kRetainMs || breaks_.front() > utcMs))
+    breaks_.pop_front();  // gone from view, or ahead of a clock set back
+  breaks_.push_back(utcMs);
 }
 
 std::optional<int64_t> TrendStore::NewestMs() const {
@@ -72,6 +84,7 @@ TrendSnapshot TrendStore::Snapshot(int64_t fromMs, int64_t toMs, size_t maxPoint
   for (size_t i = 0; i < kTrendSeriesCount; ++i) {
     series_[i].Collect(snap.fromMs, snap.toMs, snap.slotMs, snap.series[i]);
   }
+  snap.breaks.assign(breaks_.begin(), breaks_.end());
   return snap;
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <optional>
 
@@ -33,9 +34,14 @@ class TrendStore final : public AttemptSubscriber {
 
   void OnAttempt(const AttemptRecord& /*record*/) override {}
   void OnDecoded(const DecodedAnswer& answer) override;
+  // A port opened: BreakCurves at its time.
+  void OnPort(const PortEvent& event) override;
 
   // Forgets every curve.
   void Clear();
+  // The port was opened (again) at `utcMs`: what comes after is a new
+  // stretch of every curve, however short the pause.
+  void BreakCurves(int64_t utcMs);
 
   // Time of the newest answer kept; none before the first.
   std::optional<int64_t> NewestMs() const;
@@ -59,6 +65,7 @@ class TrendStore final : public AttemptSubscriber {
   mutable std::mutex mutex_;
   std::array<TrendSeriesBuffer, kTrendSeriesCount> series_;
   std::optional<int64_t> newestMs_;
+  std::deque<int64_t> breaks_;  // one a port opening, kept for a day
 };
 
 }  // namespace zelvan

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/common/DialogUnits.h"
 #include "ui/common/TemplateFont.h"
 
 AboutDlg::AboutDlg(QWidget* parent) : QDialog(parent) {
@@ -28,5 +29,6 @@ AboutDlg::AboutDlg(QWidget* parent) : QDialog(parent) {
   buttons->addWidget(ok);
   buttons->addStretch(1);
   row->addLayout(buttons);
-  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  // The template's 235 x 55 dialog units, and not resizable: a modal frame.
+  setFixedSize(zelvan::DialogUnits::ToPixels(font(), 235, 55).expandedTo(row->totalMinimumSize()));
 }

@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -31,6 +30,7 @@
 #include "ui/windows/DataMonitDlg.h"
 #include "ui/windows/DatePicker.h"
 #include "ui/common/DialogUnits.h"
+#include "ui/common/FileDialog.h"
 #include "ui/console/OpenFailureText.h"
 #include "ui/console/PortListModel.h"
 #include "ui/console/RecentPorts.h"
@@ -480,7 +480,11 @@ void ZelvanDlg::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
   if (event->type() != QEvent::ActivationChange || !isActiveWindow()) return;
   QWidget* modal = QApplication::activeModalWidget();
-  if (modal == nullptr || modal == this || !isAncestorOf(modal)) return;
+  // isAncestorOf() stops at a window's edge: a dialog over the console is
+  // a window of its own.
+  QWidget* owner = modal == nullptr ? nullptr : modal->parentWidget();
+  while (owner != nullptr && owner != this) owner = owner->parentWidget();
+  if (owner == nullptr) return;
   QTimer::singleShot(0, modal, [modal] {
     modal->raise();
     modal->activateWindow();
@@ -567,8 +571,7 @@ void ZelvanDlg::OnReadParameters() {
 void ZelvanDlg::OnPollButton() {
   if (pollButton_->text() == tr(kStartPolling)) {
     if (!core_->StartPolling()) {
-      ShowMessage(QStringLiteral("Can't start polling"),
-                  QStringLiteral("The system could not start another thread."));
+      ShowMessage(tr("无法开始读取实时数据"), tr("系统无法再启动一个线程。"));
       return;
     }
     pollButton_->setText(tr(kStopPolling));
@@ -607,7 +610,7 @@ template <class Window>
 void ZelvanDlg::RunModal() {
   RunBusy([this] {
     Window window(*core_, this);
-    window.exec();
+    ExecOver(window);
   });
 }
 
@@ -615,8 +618,15 @@ void ZelvanDlg::ShowAbout() {
   RunBusy([this] {
     AboutDlg about(this);
     about.setWindowModality(Qt::WindowModal);
-    about.exec();
+    ExecOver(about);
   });
+}
+
+// Where no window manager hands the keys back when a window over the
+// console closes, the console takes them itself.
+void ZelvanDlg::ExecOver(QDialog& window) {
+  window.exec();
+  if (isVisible()) activateWindow();
 }
 
 void ZelvanDlg::OnSaveLog(int logId) {
@@ -627,7 +637,7 @@ void ZelvanDlg::OnSaveLog(int logId) {
 }
 
 QString ZelvanDlg::AskRecordFolder() {
-  return QFileDialog::getExistingDirectory(this, tr(kStartRecording), recordFolder_);
+  return FileDialog::ExistingFolder(this, tr(kStartRecording), recordFolder_);
 }
 
 // A new folder under the one chosen holds the recording; the button and the
@@ -663,7 +673,7 @@ void ZelvanDlg::OnRecordingFailed(const QString& reason) {
 }
 
 QString ZelvanDlg::AskSavePath(int /*logId*/) {
-  return QFileDialog::getSaveFileName(this, tr("保存"), QString(), tr("文本文件 (*.txt);;所有文件 (*)"));
+  return FileDialog::SaveFileName(this, tr("保存"), QString(), tr("文本文件 (*.txt);;所有文件 (*)"));
 }
 
 bool ZelvanDlg::SaveLogTo(int logId, const QString& path) {
@@ -673,7 +683,7 @@ bool ZelvanDlg::SaveLogTo(int logId, const QString& path) {
   const QByteArray text = log->toPlainText().toUtf8();
   const bool saved = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() &&
                      file.commit();
-  if (!saved) ShowMessage(QStringLiteral("Can't save the log"), file.errorString());
+  if (!saved) ShowMessage(tr("无法保存日志"), file.errorString());
   return saved;
 }
 
@@ -681,6 +691,12 @@ void ZelvanDlg::ShowMessage(const QString& text, const QString& details) {
   // Every box is titled with the window it belongs to.
   QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
   box.setWindowModality(Qt::WindowModal);
+  // A short text such as 读取成功！ makes a box narrower than its title with
+  // the window manager's buttons beside it, and the title is cut short.
+  if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+    const QFontMetrics metrics = label->fontMetrics();
+    label->setMinimumWidth(metrics.horizontalAdvance(windowTitle()) + 8 * metrics.averageCharWidth());
+  }
   if (!details.isEmpty()) {
     box.setInformativeText(details);
     // Qt sizes the box by its short main text and wraps a reason such as
@@ -696,5 +712,5 @@ void ZelvanDlg::ShowMessage(const QString& text, const QString& details) {
       label->setMinimumWidth(std::min(widest, limit));
     }
   }
-  box.exec();
+  ExecOver(box);
 }

@@ -121,8 +121,10 @@ class ZelvanDlg : public QDialog {
   virtual QString AskSavePath(int logId);
   // The folder a recording goes under; empty when the operator cancels.
   virtual QString AskRecordFolder();
-  // A message box with an OK button only, captioned with the program's name.
+  // A message box with an OK button only, captioned with the console's title.
   void ShowMessage(const QString& text, const QString& details = {});
+  // Runs a window over the console; the console has the keys again after.
+  void ExecOver(QDialog& window);
 
  private:
   // A traffic log with its two buttons.

@@ -5,7 +5,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateTime>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -20,6 +19,7 @@
 
 #include "insight/trend/TrendCsv.h"
 #include "insight/trend/TrendStore.h"
+#include "ui/common/FileDialog.h"
 #include "ui/common/ProtocolTexts.h"
 #include "util/UtcClock.h"
 
@@ -53,7 +53,7 @@ TrendDlg::TrendDlg(zelvan::TrendStore& store, const zelvan::UtcClock& clock, QWi
   setWindowTitle(tr("趋势曲线"));
   setModal(false);
   chooser_ = [this](const QString& caption, const QString& suggested, const QString& filter) {
-    return QFileDialog::getSaveFileName(this, caption, suggested, filter);
+    return FileDialog::SaveFileName(this, caption, suggested, filter);
   };
   BuildLayout();
   resize(920, 540);

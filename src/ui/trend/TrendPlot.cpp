@@ -201,6 +201,12 @@ void TrendPlot::DrawGrid(QPainter& p, const Frame& f) const {
   p.drawRect(f.area);
 }
 
+// Whether the port was opened again after `fromMs`, up to `toMs`.
+bool TrendPlot::Reopened(int64_t fromMs, int64_t toMs) const {
+  const auto next = std::upper_bound(snapshot_.breaks.begin(), snapshot_.breaks.end(), fromMs);
+  return next != snapshot_.breaks.end() && *next <= toMs;
+}
+
 void TrendPlot::DrawCurve(QPainter& p, const Frame& f, TrendSeries s) const {
   const std::vector<TrendPoint>& points = snapshot_.series[Index(s)];
   const TrendAxis::Scale& scale = f.ScaleOf(s);
@@ -222,7 +228,7 @@ void TrendPlot::DrawCurve(QPainter& p, const Frame& f, TrendSeries s) const {
   };
   for (size_t k = 0; k < points.size(); ++k) {
     const TrendPoint& pt = points[k];
-    if (k > 0 && pt.utcMs - points[k - 1].utcMs > gap) flush();
+    if (k > 0 && (pt.utcMs - points[k - 1].utcMs > gap || Reopened(points[k - 1].utcMs, pt.utcMs))) flush();
     const double x = f.X(pt.utcMs);
     line.append(QPointF(x, f.Y(scale, pt.value / 10.0)));
     if (pt.min != pt.max) spreads.append(QLineF(x, f.Y(scale, pt.min / 10.0), x, f.Y(scale, pt.max / 10.0)));

@@ -76,6 +76,7 @@ class TrendPlot final : public QWidget {
   void FitValueRanges();
   void DrawGrid(QPainter& p, const Frame& f) const;
   void DrawCurve(QPainter& p, const Frame& f, zelvan::TrendSeries s) const;
+  bool Reopened(int64_t fromMs, int64_t toMs) const;
   void DrawLegend(QPainter& p, const QRectF& strip) const;
   void DrawCursor(QPainter& p, const Frame& f) const;
   const zelvan::TrendPoint* Nearest(zelvan::TrendSeries s, int64_t utcMs) const;

@@ -89,6 +89,19 @@ QWidget* DataMonitDlg::MakeGroup(const char* title,
   return group;
 }
 
+// Once laid out at its own size: a window made larger (maximised) leaves
+// each box as wide as it is at that size; the room goes to the end of every
+// row.
+void DataMonitDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (boxesKept_) return;
+  boxesKept_ = true;
+  for (QLineEdit* box : std::as_const(boxes_)) box->setFixedWidth(box->width());
+  for (QGroupBox* group : findChildren<QGroupBox*>()) {
+    if (auto* grid = qobject_cast<QGridLayout*>(group->layout())) grid->setColumnStretch(grid->columnCount(), 1);
+  }
+}
+
 // Each field takes three grid columns: label, box, unit text.
 void DataMonitDlg::AddField(QGridLayout* grid, int row, int column, const Field& field) {
   auto* box = new QLineEdit(this);

@@ -34,6 +34,9 @@ class DataMonitDlg final : public QDialog {
 
   QLineEdit* Box(int id) const { return boxes_.value(id); }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   struct Field {
     const char* label;
@@ -51,4 +54,5 @@ class DataMonitDlg final : public QDialog {
 
   zelvan::UnitAccess& console_;
   QHash<int, QLineEdit*> boxes_;
+  bool boxesKept_ = false;
 };

@@ -45,7 +45,7 @@ QGroupBox* OutPutControlDlg::MakePanel(const char* title,
                                        int buttonId) {
   auto* group = new QGroupBox(tr(title), this);
   auto* grid = new QGridLayout(group);
-  grid->setHorizontalSpacing(4);  // six pairs a row in the template's width
+  grid->setHorizontalSpacing(2);  // six pairs a row in the template's width
   int row = 0;
   for (const auto& outputs : rows) {
     int column = 0;
@@ -54,6 +54,8 @@ QGroupBox* OutPutControlDlg::MakePanel(const char* title,
       auto* label = new QLabel(tr(output.label), this);
       label->setObjectName(QString::number(output.labelId));
       label->setBuddy(list);
+      // Clear of the list before it, so that each label reads with its own.
+      if (column > 0) label->setContentsMargins(6, 0, 0, 0);
       grid->addWidget(label, row, column++, Qt::AlignRight);
       grid->addWidget(list, row, column++);
     }

@@ -87,6 +87,7 @@ void ConsoleHarness::CloseModalWindows() {
 ConsoleHarness::SeenWindow ConsoleHarness::Describe(const QDialog& dialog) {
   SeenWindow seen{QString::fromLatin1(dialog.metaObject()->className()), dialog.windowTitle(), {},
                   {}, {}};
+  seen.width = dialog.width();
   if (auto* box = qobject_cast<const QMessageBox*>(&dialog)) {
     seen.text = box->text();
     seen.informative = box->informativeText();

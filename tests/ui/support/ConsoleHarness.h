@@ -28,10 +28,12 @@ class ConsoleHarness final : public ZelvanDlg {
     QString informative;  // a message box's informative text
     QStringList buttons;  // a message box's button texts
     bool informativeWhole = true;  // every line of the informative text fits on one line
+    int width = 0;
   };
 
   ConsoleHarness();
   ~ConsoleHarness() override;
+  using ZelvanDlg::ShowMessage;
 
   template <class Widget>
   Widget* Get(int id) const {
