@@ -129,9 +129,10 @@ void DescriptorLink::Close() {
 void DescriptorLink::ReceiveLoop() {
   bool vanished = false;
   while (open_.load()) {
-    // While a waiter reads the line, only a hang-up (which poll() reports
-    // whatever is asked) wakes this thread for the port.
-    const short events = waiterReads_.load() ? 0 : POLLIN;
+    // While a waiter reads the line, only a hang-up wakes this thread for
+    // the port: a terminal's poll() reports one whatever is asked, a
+    // socket's only when asked for POLLRDHUP (the far end's FIN).
+    const short events = static_cast<short>(POLLRDHUP | (waiterReads_.load() ? 0 : POLLIN));
     pollfd fds[3] = {{fd_, events, 0}, {wakeFd_, POLLIN, 0}, {modeFd_, POLLIN, 0}};
     const int ready = ::poll(fds, 3, -1);
     if (ready < 0) {
@@ -162,7 +163,7 @@ void DescriptorLink::ReceiveLoop() {
 
 // What the port brought, read unless a waiter reads it.
 bool DescriptorLink::ReceiveBurst(short revents) {
-  const bool hungUp = (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  const bool hungUp = (revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL)) != 0;
   std::lock_guard<std::mutex> reading(readMutex_);
   if (waiterReads_.load()) return !hungUp;
   // A hang-up is reported on every later poll; ending here is what keeps

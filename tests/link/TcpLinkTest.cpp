@@ -67,14 +67,21 @@ TEST_F(TcpLinkTest, BytesPassUnchangedBothWaysStampedWithTheirArrival) {
 TEST_F(TcpLinkTest, AServerHangingUpIsALostPortReportedOnceAndCloseIsNot) {
   std::atomic<int> lost{0};
   link.SetLostHandler([&] { ++lost; });
-  Connect();
-  server.CloseClient();
-  ASSERT_TRUE(WaitUntil([&] { return link.Lost(); }));
-  EXPECT_TRUE(WaitUntil([&] { return lost.load() == 1; }));
-  EXPECT_EQ(Write(link, "~x\r"), 0);
-  link.Close();
-  EXPECT_FALSE(link.IsOpen());
-  EXPECT_EQ(lost.load(), 1);
+  // Also with fast mode's reading waits on and none under way: the
+  // receive thread still watches for the end.
+  for (bool readingWaits : {false, true}) {
+    lost = 0;
+    link.ReadWhileWaiting(readingWaits);
+    Connect();
+    server.CloseClient();
+    ASSERT_TRUE(WaitUntil([&] { return link.Lost(); })) << readingWaits;
+    EXPECT_TRUE(WaitUntil([&] { return lost.load() == 1; }));
+    EXPECT_EQ(Write(link, "~x\r"), 0);
+    link.Close();
+    EXPECT_FALSE(link.IsOpen());
+    EXPECT_EQ(lost.load(), 1);
+  }
+  link.ReadWhileWaiting(false);
 
   // Opened again (the lost state cleared), then closed by us: no report.
   ASSERT_TRUE(link.Open(server.Name("tcp"), 9600).Opened());
