@@ -1,13 +1,14 @@
 // Why a port did not open, in words for the operator, shown beneath
 // "Can't open connection": on Linux the reason is what tells the user
-// what to do (plug the adapter in, close the other program, join dialout).
+// what to do (plug the adapter in, close the other program, join dialout,
+// check the device server's address).
 #pragma once
 
 #include <string>
 
 #include <QString>
 
-#include "link/serial/SerialLink.h"
+#include "link/OpenError.h"
 
 namespace zelvan {
 
