@@ -14,7 +14,7 @@
 
 #include "protocol/DeviceRecords.h"
 #include "link/RxRingBuffer.h"
-#include "link/serial/SerialLink.h"
+#include "console/PortSlot.h"
 #include "transaction/AttemptSubscriber.h"
 #include "transaction/CommProtocol.h"
 #include "console/ConsoleView.h"
@@ -55,7 +55,7 @@ class ConsoleCore : public ProtocolOwner, public UnitAccess {
   // record, with the port's name and the time it went.
   void LogLinkLost();
   bool PortOpen() const { return link_.IsOpen(); }
-  SerialLink& Link() { return link_; }
+  PortSlot& Link() { return link_; }
 
   // --- transactions ---
   int RunTransaction(uint8_t cid2);  // 0 answered, 1 failed
@@ -166,7 +166,7 @@ class ConsoleCore : public ProtocolOwner, public UnitAccess {
   DeviceRecords records_;
   CommStats stats_;
   RxRingBuffer rx_;
-  SerialLink link_;
+  PortSlot link_;
   zelvan::Link* line_;  // what transactions go over: the serial link unless given
   TrafficLog log_;
   CommProtocol protocol_;

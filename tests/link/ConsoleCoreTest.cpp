@@ -84,7 +84,7 @@ class ConsoleCoreTest : public ::testing::Test {
   // The device side keeps using the buffer while a test tears the core
   // down under a running poll (the unique_ptr is already empty then).
   RxRingBuffer* rx = nullptr;
-  SerialLink* link = nullptr;
+  PortSlot* link = nullptr;
 };
 
 TEST_F(ConsoleCoreTest, OneTransactionPutsItsFrameOnTheWireAndDecodesTheAnswer) {

@@ -1,4 +1,4 @@
-#include "tools/cli/OpenFailureMessage.h"
+#include "OpenFailureMessage.h"
 
 namespace zelvan::cli {
 

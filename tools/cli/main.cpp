@@ -13,6 +13,7 @@
 #include "CliOptions.h"
 #include "CliRecording.h"
 #include "JsonReport.h"
+#include "OpenFailureMessage.h"
 #include "RunStop.h"
 #include "SignalWatch.h"
 #include "insight/stats/CommandStats.h"
@@ -127,8 +128,8 @@ int main(int argc, char** argv) {
   CliConsoleView view(options, stdout, stop);
   ConsoleCore core(view, clock);
   if (core.OpenPort() != 1) {
-    std::fprintf(stderr, "zelvan-cli: cannot open the port: %s\n",
-                 core.Link().LastOpenReason().c_str());
+    const OpenResult failed{core.Link().LastOpenError(), core.Link().LastOpenReason()};
+    std::fprintf(stderr, "%s\n", OpenFailureMessage(failed).c_str());
     return kExitUsageOrPort;
   }
   stop.WatchPort([&core] { return core.LinkLost(); });

@@ -82,7 +82,8 @@ OpenResult Rfc2217Link::Outcome() const {
     case Stage::kAsking:
       break;
   }
-  return {OpenError::kNegotiation, "no answer to the RFC 2217 com-port option" + within};
+  return {OpenError::kNegotiation,
+          "no answer to the RFC 2217 com-port option" + within + " (a raw TCP port gives none: open it as tcp://)"};
 }
 
 int32_t Rfc2217Link::Decode(uint8_t* bytes, int32_t n) {
