@@ -115,7 +115,9 @@ std::string CliOptions::UsageText() {
          "), then 4f and 51\n"
          "                            of each that answered; prints a table (--json: units)\n"
          "options:\n"
-         "  --port NAME               the serial port: COMn, a name in /dev, or a path\n"
+         "  --port NAME               the serial port: COMn, a name in /dev, or a path;\n"
+         "                            a device server: tcp://HOST:PORT, socket://HOST:PORT\n"
+         "                            (raw) or rfc2217://HOST:PORT (sets its line to --baud)\n"
          "  --baud RATE               bits per second, decimal digits " + Range(1, kMaxBaud) + "\n"
          "  --address N               the unit's address, decimal digits " +
          Range(0, kMaxAddress) + "\n"
