@@ -1,7 +1,7 @@
 // Port names as the port box and --port take them, read without opening.
 #include <gtest/gtest.h>
 
-#include "link/PortLinks.h"
+#include "link/MakePortLink.h"
 #include "link/PortName.h"
 #include "link/rfc2217/Rfc2217Link.h"
 #include "link/serial/SerialLink.h"
@@ -80,11 +80,6 @@ TEST(PortNameTest, TheFactoryGivesEachKindItsLinkAndABadNetworkNameOneThatSaysWh
   EXPECT_EQ(opened.error, OpenError::kBadAddress);
   EXPECT_EQ(bad->PortName(), "tcp://nowhere");
   EXPECT_EQ(MakePortLink("udp://h:1", rx)->Open("udp://h:1", 9600).error, OpenError::kBadAddress);
-
-  EXPECT_TRUE(SameKindOfPort("COM1", "/dev/ttyUSB0"));
-  EXPECT_TRUE(SameKindOfPort("tcp://a:1", "socket://b:2"));
-  EXPECT_FALSE(SameKindOfPort("tcp://a:1", "rfc2217://a:1"));
-  EXPECT_FALSE(SameKindOfPort("COM1", "tcp://a:1"));
 }
 
 }  // namespace

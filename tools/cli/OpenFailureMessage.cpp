@@ -29,7 +29,7 @@ const char* Meaning(OpenError error) {
 
 }  // namespace
 
-std::string OpenFailureMessage(const OpenResult& result) {
+std::string OpenFailureMessage(const PortOpenResult& result) {
   std::string text = "zelvan-cli: cannot open the port: ";
   const std::string meaning = Meaning(result.error);
   if (meaning.empty()) return text + result.reason;

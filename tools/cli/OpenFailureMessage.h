@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "link/OpenError.h"
+#include "console/PortOpenResult.h"
 
 namespace zelvan::cli {
 
 // "zelvan-cli: cannot open the port: <what it means> (<reason>)".
-std::string OpenFailureMessage(const OpenResult& result);
+std::string OpenFailureMessage(const PortOpenResult& result);
 
 }  // namespace zelvan::cli

@@ -71,11 +71,6 @@ std::string SerialLink::DevicePath(const std::string& portName) {
   return PortName::DevicePath(portName);
 }
 
-int SerialLink::OpenPort(const std::string& portName, int baudRate) {
-  last_ = Open(portName, baudRate);
-  return last_.Opened() ? 1 : 0;
-}
-
 OpenResult SerialLink::OpenLine(const std::string& portName, int baudRate) {
   const ParsedPortName parsed = PortName::Parse(portName);
   if (!parsed.result.Opened()) return parsed.result;

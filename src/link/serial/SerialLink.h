@@ -19,16 +19,6 @@ class SerialLink final : public DescriptorLink {
   // "COMn" -> /dev/ttyS<n-1>; a name without "/" -> /dev/NAME; a path as is.
   static std::string DevicePath(const std::string& portName);
 
-  // 1 opened, 0 not (see LastOpenError). portName and baudRate are kept even
-  // when the open fails, as the console shows and uses them.
-  int OpenPort(const std::string& portName, int baudRate);
-  void ClosePort() { Close(); }
-  int WritePort(const uint8_t* bytes, int n) { return Write(bytes, n); }
-  int BaudRate() const { return Rate(); }
-  OpenError LastOpenError() const { return last_.error; }
-  // The OS's words for the last failed open (strerror and the path).
-  const std::string& LastOpenReason() const { return last_.reason; }
-
  private:
   OpenResult OpenLine(const std::string& portName, int baudRate) override;
   void AfterWrite(int fd, int64_t deadlineMs) override;
@@ -36,8 +26,6 @@ class SerialLink final : public DescriptorLink {
   OpenResult OpenExclusive(const std::string& path, int& fd);
   OpenResult ApplyPortSettings(int fd, const std::string& path, int baudRate);
   OpenResult ApplyRate(int fd, const std::string& path, int baudRate);
-
-  OpenResult last_;
 };
 
 }  // namespace zelvan

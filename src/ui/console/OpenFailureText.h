@@ -1,14 +1,13 @@
 // Why a port did not open, in words for the operator, shown beneath
 // "Can't open connection": on Linux the reason is what tells the user
-// what to do (plug the adapter in, close the other program, join dialout,
-// check the device server's address).
+// what to do (plug the adapter in, close the other program, join dialout).
 #pragma once
 
 #include <string>
 
 #include <QString>
 
-#include "link/OpenError.h"
+#include "console/PortOpenResult.h"
 
 namespace zelvan {
 

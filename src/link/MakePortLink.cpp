@@ -1,4 +1,4 @@
-#include "link/PortLinks.h"
+#include "link/MakePortLink.h"
 
 #include "link/PortName.h"
 #include "link/rfc2217/Rfc2217Link.h"
@@ -24,7 +24,5 @@ std::unique_ptr<PortLink> MakePortLink(const std::string& portName, RxRingBuffer
   }
   return std::make_unique<SerialLink>(rx);
 }
-
-bool SameKindOfPort(const std::string& from, const std::string& to) { return KindOf(from) == KindOf(to); }
 
 }  // namespace zelvan

@@ -1,5 +1,6 @@
-// The link for a port's name: a serial port, raw TCP or RFC 2217. The
-// window and the command line open whatever the user typed through it.
+// The link a port name asks for, made closed: the one place that knows the
+// kinds of port (a serial port, raw TCP, RFC 2217), so nothing above the
+// links changes with a new one.
 #pragma once
 
 #include <memory>
@@ -15,8 +16,5 @@ namespace zelvan {
 // with "scheme://" a network one, anything else a serial one).
 std::unique_ptr<PortLink> MakePortLink(const std::string& portName, RxRingBuffer& rx,
                                        NetworkTimes times = {});
-
-// True when a link made for `from` also opens `to` (the same kind).
-bool SameKindOfPort(const std::string& from, const std::string& to);
 
 }  // namespace zelvan
