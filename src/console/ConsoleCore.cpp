@@ -71,6 +71,11 @@ PortEvent ConsoleCore::Event(PortChange change, const std::string& portName) con
 OpenResult ConsoleCore::OpenPort(const std::string& portName, int baudRate) {
   OpenResult result;
   OnLine([&] {
+    // Stopped before the open began: nothing to connect to any more.
+    if (stop_.stop_requested()) {
+      result = {OpenError::kCancelled, "stopped before the port was opened"};
+      return;
+    }
     std::shared_ptr<PortLink> port = CurrentPort();
     if (!port->IsOpen()) {
       std::unique_ptr<PortLink> fresh = ports_(portName, rx_);

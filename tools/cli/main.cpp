@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
   if (!opened.Opened()) {
     // A signal while connecting cancels the connection: the run ends as
     // any run a signal ends.
-    if (opened.error == OpenError::kCancelled && stop.Requested()) return kExitSignalBase + stop.Signal();
+    if (stop.Requested() && stop.Reason() == StopReason::kSignal) return kExitSignalBase + stop.Signal();
     std::fprintf(stderr, "%s\n", OpenFailureMessage(opened).c_str());
     return kExitUsageOrPort;
   }
