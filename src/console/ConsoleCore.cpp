@@ -8,6 +8,11 @@
 
 namespace zelvan {
 
+namespace {
+// How often a port that went away is tried again.
+constexpr int kReconnectMs = 1000;
+}  // namespace
+
 ConsoleCore::ConsoleCore(ConsoleView& view, const UtcClock& clock)
     : ConsoleCore(view, clock, Options{}) {}
 
@@ -103,35 +108,78 @@ void ConsoleCore::ClosePort() {
 
 bool ConsoleCore::CloseLostPort() {
   bool closed = false;
-  OnLine([&] {
-    std::shared_ptr<PortLink> port = CurrentPort();
-    if (!port->IsOpen() || !port->Lost()) return;
-    PortEvent event = Event(PortChange::kReleased, port->PortName());
-    {
-      std::lock_guard lock(lostMutex_);
-      if (lostAt_) event.at = *std::exchange(lostAt_, std::nullopt);
-    }
-    stream_.OnPort(event);
-    port->Close();
-    closed = true;
-  });
+  OnLine([&] { closed = ReleaseLostPort(); });
   return closed;
+}
+
+bool ConsoleCore::ReleaseLostPort() {
+  std::shared_ptr<PortLink> port = CurrentPort();
+  if (!port->IsOpen() || !port->Lost()) return false;
+  PortEvent event = Event(PortChange::kReleased, port->PortName());
+  {
+    std::lock_guard lock(lostMutex_);
+    if (lostAt_) event.at = *std::exchange(lostAt_, std::nullopt);
+  }
+  stream_.OnPort(event);
+  port->Close();
+  return true;
 }
 
 // On the port's thread, which must not wait: the loss goes into the stream
 // from the worker, after the job or poll step under way, and polling ends
-// there.
+// there, or, reconnecting, is held while the port is tried again.
 void ConsoleCore::LineWentAway() {
   PortEvent event = Event(PortChange::kLost, CurrentPort()->PortName());
   {
     std::lock_guard lock(lostMutex_);
     lostAt_ = event.at;
   }
-  if (stopWhenLost_.load()) RequestStop();
-  worker_.Post([this, event] {
-    worker_.PausePolling();
+  const bool again = reconnect_.load();
+  if (again) away_.store(true);
+  if (stopWhenLost_.load() && !again) RequestStop();
+  worker_.Post([this, event, again] {
+    if (!again) {
+      worker_.PausePolling();
+      stream_.OnPort(event);
+      return;
+    }
+    worker_.HoldPolling(true);
     stream_.OnPort(event);
+    const std::shared_ptr<PortLink> port = CurrentPort();
+    awayName_ = port->PortName();
+    awayRate_ = port->Rate();
+    if (!ReleaseLostPort()) {  // closed or reopened meanwhile: nothing to wait for
+      away_.store(false);
+      worker_.HoldPolling(false);
+      return;
+    }
+    worker_.Post([this] { TryAgain(); });
   });
+}
+
+void ConsoleCore::TryAgain() {
+  const std::stop_token stop = stop_.get_token();
+  if (reconnect_.load() && !stop.stop_requested()) {
+    lineClock_.SleepUntil(lineClock_.After(kReconnectMs), stop);
+  }
+  std::shared_ptr<PortLink> port = CurrentPort();
+  if (!reconnect_.load() || stop.stop_requested() || port->IsOpen()) {
+    // Given up, or opened by hand meanwhile: polling is the user's again.
+    away_.store(false);
+    if (port->IsOpen()) {
+      worker_.HoldPolling(false);
+    } else {
+      worker_.PausePolling();
+    }
+    return;
+  }
+  if (!port->Open(awayName_, awayRate_).Opened()) {
+    worker_.Post([this] { TryAgain(); });
+    return;
+  }
+  away_.store(false);
+  stream_.OnPort(Event(PortChange::kBack, port->PortName()));
+  worker_.HoldPolling(false);
 }
 
 // --- transactions ---
@@ -257,7 +305,8 @@ void ConsoleCore::PollStep(uint8_t cid2) {
     worker_.PausePolling();  // the pause before it was cut short: nothing sent
     return;
   }
-  if (!outcome->Answered()) ++pollFailures_;
+  // A step on a line that went away sent nothing: no failure of the unit's.
+  if (!outcome->Answered() && outcome->attempts > 0) ++pollFailures_;
 }
 
 void ConsoleCore::StopPolling() {

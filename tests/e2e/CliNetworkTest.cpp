@@ -137,5 +137,79 @@ TEST(CliNetwork, AUnitBehindSimListenIsPolledAndItsHangUpIsALostPort) {
   EXPECT_NE(lost.err.find("the port was lost"), std::string::npos) << lost.err;
 }
 
+// The lines of `lines` that start with "Lost(" or "Back(", stamps cut off.
+std::vector<std::string> LossesAndReturns(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& line : lines) {
+    if (line.rfind("Lost(", 0) == 0 || line.rfind("Back(", 0) == 0) out.push_back(line.substr(0, line.find("):") + 1));
+  }
+  return out;
+}
+
+// A unit behind a network name that hangs up after every five answers and
+// takes the next connection at once: the poll waits for the port, opens
+// the same name again and carries on, every read answered. With the fixed
+// wait the hang-up always falls in the wait after an answer, so no request
+// is lost with it.
+TEST(CliReconnect, APollCarriesOnAcrossHangUpsOfAUnitThatComesBackOnItsName) {
+  SimProcess unit({"--steady", "--listen", "0", "--hangup-after", "5", "--trace"});
+  ASSERT_TRUE(unit.Started());
+  const CliResult r = RunCli({"--port", unit.PortPath(), "--json", "poll", "--cycles", "2", "--reconnect"},
+                             kCliTimeoutMs);
+  ASSERT_TRUE(r.finished);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::string lost = "Lost(" + unit.PortPath() + ")";
+  const std::string back = "Back(" + unit.PortPath() + ")";
+  EXPECT_EQ(LossesAndReturns(r.lines), (std::vector<std::string>{lost, back, lost, back}));
+  const JsonDoc doc = LastJson(r.lines);
+  EXPECT_EQ(doc.Int("stats.sentCount"), 12);
+  EXPECT_EQ(doc.Int("stats.answeredCount"), 12);
+  const std::string trace = unit.TakeStderr();
+  size_t requests = 0;
+  for (size_t at = trace.find("rx "); at != std::string::npos; at = trace.find("rx ", at + 1)) ++requests;
+  EXPECT_EQ(requests, 12u) << "nothing sent while the port was away";
+}
+
+// A serial port that comes back as another pseudo-terminal under the same
+// name: the first unit hangs up and exits, taking its link along; a second
+// unit makes the link again, to its own pseudo-terminal.
+TEST(CliReconnect, APollOpensTheSameNameAgainWhenAnotherUnitTakesItOver) {
+  const std::string name = "/tmp/zelvan-reconnect-" + std::to_string(getpid());
+  SimProcess first({"--steady", "--link", name, "--hangup-after", "3"});
+  ASSERT_TRUE(first.Started());
+  CliProcess cli({"--port", name, "--json", "poll", "--cycles", "2", "--reconnect"});
+  ASSERT_TRUE(cli.WaitForLine([](const std::string& l) { return l.rfind("Lost(", 0) == 0; }, kCliTimeoutMs));
+  SimProcess second({"--steady", "--link", name});
+  ASSERT_TRUE(second.Started());
+  ASSERT_TRUE(cli.Finish(kCliTimeoutMs));
+  EXPECT_EQ(cli.ExitCode(), 0) << cli.Stderr();
+  EXPECT_EQ(LossesAndReturns(cli.Lines()), (std::vector<std::string>{"Lost(" + name + ")", "Back(" + name + ")"}));
+  const JsonDoc doc = LastJson(cli.Lines());
+  EXPECT_EQ(doc.Int("stats.answeredCount"), 12);
+  EXPECT_EQ(doc.Int("stats.failureCount"), 0);
+}
+
+// Away for good: a signal ends the waiting as it ends any run.
+TEST(CliReconnect, ASignalWhileThePortIsAwayEndsTheRun) {
+  SimProcess unit({"--steady", "--hangup-after", "1"});
+  ASSERT_TRUE(unit.Started());
+  CliProcess cli({"--port", unit.PortPath(), "poll", "--reconnect"});
+  ASSERT_TRUE(cli.WaitForLine([](const std::string& l) { return l.rfind("Lost(", 0) == 0; }, kCliTimeoutMs));
+  cli.Signal(SIGTERM);
+  ASSERT_TRUE(cli.Finish(kCliTimeoutMs));
+  EXPECT_EQ(cli.ExitCode(), 128 + SIGTERM);
+  EXPECT_EQ(cli.Stderr().find("the port was lost"), std::string::npos) << cli.Stderr();
+  EXPECT_EQ(LossesAndReturns(cli.Lines()).size(), 1u);
+}
+
+TEST(CliReconnect, OnlyAPollReconnects) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"send", "42", "--reconnect"}, {"--reconnect", "read-info"}, {"scan", "--reconnect"}}) {
+    const CliResult r = RunCli(args, kCliTimeoutMs);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("--reconnect is for poll only"), std::string::npos) << r.err;
+  }
+}
+
 }  // namespace
 }  // namespace zelvan::e2e

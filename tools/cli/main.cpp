@@ -129,10 +129,14 @@ int main(int argc, char** argv) {
   CliConsoleView view(printer);
   ConsoleCore core(view, clock);
   core.SetAddress(static_cast<uint8_t>(ReadDialogInt(options.address) & 0xFF));
-  // A script's run ends with its port; a signal or a failed write ends
-  // the wait under way at once.
-  core.StopWhenLinkLost(true);
-  stop.WatchPort([&core] { return core.LinkLost(); });
+  // A script's run ends with its port, unless it reconnects; a signal or
+  // a failed write ends the wait under way at once.
+  if (options.reconnect) {
+    core.SetReconnect(true);
+  } else {
+    core.StopWhenLinkLost(true);
+    stop.WatchPort([&core] { return core.LinkLost(); });
+  }
   stop.Start([&core] { core.RequestStop(); });
   const OpenResult opened = core.OpenPort(options.port, ReadDialogInt(options.baud));
   if (!opened.Opened()) {
