@@ -72,7 +72,7 @@ class CommProtocol {
   int TakeLine(Link& link, std::vector<uint8_t>& dropped);
   void ReportDrop(const Request& request, std::vector<uint8_t>& dropped);
   // Guard, send, wait, parse and report: the attempt's parse result, or
-  // nullopt-like -1 when a stop during the guard kept it from being sent.
+  // -1 when a stop during the guard kept it from being sent.
   int Attempt(Link& link, const Request& request, const WaitPolicy& policy, int attempt,
               const std::stop_token& stop);
 

@@ -63,13 +63,6 @@ class WorkQueue {
     }
     wake_.notify_one();
   }
-  // Queues without waking the worker: it takes the item at its next step
-  // (a writer that gathers what comes in a while into one write).
-  void PushQuietly(T item) {
-    std::lock_guard lock(mutex_);
-    Add(std::move(item));
-  }
-
   // Blocks until every item pushed before is taken and the step that took
   // it has returned; at once once the worker has ended. Only for a step
   // that takes every item it is woken for.

@@ -16,6 +16,7 @@
 #include "OpenFailureMessage.h"
 #include "RunStop.h"
 #include "SignalWatch.h"
+#include "CliLineClock.h"
 #include "CliPrinter.h"
 #include "console/ConsoleCore.h"
 #include "insight/stats/PerCommandJson.h"
@@ -127,7 +128,10 @@ int main(int argc, char** argv) {
   RunStop stop(signals);
   CliPrinter printer(stdout, stop);
   CliConsoleView view(printer);
-  ConsoleCore core(view, clock);
+  CliLineClock lineClock(printer);
+  ConsoleCore::Options coreOptions;
+  coreOptions.lineClock = &lineClock;
+  ConsoleCore core(view, clock, coreOptions);
   core.SetAddress(static_cast<uint8_t>(ReadDialogInt(options.address) & 0xFF));
   // A script's run ends with its port, unless it reconnects; a signal or
   // a failed write ends the wait under way at once.

@@ -500,16 +500,21 @@ void ZelvanDlg::OnPortButton() {
 }
 
 void ZelvanDlg::OpenPort() {
-  auto outcome = std::make_shared<zelvan::OpenResult>();
-  const std::string name = portBox_->currentText().toStdString();
+  struct Outcome {
+    zelvan::PortOpenResult result;
+    std::string name;  // as opened
+  };
+  auto outcome = std::make_shared<Outcome>();
   presses_->RunOnLine(
-      [core = core_.get(), outcome, name, baud = zelvan::ReadDialogInt(baudBox_->currentText().toStdString())] {
-        *outcome = core->OpenPort(name, baud);
-        return outcome->Opened() ? 1 : 0;
+      [core = core_.get(), outcome, name = portBox_->currentText().toStdString(),
+       baud = zelvan::ReadDialogInt(baudBox_->currentText().toStdString())] {
+        outcome->result = core->OpenPort(name, baud);
+        outcome->name = core->Port().PortName();
+        return outcome->result.Opened() ? 1 : 0;
       },
-      [this, outcome, name](int opened) {
+      [this, outcome](int opened) {
         if (opened == 1) {
-          recentPorts_ = RecentPorts::Add(recentPorts_, QString::fromStdString(name));
+          recentPorts_ = RecentPorts::Add(recentPorts_, QString::fromStdString(outcome->name));
           PortListModel::Fill(*portBox_, recentPorts_, devDir_);
           portStatus_->setText(tr("串口已经被打开！"));
           portButton_->setText(tr(kClosePort));
@@ -517,7 +522,7 @@ void ZelvanDlg::OpenPort() {
           return;
         }
         ShowMessage(QStringLiteral("Can't open connection"),
-                    OpenFailureText::Describe(outcome->error, outcome->reason));
+                    OpenFailureText::Describe(outcome->result.error, outcome->result.reason));
         ShowPortOpen(false);
       });
 }
