@@ -179,7 +179,7 @@ TEST(SimBinary, HelpExitsZeroAndBadOptionsExitTwo) {
   }
 }
 
-TEST(SimBinary, ListensInPlaceOfAPtyForOneConsoleAtATimeAndTakesTheNextWhenOneGoes) {
+TEST(SimBinary, ListensInPlaceOfAPtyForOneConsoleAtATimeTheNewestTakingTheLine) {
   SimRunner sim;
   ASSERT_TRUE(sim.Start({"--steady", "--listen", "0", "--hangup-after", "2", "--trace"}));
   ASSERT_EQ(sim.FirstLine().rfind("tcp://127.0.0.1:", 0), 0u) << sim.FirstLine();
@@ -187,11 +187,12 @@ TEST(SimBinary, ListensInPlaceOfAPtyForOneConsoleAtATimeAndTakesTheNextWhenOneGo
     TcpClient first(sim.FirstLine());
     ASSERT_TRUE(first.Ok());
     EXPECT_EQ(first.Ask(kReq42, 1), kAnswer42);
-    TcpClient second(sim.FirstLine());  // while the first is served: turned away
+    TcpClient second(sim.FirstLine());  // takes the line over: the first is hung up on
     ASSERT_TRUE(second.Ok());
-    EXPECT_TRUE(second.HungUp());
-    EXPECT_EQ(first.Ask(kReq43, 1), kAnswer43);
-    EXPECT_TRUE(first.HungUp()) << "--hangup-after 2";
+    EXPECT_TRUE(first.HungUp());
+    EXPECT_EQ(second.Ask(kReq43, 1), kAnswer43);
+    EXPECT_EQ(second.Ask(kReq42, 1), kAnswer42);
+    EXPECT_TRUE(second.HungUp()) << "--hangup-after 2, counted for each console";
   }
   for (int next = 0; next < 2; ++next) {  // the unit stays, each console after the last
     TcpClient again(sim.FirstLine());
@@ -203,6 +204,7 @@ TEST(SimBinary, ListensInPlaceOfAPtyForOneConsoleAtATimeAndTakesTheNextWhenOneGo
   const std::string trace = sim.Stderr();
   EXPECT_NE(trace.find("-- hung up"), std::string::npos) << trace;
   EXPECT_NE(trace.find("-- console gone"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("-- console replaced by the next"), std::string::npos) << trace;
 }
 
 TEST(SimBinary, TracesTheRateTheClientSetOnTheLineEachTimeItChanges) {

@@ -71,7 +71,9 @@ ServeResult SimServer::Run() {
     if (result == ServeResult::kStopped) return result;
     if (result == ServeResult::kHungUp) line_.WaitDrained(kDrainMs);
     if (!line_.Drop()) return result;
-    Trace(result == ServeResult::kHungUp ? "-- hung up" : "-- console gone");
+    Trace(result == ServeResult::kHungUp     ? "-- hung up"
+          : result == ServeResult::kReplaced ? "-- console replaced by the next"
+                                             : "-- console gone");
     output_ = OutputQueue(kOutputCapacity);
     scanner_ = RequestScanner();
     pacer_ = LinePacer();
@@ -108,7 +110,8 @@ ServeResult SimServer::ServeLine() {
     const FlushResult flushed = Flush(SteadyMs());
     if (flushed == FlushResult::kAnswerLimit) return ServeResult::kHungUp;
     if (flushed == FlushResult::kFailed) return ServeResult::kLineFailed;
-    // A console waiting while another is served is turned away at once.
+    // A console that connects while another is served takes the line
+    // over, as a device server that kicks the old user does.
     pollfd fds[3] = {{signals_.Fd(), POLLIN, 0}, {line_.Fd(), POLLIN, 0}, {line_.ListenFd(), POLLIN, 0}};
     // A full line waits for room; otherwise wake when the next chunk is due.
     int timeout = output_.TimeoutMs(SteadyMs());
@@ -121,7 +124,6 @@ ServeResult SimServer::ServeLine() {
       return ServeResult::kLineFailed;
     }
     if (!TakeSignals()) return ServeResult::kStopped;
-    if (fds[2].revents & POLLIN) line_.Accept();
     if (fds[1].revents & POLLOUT) writeBlocked_ = false;
     if ((fds[1].revents & POLLIN) && !ReadLine(SteadyMs())) return ServeResult::kLineFailed;
     // The held slave keeps the master from hanging up; if it does anyway,
@@ -129,6 +131,9 @@ ServeResult SimServer::ServeLine() {
     if ((fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) && !(fds[1].revents & POLLIN)) {
       return ServeResult::kLineFailed;
     }
+    // After the line: a console that closed and connected again is seen
+    // gone first, and then simply connects.
+    if (fds[2].revents & POLLIN) return ServeResult::kReplaced;
   }
 }
 

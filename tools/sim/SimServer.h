@@ -18,7 +18,8 @@
 
 namespace zelvan::sim {
 
-enum class ServeResult { kStopped, kHungUp, kLineFailed };
+// kReplaced: another console connected, which takes the line over.
+enum class ServeResult { kStopped, kHungUp, kLineFailed, kReplaced };
 
 class SimServer {
  public:

@@ -1,7 +1,8 @@
 // The unit behind a network name without a device server: a TCP port on
 // which one console at a time connects and speaks to the unit as over
 // raw TCP. A console that goes is followed by the next; one that comes
-// while another is connected is turned away.
+// while another is connected takes its place (the serving loop lets the
+// old one go first).
 #pragma once
 
 #include <cstdint>
