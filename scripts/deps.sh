@@ -11,6 +11,7 @@ zelvan_packages=(
   libtomlplusplus-dev  # test plans in TOML
   libxml2-dev libxml2-utils  # the tests read the JUnit report with an XML parser
   libmosquitto-dev mosquitto mosquitto-clients openssl  # publishing to a broker; its tests
+  ser2net  # the network ports' tests: a real serial device server
   xdotool openbox x11-utils  # the real-input test: X input from outside, a window manager, xprop/xwininfo
   dpkg-dev file lintian  # the Debian package: cpack's shlibdeps and the check
 )

@@ -247,6 +247,34 @@
         <translation>The port is already open.</translation>
     </message>
     <message>
+        <source>这不是有效的端口名。网络端口写作 tcp://主机:端口、socket://主机:端口 或 rfc2217://主机:端口。</source>
+        <translation>This is not a port name. A network port is written tcp://HOST:PORT, socket://HOST:PORT or rfc2217://HOST:PORT.</translation>
+    </message>
+    <message>
+        <source>找不到这个主机：名称无法解析。</source>
+        <translation>Unknown host: the name could not be resolved.</translation>
+    </message>
+    <message>
+        <source>连接被拒绝：这个地址和端口上没有服务在监听。</source>
+        <translation>Connection refused: nothing listens at that address and port.</translation>
+    </message>
+    <message>
+        <source>网络或主机不可达。</source>
+        <translation>The network or the host is unreachable.</translation>
+    </message>
+    <message>
+        <source>连接超时：主机在规定时间内没有应答。</source>
+        <translation>Connection timed out: the host did not answer in time.</translation>
+    </message>
+    <message>
+        <source>串口服务器没有按 RFC 2217 设置它的串口。</source>
+        <translation>The device server did not set its serial line (RFC 2217).</translation>
+    </message>
+    <message>
+        <source>连接已取消。</source>
+        <translation>Connecting was cancelled.</translation>
+    </message>
+    <message>
         <source>无法打开串口。</source>
         <translation>The port could not be opened.</translation>
     </message>

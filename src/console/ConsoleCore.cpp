@@ -8,12 +8,18 @@
 
 namespace zelvan {
 
+namespace {
+// How often a port that went away is tried again.
+constexpr int kReconnectMs = 1000;
+}  // namespace
+
 ConsoleCore::ConsoleCore(ConsoleView& view, const UtcClock& clock)
     : ConsoleCore(view, clock, Options{}) {}
 
 ConsoleCore::ConsoleCore(ConsoleView& view, const UtcClock& clock, Options options)
     : clock_(clock),
-      ports_(options.ports ? std::move(options.ports) : PortFactory(MakePortLink)),
+      ports_(options.ports ? std::move(options.ports)
+                           : PortFactory([](const std::string& name, RxRingBuffer& rx) { return MakePortLink(name, rx); })),
       lineClock_(options.lineClock != nullptr ? *options.lineClock : ownClock_),
       standard_(stream_, view, clock),
       protocol_(stream_, lineClock_, clock),
@@ -37,7 +43,9 @@ void ConsoleCore::OnLine(const std::function<void()>& job) { worker_.Call(job); 
 
 void ConsoleCore::RequestStop() {
   stop_.request_stop();
-  CurrentPort()->Interrupt();
+  const std::shared_ptr<PortLink> port = CurrentPort();
+  port->Interrupt();
+  port->CancelOpen();  // a connection under way to a device server
 }
 
 std::shared_ptr<PortLink> ConsoleCore::CurrentPort() const {
@@ -68,6 +76,11 @@ PortEvent ConsoleCore::Event(PortChange change, const std::string& portName) con
 OpenResult ConsoleCore::OpenPort(const std::string& portName, int baudRate) {
   OpenResult result;
   OnLine([&] {
+    // Stopped before the open began: nothing to connect to any more.
+    if (stop_.stop_requested()) {
+      result = {OpenError::kCancelled, "stopped before the port was opened"};
+      return;
+    }
     std::shared_ptr<PortLink> port = CurrentPort();
     if (!port->IsOpen()) {
       std::unique_ptr<PortLink> fresh = ports_(portName, rx_);
@@ -97,40 +110,87 @@ void ConsoleCore::ClosePort() {
 
 bool ConsoleCore::CloseLostPort() {
   bool closed = false;
-  OnLine([&] {
-    std::shared_ptr<PortLink> port = CurrentPort();
-    if (!port->IsOpen() || !port->Lost()) return;
-    PortEvent event = Event(PortChange::kReleased, port->PortName());
-    {
-      std::lock_guard lock(lostMutex_);
-      if (lostAt_) event.at = *std::exchange(lostAt_, std::nullopt);
-    }
-    stream_.OnPort(event);
-    port->Close();
-    closed = true;
-  });
+  OnLine([&] { closed = ReleaseLostPort(); });
   return closed;
+}
+
+bool ConsoleCore::ReleaseLostPort() {
+  std::shared_ptr<PortLink> port = CurrentPort();
+  if (!port->IsOpen() || !port->Lost()) return false;
+  PortEvent event = Event(PortChange::kReleased, port->PortName());
+  {
+    std::lock_guard lock(lostMutex_);
+    if (lostAt_) event.at = *std::exchange(lostAt_, std::nullopt);
+  }
+  stream_.OnPort(event);
+  port->Close();
+  return true;
 }
 
 // On the port's thread, which must not wait: the loss goes into the stream
 // from the worker, after the job or poll step under way, and polling ends
-// there.
+// there, or, reconnecting, is held while the port is tried again.
 void ConsoleCore::LineWentAway() {
   PortEvent event = Event(PortChange::kLost, CurrentPort()->PortName());
   {
     std::lock_guard lock(lostMutex_);
     lostAt_ = event.at;
   }
-  if (stopWhenLost_.load()) RequestStop();
+  const bool again = reconnect_.load();
+  if (again) away_.store(true);
+  if (stopWhenLost_.load() && !again) RequestStop();
   const uint64_t opening = openings_.load();
   worker_.Post([this, event, opening] { StreamLoss(event, opening); });
 }
 
+// Once per opening, whichever noticed first: the port's thread (its post)
+// or a transaction that met the loss (Transaction).
 void ConsoleCore::StreamLoss(const PortEvent& event, uint64_t opening) {
   if (opening != openings_.load() || lossStreamedFor_ == opening) return;
   lossStreamedFor_ = opening;
-  worker_.PausePolling();
+  if (!reconnect_.load()) {
+    worker_.PausePolling();
+    stream_.OnPort(event);
+    return;
+  }
+  away_.store(true);
+  worker_.HoldPolling(true);
   stream_.OnPort(event);
+  const std::shared_ptr<PortLink> port = CurrentPort();
+  awayName_ = port->PortName();
+  awayRate_ = port->Rate();
+  if (!ReleaseLostPort()) {  // closed or reopened meanwhile: nothing to wait for
+    away_.store(false);
+    worker_.HoldPolling(false);
+    return;
+  }
+  worker_.Post([this] { TryAgain(); });
+}
+
+void ConsoleCore::TryAgain() {
+  const std::stop_token stop = stop_.get_token();
+  if (reconnect_.load() && !stop.stop_requested()) {
+    lineClock_.SleepUntil(lineClock_.After(kReconnectMs), stop);
+  }
+  std::shared_ptr<PortLink> port = CurrentPort();
+  if (!reconnect_.load() || stop.stop_requested() || port->IsOpen()) {
+    // Given up, or opened by hand meanwhile: polling is the user's again.
+    away_.store(false);
+    if (port->IsOpen()) {
+      worker_.HoldPolling(false);
+    } else {
+      worker_.PausePolling();
+    }
+    return;
+  }
+  if (!port->Open(awayName_, awayRate_).Opened()) {
+    worker_.Post([this] { TryAgain(); });
+    return;
+  }
+  away_.store(false);
+  openings_.fetch_add(1);
+  stream_.OnPort(Event(PortChange::kBack, port->PortName()));
+  worker_.HoldPolling(false);
 }
 
 // --- transactions ---
@@ -261,7 +321,8 @@ void ConsoleCore::PollStep(uint8_t cid2) {
     worker_.PausePolling();  // the pause before it was cut short: nothing sent
     return;
   }
-  if (!outcome->Answered()) ++pollFailures_;
+  // A step on a line that went away sent nothing: no failure of the unit's.
+  if (!outcome->Answered() && outcome->attempts > 0) ++pollFailures_;
 }
 
 void ConsoleCore::StopPolling() {

@@ -80,12 +80,22 @@ class ConsoleCore : public UnitAccess {
   // way, have run (tests, shutdown).
   void Drain() { worker_.Drain(); }
   // From any thread, at once: the wait under way ends, the transaction
-  // under way makes no further attempt, polling ends at its next step, and
+  // under way makes no further attempt, an open under way gives up (a
+  // network connection), polling ends at its next step, and
   // a pause between transactions sends nothing after it. For good: the
   // console is being closed or its run has ended.
   void RequestStop();
   // On: the line's loss is a stop too (a script's run ends with its port).
   void StopWhenLinkLost(bool on) { stopWhenLost_.store(on); }
+  // On: a port that goes away by itself is let go (the fail record's
+  // Lost line) and opened again by the same name and rate every second
+  // until it opens (its Back line). Meanwhile polling keeps its place and
+  // its cycles, the records and figures stay, and nothing is sent or
+  // counted. Turned off while the port is away, the tries end and polling
+  // with them. A stop ends the tries too.
+  void SetReconnect(bool on) { reconnect_.store(on); }
+  // True from the loss until the port is back (or the tries end).
+  bool Away() const { return away_.load(); }
 
   // The calls below run on the line worker. Called from elsewhere they
   // queue there and wait for their turn and end: for the command-line
@@ -182,6 +192,13 @@ class ConsoleCore : public UnitAccess {
   void PollStep(uint8_t cid2);
   // The port's thread: the line went away.
   void LineWentAway();
+  // On the worker: the lost port closed with its Lost line; false when
+  // there was nothing to let go (closed or reopened meanwhile).
+  bool ReleaseLostPort();
+  // On the worker: after a second, one open of the port that went away;
+  // queues the next try until it opens, the tries are turned off or a
+  // stop comes.
+  void TryAgain();
   PortEvent Event(PortChange change, const std::string& portName) const;
   std::shared_ptr<PortLink> CurrentPort() const;
   // On the worker: the loss of the port opened `opening`-th goes into the
@@ -202,6 +219,10 @@ class ConsoleCore : public UnitAccess {
   std::mutex lostMutex_;
   std::optional<UtcTime> lostAt_;  // when the line last went away
   std::atomic<bool> stopWhenLost_{false};
+  std::atomic<bool> reconnect_{false};
+  std::atomic<bool> away_{false};
+  std::string awayName_;  // line worker only: what to open again,
+  int awayRate_ = 0;      // and at what rate
   std::atomic<uint8_t> address_{1};
   std::atomic<bool> fast_{false};
   std::atomic<bool> checkAddress_{false};

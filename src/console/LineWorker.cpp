@@ -109,6 +109,7 @@ bool LineWorker::StartPolling(int cycles) {
     cycleLimit_ = cycles;
     completedCycles_ = 0;
     polling_ = cycles != 0;
+    held_ = false;
   }
   cv_.notify_all();
   return true;
@@ -117,7 +118,16 @@ bool LineWorker::StartPolling(int cycles) {
 void LineWorker::PausePolling() {
   std::lock_guard<std::mutex> lock(mutex_);
   polling_ = false;
+  held_ = false;
   idle_.notify_all();
+}
+
+void LineWorker::HoldPolling(bool on) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_ = on;
+  }
+  cv_.notify_all();
 }
 
 void LineWorker::RestartCycle() {

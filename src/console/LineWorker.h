@@ -44,6 +44,10 @@ class LineWorker {
   // The next start begins the cycle with its first code.
   void RestartCycle();
   bool Polling() const;
+  // On: polling stays on, with its place in the cycle and the cycles left,
+  // but no step runs until it is off again (the port is away). A start or
+  // a pause ends it.
+  void HoldPolling(bool on);
   int CompletedCycles() const;
   // Blocks until polling is off: paused, its cycles done, or stopped.
   void WaitPollingOff();
@@ -60,7 +64,7 @@ class LineWorker {
  private:
   bool EnsureThread();  // under mutex_
   void Run();
-  bool PollDue() const { return polling_ && !stop_; }
+  bool PollDue() const { return polling_ && !held_ && !stop_; }
   void AfterPollStep();
 
   PollStep step_;
@@ -73,6 +77,7 @@ class LineWorker {
   uint64_t done_ = 0;     // jobs run or dropped
   bool stop_ = false;
   bool polling_ = false;
+  bool held_ = false;
   int cycleLimit_ = -1;
   int completedCycles_ = 0;
   int next_ = 0;  // index into the poll cycle

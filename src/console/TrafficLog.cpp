@@ -35,6 +35,7 @@ void TrafficLog::OnDropped(const DroppedBytes& drop) {
 
 void TrafficLog::OnPort(const PortEvent& event) {
   if (event.change == PortChange::kReleased) LogLinkLost(event.portName, event.at);
+  if (event.change == PortChange::kBack) LogLinkBack(event.portName, event.at);
 }
 
 void TrafficLog::LogTx(const uint8_t* bytes, int n) {
@@ -101,6 +102,13 @@ void TrafficLog::TwoDigit(int value, std::string& text) {
 
 void TrafficLog::LogLinkLost(const std::string& portName, const UtcTime& at) {
   std::string text = "Lost(" + portName + "):";
+  TimeStamp(at, text);
+  text += "\r\n";
+  fail_.AppendLine(text);
+}
+
+void TrafficLog::LogLinkBack(const std::string& portName, const UtcTime& at) {
+  std::string text = "Back(" + portName + "):";
   TimeStamp(at, text);
   text += "\r\n";
   fail_.AppendLine(text);

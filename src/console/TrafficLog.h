@@ -26,7 +26,8 @@ class TrafficLog final : public AttemptSubscriber {
   // The Rx line, then the note: what was found, or that nothing was.
   void OnAttempt(const AttemptRecord& record) override;
   void OnDropped(const DroppedBytes& drop) override;
-  // The console let go of a lost port: "Lost(<port>):(hh:mm:ss)", when it went.
+  // The console let go of a lost port: "Lost(<port>):(hh:mm:ss)", when it
+  // went; it has it again: "Back(<port>):(hh:mm:ss)".
   void OnPort(const PortEvent& event) override;
 
   void LogTx(const uint8_t* bytes, int n);
@@ -37,6 +38,8 @@ class TrafficLog final : public AttemptSubscriber {
   void LogDiscarded(const uint8_t* bytes, int n);
   // "Lost(<port>):(hh:mm:ss)": the line went away by itself, at `at`.
   void LogLinkLost(const std::string& portName, const UtcTime& at);
+  // "Back(<port>):(hh:mm:ss)": a lost port opened again, at `at`.
+  void LogLinkBack(const std::string& portName, const UtcTime& at);
   // A parser note, inserted into the receive log with no line end.
   void InsertReceiveNote(const std::string& note);
 

@@ -1,6 +1,6 @@
 // The link a port name asks for, made closed: the one place that knows the
-// kinds of port. A serial port for now; names of network ports will pick
-// their own kinds here, so nothing above the links changes with a new one.
+// kinds of port (a serial port, raw TCP, RFC 2217), so nothing above the
+// links changes with a new one.
 #pragma once
 
 #include <memory>
@@ -8,9 +8,13 @@
 
 #include "link/PortLink.h"
 #include "link/RxRingBuffer.h"
+#include "link/tcp/TcpLink.h"
 
 namespace zelvan {
 
-std::unique_ptr<PortLink> MakePortLink(const std::string& portName, RxRingBuffer& rx);
+// A name that is none of these gets the link whose Open says why (a name
+// with "scheme://" a network one, anything else a serial one).
+std::unique_ptr<PortLink> MakePortLink(const std::string& portName, RxRingBuffer& rx,
+                                       NetworkTimes times = {});
 
 }  // namespace zelvan

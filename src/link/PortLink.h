@@ -25,6 +25,9 @@ class PortLink : public Link {
   // Called once, on the link's own thread, when the line goes away by
   // itself (not on Close): hand it on without waiting.
   virtual void SetLostHandler(std::function<void()> handler) = 0;
+  // From another thread: an Open under way (a connection, a negotiation)
+  // ends soon with kCancelled; nothing when none is.
+  virtual void CancelOpen() {}
 };
 
 }  // namespace zelvan

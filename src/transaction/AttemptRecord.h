@@ -71,6 +71,7 @@ enum class PortChange : uint8_t {
   kClosed,    // by the console
   kLost,      // the line went away by itself (the unit hung up, the adapter was pulled)
   kReleased,  // the console closed a lost port: the fail record says when it went
+  kBack,      // a lost port opened again by its name (reconnecting)
 };
 
 struct PortEvent {

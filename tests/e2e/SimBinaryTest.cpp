@@ -2,8 +2,12 @@
 // how it ends.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -49,6 +53,39 @@ class Client {
     const auto start = std::chrono::steady_clock::now();
     got = Ask(requests, answers, 10000);
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  }
+
+ private:
+  int fd_;
+};
+
+// A console on the network, for the simulator's --listen.
+class TcpClient {
+ public:
+  // `name` as the simulator prints it: tcp://127.0.0.1:PORT.
+  explicit TcpClient(const std::string& name) : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(std::stoi(name.substr(name.rfind(':') + 1))));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~TcpClient() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool Ok() const { return fd_ >= 0; }
+  std::string Ask(const std::string& request, int answers, int timeoutMs = 3000) const {
+    if (send(fd_, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) return {};
+    return SimRunner::ReadFrames(fd_, answers, timeoutMs);
+  }
+  // The simulator closed the connection: end of file within the time.
+  bool HungUp(int timeoutMs = 3000) const {
+    pollfd p{fd_, POLLIN, 0};
+    char c = 0;
+    return poll(&p, 1, timeoutMs) == 1 && recv(fd_, &c, 1, 0) <= 0;
   }
 
  private:
@@ -140,6 +177,52 @@ TEST(SimBinary, HelpExitsZeroAndBadOptionsExitTwo) {
     EXPECT_EQ(sim.WaitExit(), c.status) << c.args[0];
     EXPECT_NE(sim.Stderr().find(c.stderrHas), std::string::npos) << c.args[0];
   }
+}
+
+TEST(SimBinary, ListensInPlaceOfAPtyForOneConsoleAtATimeTheNewestTakingTheLine) {
+  SimRunner sim;
+  ASSERT_TRUE(sim.Start({"--steady", "--listen", "0", "--hangup-after", "2", "--trace"}));
+  ASSERT_EQ(sim.FirstLine().rfind("tcp://127.0.0.1:", 0), 0u) << sim.FirstLine();
+  {
+    TcpClient first(sim.FirstLine());
+    ASSERT_TRUE(first.Ok());
+    EXPECT_EQ(first.Ask(kReq42, 1), kAnswer42);
+    TcpClient second(sim.FirstLine());  // takes the line over: the first is hung up on
+    ASSERT_TRUE(second.Ok());
+    EXPECT_TRUE(first.HungUp());
+    EXPECT_EQ(second.Ask(kReq43, 1), kAnswer43);
+    EXPECT_EQ(second.Ask(kReq42, 1), kAnswer42);
+    EXPECT_TRUE(second.HungUp()) << "--hangup-after 2, counted for each console";
+  }
+  for (int next = 0; next < 2; ++next) {  // the unit stays, each console after the last
+    TcpClient again(sim.FirstLine());
+    ASSERT_TRUE(again.Ok());
+    EXPECT_EQ(again.Ask(kReq42, 1), kAnswer42);
+  }
+  sim.Signal(SIGTERM);
+  EXPECT_EQ(sim.WaitExit(), 0);
+  const std::string trace = sim.Stderr();
+  EXPECT_NE(trace.find("-- hung up"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("-- console gone"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("-- console replaced by the next"), std::string::npos) << trace;
+}
+
+TEST(SimBinary, TracesTheRateTheClientSetOnTheLineEachTimeItChanges) {
+  SimRunner sim;
+  ASSERT_TRUE(sim.Start({"--steady", "--trace"}));
+  Client client(sim.FirstLine());
+  ASSERT_TRUE(client.Ok());
+  for (const auto& [speed, baud] : {std::pair{B4800, 4800}, std::pair{B4800, 4800}, std::pair{B1200, 1200}}) {
+    ASSERT_TRUE(client.SetSpeed(speed));
+    EXPECT_EQ(client.Ask(kReq42, 1), kAnswer42) << baud;
+  }
+  sim.Signal(SIGTERM);
+  EXPECT_EQ(sim.WaitExit(), 0);
+  const std::string trace = sim.Stderr();
+  const size_t at4800 = trace.find("-- line 4800 baud\nrx ");
+  ASSERT_NE(at4800, std::string::npos) << trace;
+  EXPECT_EQ(trace.find("-- line 4800 baud", at4800 + 1), std::string::npos) << "only a change is traced";
+  EXPECT_NE(trace.find("-- line 1200 baud\nrx ", at4800), std::string::npos) << trace;
 }
 
 double WireMs(size_t chars, int baud) { return chars * 10 * 1000.0 / baud; }

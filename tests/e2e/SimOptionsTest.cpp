@@ -107,12 +107,41 @@ TEST(SimOptions, BadAddressListsAndClashingOptionsAreRefusedWithTheReason) {
       {{"--steady", "--drift"}, "--steady and --drift exclude each other"},
       {{"--drift", "--steady"}, "--steady and --drift exclude each other"},
       {{"--turnaround", "5"}, "--turnaround needs --pace"},
+      {{"--listen", "0", "--link", "/tmp/x"}, "--link and --listen exclude each other"},
   };
   for (const auto& c : cases) {
     SimOptions o;
     std::string message;
     EXPECT_EQ(ParseArgs(c.args, o, message), OptionsStatus::kUsageError) << c.reason;
     EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+  }
+}
+
+TEST(SimOptions, ListenTakesAPortWithAnOptionalLiteralAddress) {
+  struct Case {
+    const char* value;
+    const char* host;  // nullptr: refused
+    uint16_t port;
+  };
+  const std::vector<Case> cases = {
+      {"0", "127.0.0.1", 0},          {"4001", "127.0.0.1", 4001}, {"0.0.0.0:65535", "0.0.0.0", 65535},
+      {"[::1]:2217", "::1", 2217},    {"65536", nullptr, 0},        {"::1:4001", nullptr, 0},
+      {":4001", nullptr, 0},          {"[]:1", nullptr, 0},         {"host:x", nullptr, 0},
+      {"", nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    SimOptions o;
+    std::string message;
+    const OptionsStatus status = ParseArgs({"--listen", c.value}, o, message);
+    if (c.host == nullptr) {
+      EXPECT_EQ(status, OptionsStatus::kUsageError) << c.value;
+      EXPECT_NE(message.find("--listen"), std::string::npos) << message;
+      continue;
+    }
+    ASSERT_EQ(status, OptionsStatus::kRun) << c.value << ": " << message;
+    EXPECT_TRUE(o.listen);
+    EXPECT_EQ(o.listenHost, c.host);
+    EXPECT_EQ(o.listenPort, c.port);
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "link/FakeView.h"
 #include "link/MemoryLink.h"
+#include "link/PtyPair.h"
 #include "protocol/FrameCodec.h"
 #include "console/ConsoleCore.h"
 #include "insight/record/Recorder.h"
@@ -109,6 +110,76 @@ TEST_F(ConsoleCoreLineTest, ALostLineIsARecordInTheWorkersOrderAndItsPortIsLetGo
   EXPECT_FALSE(core.CloseLostPort());  // nothing more to let go
   EXPECT_FALSE(core.PortOpen());
   EXPECT_EQ(view.fail.Lines(), std::vector<std::string>{"Lost(mem0):(14:03:27)"});
+}
+
+// Reconnecting: the poll is held while the port is away, the same name is
+// tried every second (on the core's clock: no real second passes) until it
+// opens, and the poll carries on where it was, its cycles counted on; the
+// fail record says when the port went and when it came back, and nothing
+// is sent or counted between.
+TEST_F(ConsoleCoreLineTest, AReconnectingConsoleHoldsThePollTriesEverySecondAndCarriesOn) {
+  ConsoleCore core(view, clock, Options());
+  MemoryLink& line = *made;
+  core.SetReconnect(true);
+  ASSERT_EQ(core.OpenPort("mem0", 9600).error, OpenError::kNone);
+  int answers = 0;
+  line.answer = [&](const std::string&) {
+    if (++answers == 3) {  // answered, then gone, and not there for two tries
+      line.refuse = 2;
+      line.HangUp();
+    }
+    return Answer({});
+  };
+  ASSERT_TRUE(core.StartPollingFor(2));
+  core.WaitPollingFinished();
+  core.Drain();
+
+  EXPECT_EQ(line.Codes(), (std::vector<std::string>{"42", "43", "47", "4D", "82", "83",
+                                                    "42", "43", "47", "4D", "82", "83"}));
+  EXPECT_EQ(line.opens.load(), 1 + 3);
+  const std::vector<int> waits = view.State().waits;
+  EXPECT_EQ(std::count(waits.begin(), waits.end(), 1000), 3) << "a second before each try";
+  EXPECT_EQ(view.fail.Lines(), (std::vector<std::string>{"Lost(mem0):(14:03:27)", "Back(mem0):(14:03:27)"}));
+  EXPECT_EQ(core.StatsSnapshot().sentCount, 12u);
+  EXPECT_EQ(core.StatsSnapshot().answeredCount, 12u);
+  EXPECT_EQ(core.PollFailures(), 0);
+  EXPECT_FALSE(core.Away());
+  EXPECT_TRUE(core.PortOpen());
+}
+
+// A port that does not come back: a stop, or the tries turned off, ends
+// them, and the poll with them; nothing was sent meanwhile.
+TEST_F(ConsoleCoreLineTest, TriesForAPortThatStaysAwayEndWithAStopOrWhenTurnedOff) {
+  for (bool byStop : {true, false}) {
+    SCOPED_TRACE(byStop ? "stop" : "turned off");
+    FakeView away;
+    made = nullptr;
+    ConsoleCore::Options options = away.CoreOptions();
+    options.ports = MemoryLink::Factory(&made);
+    ConsoleCore core(away, clock, options);
+    MemoryLink& line = *made;
+    core.SetReconnect(true);
+    ASSERT_EQ(core.OpenPort("mem0", 9600).error, OpenError::kNone);
+    line.answer = [&line](const std::string&) {
+      line.refuse = 1 << 30;
+      line.HangUp();
+      return Answer({});
+    };
+    ASSERT_TRUE(core.StartPolling());
+    ASSERT_TRUE(test::WaitUntil([&] { return line.opens.load() > 3; }));
+    EXPECT_TRUE(core.Away());
+    if (byStop) {
+      core.RequestStop();
+    } else {
+      core.SetReconnect(false);
+    }
+    core.WaitPollingFinished();
+    core.Drain();
+    EXPECT_FALSE(core.Away());
+    EXPECT_FALSE(core.PollingActive());
+    EXPECT_EQ(line.Requests().size(), 1u);
+    EXPECT_EQ(away.fail.Lines(), std::vector<std::string>{"Lost(mem0):(14:03:27)"});
+  }
 }
 
 // A stop ends the wait under way at once and sends nothing after it.

@@ -17,6 +17,11 @@ int MemoryLink::Write(const uint8_t* bytes, int n) {
 }
 
 OpenResult MemoryLink::Open(const std::string& portName, int) {
+  ++opens;
+  if (refuse.load() > 0) {
+    --refuse;
+    return {OpenError::kNoSuchPort, portName + ": not there"};
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     name_ = portName;

@@ -20,6 +20,9 @@ class MemoryLink final : public PortLink {
   // The unit: the bytes it sends back for a request ("" stays silent).
   std::function<std::string(const std::string& request)> answer;
   std::atomic<bool> lost{false};
+  // Opens still to be refused (the port is not there yet), and opens tried.
+  std::atomic<int> refuse{0};
+  std::atomic<int> opens{0};
 
   int Write(const uint8_t* bytes, int n) override;
   RxRingBuffer& Received() override { return rx_; }

@@ -27,7 +27,7 @@ std::string Take(RxRingBuffer& rx) {
 }
 
 int Write(SerialLink& link, const std::string& s) {
-  return link.WritePort(reinterpret_cast<const uint8_t*>(s.data()), static_cast<int>(s.size()));
+  return link.Write(reinterpret_cast<const uint8_t*>(s.data()), static_cast<int>(s.size()));
 }
 
 RxRingBuffer::Deadline In(int ms) {
@@ -59,7 +59,7 @@ TEST_F(SerialLinkTest, OpenTwiceCloseTwiceThenReopenStillReceives) {
   ASSERT_TRUE(link.Open(pty.Path(), 9600).Opened());
   EXPECT_EQ(link.Open(pty.Path(), 4800).error, OpenError::kAlreadyOpen);
   EXPECT_TRUE(link.IsOpen());
-  EXPECT_EQ(link.BaudRate(), 9600);  // the refused second open changed nothing
+  EXPECT_EQ(link.Rate(), 9600);  // the refused second open changed nothing
 
   link.Close();  // the receive thread is asleep in its wait here
   link.Close();
@@ -162,7 +162,7 @@ TEST_F(SerialLinkTest, FarEndHangUpEndsTheReceiverAndLaterWritesFail) {
 TEST_F(SerialLinkTest, NonPositiveRatesAreRefusedAndKept) {
   for (int rate : {0, -1, -9600}) {
     EXPECT_EQ(link.Open(pty.Path(), rate).error, OpenError::kBadRate) << rate;
-    EXPECT_EQ(link.BaudRate(), rate);
+    EXPECT_EQ(link.Rate(), rate);
     EXPECT_FALSE(link.IsOpen());
   }
   // The refused opens released the port and its lock.
@@ -173,7 +173,7 @@ TEST_F(SerialLinkTest, StandardAndArbitraryRatesAreUsedUnchanged) {
   for (int rate : {1200, 19200, 115200, 250000, 31250}) {
     const OpenResult opened = link.Open(pty.Path(), rate);
     ASSERT_TRUE(opened.Opened()) << rate << ": " << opened.reason;
-    EXPECT_EQ(link.BaudRate(), rate);
+    EXPECT_EQ(link.Rate(), rate);
     link.Close();
   }
 }
@@ -206,7 +206,7 @@ TEST_F(SerialLinkTest, FailedOpenOfAMissingPortKeepsTheRateInUse) {
   ASSERT_TRUE(link.Open(pty.Path(), 1200).Opened());
   link.Close();
   EXPECT_FALSE(link.Open("/dev/zelvan-no-such-port", 19200).Opened());
-  EXPECT_EQ(link.BaudRate(), 1200);
+  EXPECT_EQ(link.Rate(), 1200);
 }
 
 TEST_F(SerialLinkTest, HangUpIsReportedOnceAndCloseIsNot) {

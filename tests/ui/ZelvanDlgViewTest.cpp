@@ -336,6 +336,13 @@ void ZelvanDlgViewTest::OpenFailureNamesTheReason_data() {
   QTest::newRow("permission") << int(OpenError::kPermissionDenied) << "dialout";
   QTest::newRow("rate") << int(OpenError::kBadRate) << "波特率";
   QTest::newRow("other") << int(OpenError::kOther) << "无法打开串口";
+  QTest::newRow("bad address") << int(OpenError::kBadAddress) << "rfc2217://主机:端口";
+  QTest::newRow("unknown host") << int(OpenError::kUnknownHost) << "找不到这个主机";
+  QTest::newRow("refused") << int(OpenError::kRefused) << "连接被拒绝";
+  QTest::newRow("unreachable") << int(OpenError::kUnreachable) << "不可达";
+  QTest::newRow("timed out") << int(OpenError::kTimedOut) << "连接超时";
+  QTest::newRow("negotiation") << int(OpenError::kNegotiation) << "RFC 2217";
+  QTest::newRow("cancelled") << int(OpenError::kCancelled) << "已取消";
 }
 
 void ZelvanDlgViewTest::OpenFailureNamesTheReason() {

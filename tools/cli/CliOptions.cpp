@@ -50,7 +50,7 @@ std::string Range(int64_t low, int64_t high) {
 bool IsCommandOption(const std::string& arg) {
   const std::string name = arg.substr(0, arg.find('='));
   return name == "--cycles" || name == "--from" || name == "--to" || name == "--timeout" ||
-         name == "--progress";
+         name == "--progress" || name == "--reconnect";
 }
 
 constexpr int kMaxGapMs = 60000;
@@ -99,8 +99,10 @@ std::string CliOptions::UsageText() {
          "commands:\n"
          "  send CODE                 one command by its hex code (42, 4d, 0x83)\n"
          "  read-info                 read clock, protocol version, address and maker data\n"
-         "  poll [--cycles N]         poll 42 43 47 4d 82 83; without --cycles until SIGINT/SIGTERM\n"
-         "                            (N " + Range(1, INT_MAX) + ")\n"
+         "  poll [--cycles N] [--reconnect]\n"
+         "                            poll 42 43 47 4d 82 83; without --cycles until SIGINT/SIGTERM\n"
+         "                            (N " + Range(1, INT_MAX) + "); --reconnect: a lost port is\n"
+         "                            opened again every second, the poll held meanwhile\n"
          "  set-param NAME VALUE      NAME: temp-setpoint, temp-deviation (whole degrees C),\n"
          "                            humidity-setpoint, humidity-deviation (whole percent);\n"
          "                            VALUE " + setpoints + "\n"
@@ -115,7 +117,9 @@ std::string CliOptions::UsageText() {
          "), then 4f and 51\n"
          "                            of each that answered; prints a table (--json: units)\n"
          "options:\n"
-         "  --port NAME               the serial port: COMn, a name in /dev, or a path\n"
+         "  --port NAME               the serial port: COMn, a name in /dev, or a path;\n"
+         "                            a device server: tcp://HOST:PORT, socket://HOST:PORT\n"
+         "                            (raw) or rfc2217://HOST:PORT (sets its line to --baud)\n"
          "  --baud RATE               bits per second, decimal digits " + Range(1, kMaxBaud) + "\n"
          "  --address N               the unit's address, decimal digits " +
          Range(0, kMaxAddress) + "\n"
@@ -239,6 +243,10 @@ bool CliOptions::TakeCommand(const std::vector<std::string>& words, std::string&
   }
   const std::string& verb = words[0];
   const size_t argc = words.size() - 1;
+  if (verb != "poll" && std::find(words.begin(), words.end(), "--reconnect") != words.end()) {
+    error = "--reconnect is for poll only: other commands end with their port";
+    return false;
+  }
   if (verb == "send" && argc == 1) {
     command = CliCommand::kSend;
     if (ParseCommandCode(words[1], code)) return true;
@@ -264,18 +272,25 @@ bool CliOptions::TakeCommand(const std::vector<std::string>& words, std::string&
 
 bool CliOptions::TakePoll(const std::vector<std::string>& words, std::string& error) {
   command = CliCommand::kPoll;
-  if (words.size() == 1) return true;
-  std::string text;
-  if (words.size() == 3 && words[1] == "--cycles") {
-    text = words[2];
-  } else if (words.size() == 2 && words[1].rfind("--cycles=", 0) == 0) {
-    text = words[1].substr(9);
-  } else {
-    error = "poll takes only --cycles N";
-    return false;
+  for (size_t i = 1; i < words.size(); ++i) {
+    if (words[i] == "--reconnect") {
+      reconnect = true;
+      continue;
+    }
+    std::string text;
+    if (words[i] == "--cycles" && i + 1 < words.size()) {
+      text = words[++i];
+    } else if (words[i].rfind("--cycles=", 0) == 0) {
+      text = words[i].substr(9);
+    } else {
+      error = "poll takes only --cycles N and --reconnect";
+      return false;
+    }
+    if (!ReadNumber(text, 1, INT_MAX, "--cycles needs a whole number " + Range(1, INT_MAX), cycles, error)) {
+      return false;
+    }
   }
-  return ReadNumber(text, 1, INT_MAX, "--cycles needs a whole number " + Range(1, INT_MAX), cycles,
-                    error);
+  return true;
 }
 
 bool CliOptions::TakeScan(const std::vector<std::string>& words, std::string& error) {

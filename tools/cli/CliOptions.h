@@ -37,6 +37,7 @@ class CliOptions {
   CliCommand command = CliCommand::kNone;
   uint8_t code = 0;          // send
   int cycles = -1;           // poll; -1 until a signal
+  bool reconnect = false;    // poll: a lost port is opened again, every second
   std::string paramName;     // set-param
   int16_t paramValue = 0;    // set-param: whole units, within the field's range
   bool clockGiven = false;   // set-clock: false for now at UTC+8

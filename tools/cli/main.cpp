@@ -13,6 +13,7 @@
 #include "CliOptions.h"
 #include "CliRecording.h"
 #include "JsonReport.h"
+#include "OpenFailureMessage.h"
 #include "RunStop.h"
 #include "SignalWatch.h"
 #include "CliLineClock.h"
@@ -132,14 +133,21 @@ int main(int argc, char** argv) {
   coreOptions.lineClock = &lineClock;
   ConsoleCore core(view, clock, coreOptions);
   core.SetAddress(static_cast<uint8_t>(ReadDialogInt(options.address) & 0xFF));
-  // A script's run ends with its port; a signal or a failed write ends
-  // the wait under way at once.
-  core.StopWhenLinkLost(true);
-  stop.WatchPort([&core] { return core.LinkLost(); });
+  // A script's run ends with its port, unless it reconnects; a signal or
+  // a failed write ends the wait under way at once.
+  if (options.reconnect) {
+    core.SetReconnect(true);
+  } else {
+    core.StopWhenLinkLost(true);
+    stop.WatchPort([&core] { return core.LinkLost(); });
+  }
   stop.Start([&core] { core.RequestStop(); });
   const OpenResult opened = core.OpenPort(options.port, ReadDialogInt(options.baud));
   if (!opened.Opened()) {
-    std::fprintf(stderr, "zelvan-cli: cannot open the port: %s\n", opened.reason.c_str());
+    // A signal while connecting cancels the connection: the run ends as
+    // any run a signal ends.
+    if (stop.Requested() && stop.Reason() == StopReason::kSignal) return kExitSignalBase + stop.Signal();
+    std::fprintf(stderr, "%s\n", OpenFailureMessage(opened).c_str());
     return kExitUsageOrPort;
   }
   return RunOnPort(options, core, view, printer, stop);

@@ -4,14 +4,16 @@
 
 #include <string>
 
+#include "tools/sim/SimLine.h"
+
 namespace zelvan::sim {
 
 enum class PtyStatus { kOk, kOpenFailed, kLinkFailed };
 
-class PtyPort {
+class PtyPort final : public SimLine {
  public:
   PtyPort() = default;
-  ~PtyPort() { Close(); }
+  ~PtyPort() override { Close(); }
   PtyPort(const PtyPort&) = delete;
   PtyPort& operator=(const PtyPort&) = delete;
 
@@ -22,15 +24,16 @@ class PtyPort {
   PtyStatus MakeLink(const std::string& path, std::string& error);
   // Waits, at most maxMs, until the client has read what was written, so
   // a hang-up right after an answer does not swallow it.
-  void WaitDrained(int maxMs) const;
+  void WaitDrained(int maxMs) const override;
   // The rate the client set on the line, in baud; 0 for B0 or a rate
   // termios cannot name. Read anew each time: the client may change it.
-  int LineBaud() const;
+  int LineBaud() const override;
   // Closes the line (the client sees a hang-up) and removes the link if it
   // still points at this port.
   void Close();
 
   int MasterFd() const { return master_; }
+  int Fd() const override { return master_; }
   const std::string& SlavePath() const { return slavePath_; }
 
  private:

@@ -92,6 +92,26 @@ bool ParseAddressList(const std::string& text, std::vector<uint8_t>& out, std::s
   }
 }
 
+// "[ADDRESS:]PORT", an IPv6 address in brackets; the port 0 to 65535.
+bool ParseListen(const std::string& text, std::string& host, uint16_t& port) {
+  std::string portText = text;
+  const size_t colon = text.rfind(':');
+  if (colon != std::string::npos) {
+    host = text.substr(0, colon);
+    portText = text.substr(colon + 1);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+      host = host.substr(1, host.size() - 2);
+    } else if (host.find(':') != std::string::npos) {
+      return false;
+    }
+    if (host.empty()) return false;
+  }
+  long long n = 0;
+  if (!ParseDecimal(portText, 0, 65535, n)) return false;
+  port = static_cast<uint16_t>(n);
+  return true;
+}
+
 bool IsFlag(const std::string& name) {
   return name == "steady" || name == "drift" || name == "pace" || name == "trace" ||
          name == "help" || name == "version";
@@ -100,7 +120,8 @@ bool IsFlag(const std::string& name) {
 bool TakesValue(const std::string& name) {
   static constexpr const char* kNames[] = {"address", "link",   "seed",         "drop",
                                            "corrupt", "delay",  "noise",        "split",
-                                           "silent",  "alarms", "hangup-after", "turnaround"};
+                                           "silent",  "alarms", "hangup-after", "turnaround",
+                                           "listen"};
   for (const char* n : kNames) {
     if (name == n) return true;
   }
@@ -123,6 +144,9 @@ OptionsStatus SimOptions::ParseOne(const std::string& name, const std::string& v
   } else if (name == "link") {
     ok = !value.empty();
     linkPath = value;
+  } else if (name == "listen") {
+    ok = ParseListen(value, listenHost, listenPort);
+    listen = true;
   } else if (name == "seed") {
     ok = ParseDecimal(value, 0, UINT32_MAX, n);
     seed = static_cast<uint32_t>(n);
@@ -213,6 +237,10 @@ OptionsStatus SimOptions::CheckCombination(std::string& message) const {
     message = "--steady and --drift exclude each other";
     return OptionsStatus::kUsageError;
   }
+  if (listen && !linkPath.empty()) {
+    message = "--link and --listen exclude each other";
+    return OptionsStatus::kUsageError;
+  }
   if (turnaroundGiven && !pace) {
     message = "--turnaround needs --pace";
     return OptionsStatus::kUsageError;
@@ -221,10 +249,10 @@ OptionsStatus SimOptions::CheckCombination(std::string& message) const {
 }
 
 std::string SimOptions::UsageLine() {
-  return "Usage: zelvan-sim [--address LIST] [--link PATH] [--seed N] [--drop P] [--corrupt P]\n"
-         "                  [--delay MS] [--noise P] [--split P] [--silent CODES]\n"
-         "                  [--alarms B3,B4,B5] [--hangup-after N] [--steady | --drift]\n"
-         "                  [--pace [--turnaround MS]] [--trace]\n";
+  return "Usage: zelvan-sim [--address LIST] [--link PATH | --listen [ADDRESS:]PORT] [--seed N]\n"
+         "                  [--drop P] [--corrupt P] [--delay MS] [--noise P] [--split P]\n"
+         "                  [--silent CODES] [--alarms B3,B4,B5] [--hangup-after N]\n"
+         "                  [--steady | --drift] [--pace [--turnaround MS]] [--trace]\n";
 }
 
 std::string SimOptions::HelpText() {
@@ -233,6 +261,7 @@ std::string SimOptions::HelpText() {
          "A simulated air-conditioning unit on a pseudo-terminal. Prints the port's path\n"
          "on the first line of stdout, then answers the console's requests until SIGINT or\n"
          "SIGTERM (exit 0). SIGUSR1 raises the next of the 24 alarms, one at a time.\n"
+
          "\n"
          "  --address LIST     one unit for each address in LIST (decimal 0-255, comma-\n"
          "                     separated, each once, e.g. 1,2,7; default 1). Each unit has\n"
@@ -241,6 +270,13 @@ std::string SimOptions::HelpText() {
          "                     answer. Faults and SIGUSR1 apply to every unit\n"
          "  --link PATH        also make the symbolic link PATH to the port (an older link\n"
          "                     there is replaced; removed on exit)\n"
+         "  --listen [ADDRESS:]PORT\n"
+         "                     a TCP port in place of the pseudo-terminal, as a serial\n"
+         "                     device server in raw mode has (ADDRESS a literal IPv4 or\n"
+         "                     [IPv6] address, default 127.0.0.1; PORT 0 for any free one).\n"
+         "                     Prints tcp://ADDRESS:PORT, the name a console opens. One\n"
+         "                     console at a time: one that connects takes the line over\n"
+         "                     from the one before, which is hung up on\n"
          "  --seed N           seed of the fault draws (default 1): same seed, same requests,\n"
          "                     same faults\n"
          "  --drop P           drop an answer with probability P (0 to 1)\n"
@@ -252,7 +288,8 @@ std::string SimOptions::HelpText() {
          "  --silent CODES     ignore these command codes: no answer, no effect (hex, e.g.\n"
          "                     50,4f)\n"
          "  --alarms B3,B4,B5  alarm bytes 3, 4, 5 of the 0x82 answer (hex; default 00,00,00)\n"
-         "  --hangup-after N   after N answers, close the port and exit 0\n"
+         "  --hangup-after N   after N answers, close the port and exit 0; with --listen,\n"
+         "                     close the connection and wait for the next console\n"
          "  --steady           no drift: the analog values keep their start values and the\n"
          "                     module clock stands still, so they can be asserted\n"
          "  --drift            values move as in a room the unit is pulling down: indoor\n"
@@ -265,7 +302,8 @@ std::string SimOptions::HelpText() {
          "                     turnaround; one answer at a time, as on a real line\n"
          "  --turnaround MS    the unit's time from request to answer; needs --pace\n"
          "                     (0-60000; default 3); --delay adds to it\n"
-         "  --trace            one line per request and answer on stderr\n"
+         "  --trace            one line per request and answer on stderr, and one for the\n"
+         "                     rate the client set on the line each time it changes\n"
          "  --help             this text\n"
          "  --version          the version of zelvan-sim\n"
          "\n"

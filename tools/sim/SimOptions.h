@@ -20,6 +20,9 @@ class SimOptions {
  public:
   std::vector<uint8_t> addresses{1};  // one unit for each, in the order given
   std::string linkPath;  // empty: no link
+  bool listen = false;   // a TCP port in place of the pseudo-terminal
+  std::string listenHost = "127.0.0.1";
+  uint16_t listenPort = 0;  // 0: any free one
   uint32_t seed = 1;
   double dropRate = 0.0;
   double corruptRate = 0.0;

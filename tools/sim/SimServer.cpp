@@ -18,6 +18,8 @@ namespace {
 // Far more than any console leaves unread; a reader that stalls loses
 // answers instead of growing the unit.
 constexpr size_t kOutputCapacity = 64 * 1024;
+// How long a hang-up waits for the last answer to reach the console.
+constexpr int kDrainMs = 1000;
 
 SimDeviceConfig DeviceConfig(const SimOptions& o) {
   SimDeviceConfig c;
@@ -47,8 +49,8 @@ const char* Reason(const SimReply& r) {
 
 }  // namespace
 
-SimServer::SimServer(const SimOptions& options, PtyPort& port, SignalWatch& signals, std::FILE* trace)
-    : port_(port),
+SimServer::SimServer(const SimOptions& options, SimLine& line, SignalWatch& signals, std::FILE* trace)
+    : line_(line),
       signals_(signals),
       trace_(trace),
       delayMs_(options.delayMs),
@@ -60,27 +62,68 @@ SimServer::SimServer(const SimOptions& options, PtyPort& port, SignalWatch& sign
                                        options.splitRate}),
       output_(kOutputCapacity) {}
 
+// A network line outlives its consoles: one that goes, or is hung up on,
+// is followed by the next, with the unit's state kept as a unit's is.
 ServeResult SimServer::Run() {
+  for (;;) {
+    if (line_.Fd() < 0 && !AwaitConsole()) return ServeResult::kStopped;
+    const ServeResult result = ServeLine();
+    if (result == ServeResult::kStopped) return result;
+    if (result == ServeResult::kHungUp) line_.WaitDrained(kDrainMs);
+    if (!line_.Drop()) return result;
+    Trace(result == ServeResult::kHungUp     ? "-- hung up"
+          : result == ServeResult::kReplaced ? "-- console replaced by the next"
+                                             : "-- console gone");
+    output_ = OutputQueue(kOutputCapacity);
+    scanner_ = RequestScanner();
+    pacer_ = LinePacer();
+    writeBlocked_ = false;
+    answersSent_ = 0;
+  }
+}
+
+// False when told to stop while no console was connected.
+bool SimServer::AwaitConsole() {
+  for (;;) {
+    pollfd fds[2] = {{signals_.Fd(), POLLIN, 0}, {line_.ListenFd(), POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0 && errno != EINTR) return false;
+    if (!TakeSignals()) return false;
+    if ((fds[1].revents & POLLIN) && line_.Accept()) {
+      Trace("-- console connected");
+      return true;
+    }
+  }
+}
+
+// False on a stop signal; an alarm signal raises the next alarm.
+bool SimServer::TakeSignals() {
+  for (SignalEvent e = signals_.Take(); e != SignalEvent::kNone; e = signals_.Take()) {
+    if (e == SignalEvent::kStop) return false;
+    units_.RaiseNextAlarm();
+    Trace("-- alarm raised");
+  }
+  return true;
+}
+
+ServeResult SimServer::ServeLine() {
   while (true) {
     const FlushResult flushed = Flush(SteadyMs());
     if (flushed == FlushResult::kAnswerLimit) return ServeResult::kHungUp;
     if (flushed == FlushResult::kFailed) return ServeResult::kLineFailed;
-    pollfd fds[2] = {{signals_.Fd(), POLLIN, 0}, {port_.MasterFd(), POLLIN, 0}};
+    // A console that connects while another is served takes the line
+    // over, as a device server that kicks the old user does.
+    pollfd fds[3] = {{signals_.Fd(), POLLIN, 0}, {line_.Fd(), POLLIN, 0}, {line_.ListenFd(), POLLIN, 0}};
     // A full line waits for room; otherwise wake when the next chunk is due.
     int timeout = output_.TimeoutMs(SteadyMs());
     if (writeBlocked_) {
       fds[1].events |= POLLOUT;
       timeout = -1;
     }
-    if (poll(fds, 2, timeout) < 0) {
+    if (poll(fds, line_.ListenFd() >= 0 ? 3 : 2, timeout) < 0) {
       if (errno == EINTR) continue;
       return ServeResult::kLineFailed;
     }
-    for (SignalEvent e = signals_.Take(); e != SignalEvent::kNone; e = signals_.Take()) {
-      if (e == SignalEvent::kStop) return ServeResult::kStopped;
-      units_.RaiseNextAlarm();
-      Trace("-- alarm raised");
-    }
+    if (!TakeSignals()) return ServeResult::kStopped;
     if (fds[1].revents & POLLOUT) writeBlocked_ = false;
     if ((fds[1].revents & POLLIN) && !ReadLine(SteadyMs())) return ServeResult::kLineFailed;
     // The held slave keeps the master from hanging up; if it does anyway,
@@ -88,6 +131,9 @@ ServeResult SimServer::Run() {
     if ((fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) && !(fds[1].revents & POLLIN)) {
       return ServeResult::kLineFailed;
     }
+    // After the line: a console that closed and connected again is seen
+    // gone first, and then simply connects.
+    if (fds[2].revents & POLLIN) return ServeResult::kReplaced;
   }
 }
 
@@ -95,7 +141,7 @@ bool SimServer::ReadLine(int64_t nowMs) {
   uint8_t buf[512];
   std::vector<std::string> frames;
   while (true) {
-    const ssize_t n = read(port_.MasterFd(), buf, sizeof buf);
+    const ssize_t n = read(line_.Fd(), buf, sizeof buf);
     if (n > 0) {
       scanner_.Feed(buf, static_cast<size_t>(n), frames);
       continue;
@@ -109,6 +155,11 @@ bool SimServer::ReadLine(int64_t nowMs) {
 }
 
 void SimServer::HandleFrame(const std::string& frame, int64_t nowMs) {
+  // What the console (or a device server for it) set the line to, each
+  // time it changes: RFC 2217 sets it from afar.
+  const int baud = line_.LineBaud();
+  if (baud != lineBaud_ && baud > 0) Trace("-- line " + std::to_string(baud) + " baud");
+  lineBaud_ = baud;
   Trace("rx " + Escape(frame));
   const SimReply reply = units_.Handle(frame, nowMs);
   if (reply.frame.empty()) {
@@ -144,7 +195,7 @@ void SimServer::Queue(const Delivery& d, int64_t nowMs) {
 }
 
 std::string SimServer::QueuePaced(const Delivery& d, int64_t readyMs) {
-  const int baud = LinePacer::EffectiveBaud(port_.LineBaud());
+  const int baud = LinePacer::EffectiveBaud(line_.LineBaud());
   std::vector<PacedChunk> chunks = pacer_.Schedule(d.first, readyMs, baud);
   if (!d.second.empty()) {
     auto rest = pacer_.Schedule(d.second, pacer_.LineFreeMs() + d.gapMs, baud);
@@ -160,7 +211,7 @@ SimServer::FlushResult SimServer::Flush(int64_t nowMs) {
   while (!writeBlocked_) {
     const std::string_view bytes = output_.Due(nowMs);
     if (bytes.empty()) return FlushResult::kIdle;
-    const ssize_t n = write(port_.MasterFd(), bytes.data(), bytes.size());
+    const ssize_t n = write(line_.Fd(), bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return FlushResult::kFailed;
     if (n <= 0 || static_cast<size_t>(n) < bytes.size()) writeBlocked_ = true;

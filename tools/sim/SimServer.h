@@ -10,21 +10,25 @@
 #include "tools/sim/FaultInjector.h"
 #include "tools/sim/LinePacer.h"
 #include "tools/sim/OutputQueue.h"
-#include "tools/sim/PtyPort.h"
 #include "tools/sim/RequestScanner.h"
 #include "tools/sim/SignalWatch.h"
 #include "tools/sim/SimBus.h"
+#include "tools/sim/SimLine.h"
 #include "tools/sim/SimOptions.h"
 
 namespace zelvan::sim {
 
-enum class ServeResult { kStopped, kHungUp, kLineFailed };
+// kReplaced: another console connected, which takes the line over.
+enum class ServeResult { kStopped, kHungUp, kLineFailed, kReplaced };
 
 class SimServer {
  public:
   // `trace` receives one line per request and answer; nullptr for none.
-  SimServer(const SimOptions& options, PtyPort& port, SignalWatch& signals, std::FILE* trace);
+  SimServer(const SimOptions& options, SimLine& line, SignalWatch& signals, std::FILE* trace);
 
+  // Serves until a stop signal, or until the line is gone (a hang-up
+  // included) when no other console can come; a hang-up has waited for
+  // the last answer to leave.
   ServeResult Run();
 
   // Bytes as a trace shows them: printable ASCII as it is, \r, \n, \\ and
@@ -33,6 +37,9 @@ class SimServer {
 
  private:
   enum class FlushResult { kIdle, kBlocked, kAnswerLimit, kFailed };
+  bool AwaitConsole();
+  bool TakeSignals();
+  ServeResult ServeLine();
   bool ReadLine(int64_t nowMs);
   void HandleFrame(const std::string& frame, int64_t nowMs);
   void Queue(const Delivery& d, int64_t nowMs);
@@ -41,7 +48,7 @@ class SimServer {
   FlushResult Flush(int64_t nowMs);
   void Trace(const std::string& line);
 
-  PtyPort& port_;
+  SimLine& line_;
   SignalWatch& signals_;
   std::FILE* trace_;
   int delayMs_;
@@ -49,6 +56,7 @@ class SimServer {
   int turnaroundMs_;
   long hangupAfter_;
   long answersSent_ = 0;
+  int lineBaud_ = 0;  // as last traced
   bool writeBlocked_ = false;
   SimBus units_;
   FaultInjector faults_;

@@ -1,4 +1,4 @@
-// zelvan-sim: a simulated unit on a pseudo-terminal.
+// zelvan-sim: a simulated unit on a pseudo-terminal or a TCP port.
 #include <cstdio>
 #include <string>
 
@@ -6,6 +6,7 @@
 #include "tools/sim/SignalWatch.h"
 #include "tools/sim/SimOptions.h"
 #include "tools/sim/SimServer.h"
+#include "tools/sim/TcpListenPort.h"
 #include "util/Version.h"
 
 using zelvan::sim::OptionsStatus;
@@ -14,13 +15,31 @@ using zelvan::sim::PtyStatus;
 using zelvan::sim::ServeResult;
 using zelvan::sim::SignalWatch;
 using zelvan::sim::SimOptions;
+using zelvan::sim::SimLine;
 using zelvan::sim::SimServer;
+using zelvan::sim::TcpListenPort;
 
 namespace {
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
-constexpr int kDrainMs = 1000;
+
+// The pseudo-terminal (and its link), or the TCP port; `name` is what a
+// console opens.
+bool OpenLine(const SimOptions& options, PtyPort& pty, TcpListenPort& tcp, std::string& name,
+              std::string& message) {
+  if (options.listen) {
+    if (!tcp.Listen(options.listenHost, options.listenPort, message)) return false;
+    name = tcp.Name();
+    return true;
+  }
+  if (pty.Open(message) != PtyStatus::kOk ||
+      (!options.linkPath.empty() && pty.MakeLink(options.linkPath, message) != PtyStatus::kOk)) {
+    return false;
+  }
+  name = pty.SlavePath();
+  return true;
+}
 
 }  // namespace
 
@@ -45,20 +64,22 @@ int main(int argc, char** argv) {
     std::perror("zelvan-sim: signalfd");
     return kExitFailed;
   }
-  PtyPort port;
-  if (port.Open(message) != PtyStatus::kOk ||
-      (!options.linkPath.empty() && port.MakeLink(options.linkPath, message) != PtyStatus::kOk)) {
+  PtyPort pty;
+  TcpListenPort tcp;
+  std::string name;
+  if (!OpenLine(options, pty, tcp, name, message)) {
     std::fprintf(stderr, "zelvan-sim: %s\n", message.c_str());
     return kExitFailed;
   }
   // The first line of stdout is the port; whoever started us waits for it.
-  std::printf("%s\n", port.SlavePath().c_str());
+  std::printf("%s\n", name.c_str());
   std::fflush(stdout);
 
-  SimServer server(options, port, signals, options.trace ? stderr : nullptr);
+  SimLine& line = options.listen ? static_cast<SimLine&>(tcp) : pty;
+  SimServer server(options, line, signals, options.trace ? stderr : nullptr);
   const ServeResult result = server.Run();
-  if (result == ServeResult::kHungUp) port.WaitDrained(kDrainMs);
-  port.Close();
+  pty.Close();
+  tcp.Close();
   if (result == ServeResult::kLineFailed) {
     std::fprintf(stderr, "zelvan-sim: the line failed\n");
     return kExitFailed;

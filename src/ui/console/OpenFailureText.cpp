@@ -22,6 +22,21 @@ QString Headline(OpenError error) {
       return Tr(QT_TRANSLATE_NOOP("OpenFailureText", "这不是串口。"));
     case OpenError::kAlreadyOpen:
       return Tr(QT_TRANSLATE_NOOP("OpenFailureText", "串口已经打开。"));
+    case OpenError::kBadAddress:
+      return Tr(QT_TRANSLATE_NOOP("OpenFailureText",
+                                "这不是有效的端口名。网络端口写作 tcp://主机:端口、socket://主机:端口 或 rfc2217://主机:端口。"));
+    case OpenError::kUnknownHost:
+      return Tr(QT_TRANSLATE_NOOP("OpenFailureText", "找不到这个主机：名称无法解析。"));
+    case OpenError::kRefused:
+      return Tr(QT_TRANSLATE_NOOP("OpenFailureText", "连接被拒绝：这个地址和端口上没有服务在监听。"));
+    case OpenError::kUnreachable:
+      return Tr(QT_TRANSLATE_NOOP("OpenFailureText", "网络或主机不可达。"));
+    case OpenError::kTimedOut:
+      return Tr(QT_TRANSLATE_NOOP("OpenFailureText", "连接超时：主机在规定时间内没有应答。"));
+    case OpenError::kNegotiation:
+      return Tr(QT_TRANSLATE_NOOP("OpenFailureText", "串口服务器没有按 RFC 2217 设置它的串口。"));
+    case OpenError::kCancelled:
+      return Tr(QT_TRANSLATE_NOOP("OpenFailureText", "连接已取消。"));
     case OpenError::kNone:
     case OpenError::kOther:
       break;
