@@ -3,12 +3,18 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <memory>
 
 #include "app/UiLanguage.h"
 #include "app/UiStateDump.h"
+#include "insight/mqtt/MqttMessages.h"
+#include "insight/mqtt/MqttPublisher.h"
+#include "link/serial/SerialLink.h"
 #include "ui/common/TemplateFont.h"
 #include "ui/console/ZelvanDlg.h"
 #include "util/Version.h"
@@ -27,12 +33,83 @@ QCommandLineOption LanguageOption() {
                             QStringLiteral("LANG"));
 }
 
+// The publishing options of the command line's table, worded as Qt's help words its own.
+void AddPublishingOptions(QCommandLineParser& parser) {
+  for (const zelvan::MqttOptionSpec& spec : zelvan::MqttOptions::Table()) {
+    QString help = QString::fromUtf8(spec.help);
+    help[0] = help[0].toUpper();
+    help += QLatin1Char('.');
+    const QStringList names{QString::fromLatin1(spec.name + 2)};
+    parser.addOption(spec.value == nullptr
+                         ? QCommandLineOption(names, help)
+                         : QCommandLineOption(names, help, QString::fromLatin1(spec.value)));
+  }
+}
+
 void DescribeOptions(QCommandLineParser& parser) {
   parser.setApplicationDescription(QStringLiteral("Test console for air-conditioning units"));
   parser.addHelpOption();
   parser.addVersionOption();
   parser.addOption(PortOption());
   parser.addOption(LanguageOption());
+  AddPublishingOptions(parser);
+}
+
+zelvan::MqttOptions ReadPublishing(const QCommandLineParser& parser, std::string& error) {
+  zelvan::MqttOptions options;
+  for (const zelvan::MqttOptionSpec& spec : zelvan::MqttOptions::Table()) {
+    const QString name = QString::fromLatin1(spec.name + 2);
+    if (!parser.isSet(name)) continue;
+    const std::string value = spec.value == nullptr ? std::string() : parser.value(name).toStdString();
+    if (!options.Take(spec.name, value, error)) return options;
+  }
+  options.Check(error);
+  return options;
+}
+
+// What is wrong with an option's value, for stderr; empty when nothing is.
+std::string ArgumentProblem(const QCommandLineParser& parser) {
+  if (parser.isSet(QStringLiteral("lang")) && !UiLanguage::FromOption(parser.value(QStringLiteral("lang"))))
+    return "--lang takes en or zh";
+  std::string error;
+  ReadPublishing(parser, error);
+  return error;
+}
+
+// The console's records go to the broker for the whole run. With
+// --mqtt-required the window opens only once the broker has answered;
+// otherwise the console's status line tells how it stands, and stderr a
+// first failure.
+bool StartPublishing(ZelvanDlg& console, const zelvan::MqttOptions& options) {
+  using namespace zelvan;
+  MqttSettings settings;
+  std::string error;
+  const std::string port = SerialLink::DevicePath(console.PortName().toLocal8Bit().toStdString());
+  if (!options.Prepare(port, MqttUrl::ProcessEnv, settings, error)) {
+    std::fprintf(stderr, "zelvan: %s\n", error.c_str());
+    return false;
+  }
+  if (!options.required) {
+    settings.stateChanged = [target = settings.target, told = std::make_shared<std::atomic<bool>>()](
+                                const MqttStatus& status) {
+      if (MqttFailed(status.state) && !status.everConnected && !told->exchange(true))
+        std::fprintf(stderr, "zelvan: cannot publish yet: %s; the broker is tried again with backoff\n",
+                     MqttProblemText(status, target).c_str());
+    };
+  }
+  auto publisher = std::make_unique<MqttPublisher>(settings);
+  if (options.required) {
+    const MqttStatus first = publisher->WaitForFirstOutcome(settings.connectTimeout + std::chrono::seconds(1));
+    if (first.state != MqttState::kConnected) {
+      std::fprintf(stderr, "zelvan: the program needs the broker (--mqtt-required), but %s\n",
+                   MqttProblemText(first, settings.target).c_str());
+      return false;
+    }
+  }
+  const std::string where = MqttHostPort(settings.target) + " " + settings.target.prefix + "/" +
+                            MqttMessages::LineLevel(settings.line) + "/#";
+  console.Publish(std::move(publisher), QString::fromStdString(where));
+  return true;
 }
 
 QString EnvironmentValue(const char* name) { return qEnvironmentVariable(name); }
@@ -53,6 +130,15 @@ QString ZelvanApp::LanguageArgument(const QStringList& arguments) {
   parser.addOption(LanguageOption());
   parser.parse(arguments);  // other options are no matter here
   return parser.value(QStringLiteral("lang"));
+}
+
+zelvan::MqttOptions ZelvanApp::PublishingArguments(int argc, char** argv, std::string& error) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  QCommandLineParser parser;
+  AddPublishingOptions(parser);
+  parser.parse(arguments);  // other options are no matter here
+  return ReadPublishing(parser, error);
 }
 
 QString ZelvanApp::PortArgument(const QStringList& arguments) {
@@ -87,9 +173,7 @@ bool ZelvanApp::WantsOnlyText(int argc, char** argv) {
   parser.parse(arguments);
   const QStringList unknown = parser.unknownOptionNames();
   const bool foreign = std::any_of(unknown.begin(), unknown.end(), [](const QString& n) { return !IsQtOption(n); });
-  const bool badLanguage =
-      parser.isSet(QStringLiteral("lang")) && !UiLanguage::FromOption(parser.value(QStringLiteral("lang")));
-  return foreign || badLanguage || parser.isSet(QStringLiteral("version")) ||
+  return foreign || !ArgumentProblem(parser).empty() || parser.isSet(QStringLiteral("version")) ||
          parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"));
 }
 
@@ -102,22 +186,23 @@ void ZelvanApp::AnswerOnTerminal(int& argc, char** argv) {
   QCommandLineParser parser;
   DescribeOptions(parser);
   parser.process(app);  // help, version or an unknown option: prints and exits
-  std::fputs("zelvan: --lang takes en or zh\n", stderr);
+  std::fprintf(stderr, "zelvan: %s\n", ArgumentProblem(parser).c_str());
   std::exit(2);
 }
 
-int ZelvanApp::Run() {
+int ZelvanApp::Run(const zelvan::MqttOptions& publishing) {
   QCommandLineParser parser;
   DescribeOptions(parser);
   parser.process(*this);  // prints help, version or the error and exits
-  if (parser.isSet(QStringLiteral("lang")) && !UiLanguage::FromOption(parser.value(QStringLiteral("lang")))) {
-    std::fputs("zelvan: --lang takes en or zh\n", stderr);
+  if (const std::string problem = ArgumentProblem(parser); !problem.empty()) {
+    std::fprintf(stderr, "zelvan: %s\n", problem.c_str());
     return 2;
   }
 
   ZelvanDlg console;
   const QString port = parser.value(QStringLiteral("port"));
   if (!port.isEmpty()) console.SetPortName(port);
+  if (publishing.Enabled() && !StartPublishing(console, publishing)) return 2;
   // An ordinary window under the application's loop: a modal console would
   // block every window not hanging from it, the sub-windows among them.
   // The program ends when the console closes, whatever else is open.

@@ -9,6 +9,7 @@
 #include <QTranslator>
 
 #include "app/UiLanguage.h"
+#include "insight/mqtt/MqttOptions.h"
 
 class ZelvanApp final : public QApplication {
   Q_OBJECT
@@ -17,14 +18,19 @@ class ZelvanApp final : public QApplication {
   ZelvanApp(int& argc, char** argv);
 
   // Shows the console and runs the program until it closes; returns the process's exit code once it is
-  // closed, by whatever means.
-  int Run();
+  // closed, by whatever means. With `publishing` enabled the console's records go to its broker.
+  int Run(const zelvan::MqttOptions& publishing = {});
 
   // The port named by --port NAME (or --port=NAME); empty when not given.
   static QString PortArgument(const QStringList& arguments);
 
   // The value of --lang LANG (or --lang=LANG); empty when not given.
   static QString LanguageArgument(const QStringList& arguments);
+
+  // --mqtt URL and its companions, read from the whole command line before
+  // the application object takes Qt's own options from it (on X11 Qt takes
+  // --name). `error` says what is wrong when one is refused.
+  static zelvan::MqttOptions PublishingArguments(int argc, char** argv, std::string& error);
 
   UiLanguage::Language Language() const { return language_; }
 
@@ -35,7 +41,7 @@ class ZelvanApp final : public QApplication {
 
   // Prints the help, the version or what is wrong with the command line
   // and exits: 0 for help and version, 1 for an unknown option, 2 for an
-  // unknown language. Needs no display.
+  // unknown language or a refused publishing option. Needs no display.
   [[noreturn]] static void AnswerOnTerminal(int& argc, char** argv);
 
  private:

@@ -10,6 +10,7 @@
 
 #include "CliCommands.h"
 #include "CliConsoleView.h"
+#include "CliMqtt.h"
 #include "CliOptions.h"
 #include "CliRecording.h"
 #include "JsonReport.h"
@@ -84,6 +85,10 @@ int RunOnPort(const zelvan::cli::CliOptions& options, zelvan::ConsoleCore& core,
               zelvan::cli::CliConsoleView& view, zelvan::cli::RunStop& stop) {
   using namespace zelvan;
   using namespace zelvan::cli;
+  CliMqtt mqtt(core);
+  if (options.mqtt.Enabled() && !mqtt.Start(options.mqtt, SerialLink::DevicePath(options.port))) {
+    return kExitUsageOrPort;
+  }
   CliRecording recording(core);
   if (!options.recordDir.empty() && !recording.Start(options.recordDir)) {
     return kExitRecordingFailed;
@@ -95,9 +100,11 @@ int RunOnPort(const zelvan::cli::CliOptions& options, zelvan::ConsoleCore& core,
   view.FlushLog();  // the last transaction's lines, before the status is decided
   core.Unsubscribe(perCommand);
   const bool recorded = recording.Finish();
+  mqtt.Finish();
   if (options.json && options.command != CliCommand::kScan) {
     view.PrintLine(JsonReport::Build(result, core.StatsSnapshot(), view.FailureRateText(),
-                                     core.Snapshot(), PerCommandJson(perCommand.Snapshot())));
+                                     core.Snapshot(), PerCommandJson(perCommand.Snapshot()),
+                                     mqtt.ReportJson()));
   }
   return ExitStatus(result, stop, recorded);
 }

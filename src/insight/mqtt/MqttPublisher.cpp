@@ -237,13 +237,16 @@ void MqttPublisher::PublishStats() {
 }
 
 void MqttPublisher::SetState(MqttState state, std::string reason) {
+  bool changed = false;
   {
     std::lock_guard lock(statusMutex_);
+    changed = status_.state != state;
     status_.state = state;
     status_.reason = std::move(reason);
     status_.everConnected |= state == MqttState::kConnected;
   }
   statusChanged_.notify_all();
+  if (changed && settings_.stateChanged) settings_.stateChanged(Status());
 }
 
 void MqttPublisher::UpdateCounts() {

@@ -28,6 +28,8 @@
 #include "console/ConsoleCore.h"
 #include "ui/windows/AlarmCheckDlg.h"
 #include "ui/console/ConsoleInsights.h"
+#include "ui/console/MqttStateLabel.h"
+#include "insight/mqtt/MqttPublisher.h"
 #include "ui/windows/DataMonitDlg.h"
 #include "ui/windows/DatePicker.h"
 #include "ui/common/DialogUnits.h"
@@ -86,6 +88,11 @@ void ZelvanDlg::TearDown() {
   delete alarmWindow_.data();
   delete insights_;  // leaves the core, ends a recording
   insights_ = nullptr;
+  if (publisher_) {
+    mqttState_->Watch(nullptr, {});
+    core_->Unsubscribe(*publisher_);
+    publisher_.reset();  // sends what waits, for a bounded moment, and says offline
+  }
   core_.reset();
   queue_->Shutdown();
 }
@@ -255,12 +262,14 @@ QGroupBox* ZelvanDlg::BuildAutoGroup() {
   fastMode_->setToolTip(tr("应答一到即结束等待；新命令前丢弃残留数据"));
   recordButton_ = MakeButton(kRecordButton, tr(kStartRecording));
   recordState_ = Register(kRecordState, new QLabel(this));
+  mqttState_ = Register(kMqttState, new MqttStateLabel(this));
   row->addWidget(pollButton_);
   row->addWidget(readParameters_);
   row->addWidget(fastMode_);
   row->addStretch(1);
   row->addWidget(recordButton_);
   row->addWidget(recordState_);
+  row->addWidget(mqttState_);
   SetEnabled({pollButton_, readParameters_}, false);
   return group;
 }
@@ -383,6 +392,19 @@ QPlainTextEdit* ZelvanDlg::Log(int logId) const {
 }
 
 void ZelvanDlg::SetPortName(const QString& name) { portBox_->setEditText(name); }
+
+QString ZelvanDlg::PortName() const { return portBox_->currentText(); }
+
+void ZelvanDlg::Publish(std::unique_ptr<zelvan::MqttPublisher> publisher, const QString& where) {
+  if (publisher_) core_->Unsubscribe(*publisher_);
+  publisher_ = std::move(publisher);
+  if (!publisher_) {
+    mqttState_->Watch(nullptr, {});
+    return;
+  }
+  core_->Subscribe(*publisher_);
+  mqttState_->Watch([p = publisher_.get()] { return p->Status(); }, where);
+}
 
 int ZelvanDlg::SelectedCommand() const {
   // A typed text that names no item selects nothing, and nothing is sent.

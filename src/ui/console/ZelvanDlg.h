@@ -31,9 +31,11 @@ class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 class DatePicker;
+class MqttStateLabel;
 
 namespace zelvan {
 class ConsoleCore;
+class MqttPublisher;
 class PressQueue;
 }
 
@@ -81,6 +83,7 @@ class ZelvanDlg : public QDialog {
     kFastMode = 2003,
     kRecordButton = 2004,
     kRecordState = 2005,
+    kMqttState = 2006,
   };
 
   explicit ZelvanDlg(QWidget* parent = nullptr);
@@ -90,6 +93,11 @@ class ZelvanDlg : public QDialog {
   zelvan::ConsoleCore& Console() { return *core_; }
   // Presets the port box (the demo's --port).
   void SetPortName(const QString& name);
+  QString PortName() const;
+  // Publishes the console's records through `publisher` until the console
+  // closes, the broker's state shown beside the recording's; `where` names
+  // the broker and the topics.
+  void Publish(std::unique_ptr<zelvan::MqttPublisher> publisher, const QString& where);
   // Writes a log's text to `path` as UTF-8; false (and a message box) when
   // the file cannot be written.
   bool SaveLogTo(int logId, const QString& path);
@@ -194,6 +202,7 @@ class ZelvanDlg : public QDialog {
   QCheckBox* fastMode_ = nullptr;
   QPushButton* recordButton_ = nullptr;
   QLabel* recordState_ = nullptr;
+  MqttStateLabel* mqttState_ = nullptr;
 
   LogPane sendPane_{kSendLog, kClearSend, kSaveSend};
   LogPane receivePane_{kReceiveLog, kClearReceive, kSaveReceive};
@@ -217,6 +226,7 @@ class ZelvanDlg : public QDialog {
   QPointer<DataMonitDlg> dataWindow_;
   QPointer<AlarmCheckDlg> alarmWindow_;
   ConsoleInsights* insights_ = nullptr;  // child of this window
+  std::unique_ptr<zelvan::MqttPublisher> publisher_;
   SubWindowPlacer placer_{*this};
   int busyDepth_ = 0;
   bool closePending_ = false;

@@ -1,0 +1,91 @@
+#include "CliMqtt.h"
+
+#include <cstdio>
+
+#include "JsonReport.h"
+
+namespace zelvan::cli {
+namespace {
+
+using std::chrono::milliseconds;
+
+// A broker on the plant's network answers within this; a run that does not
+// insist on the broker waits no longer before its first transaction.
+constexpr milliseconds kStartWait{3000};
+
+void Say(const std::string& sentence) {
+  // One call, so a line from the publisher's thread is never split.
+  std::fprintf(stderr, "zelvan-cli: %s\n", sentence.c_str());
+}
+
+}  // namespace
+
+bool CliMqtt::Start(const MqttOptions& options, const std::string& devicePath) {
+  MqttSettings settings;
+  std::string error;
+  if (!options.Prepare(devicePath, MqttUrl::ProcessEnv, settings, error)) {
+    Say(error);
+    return false;
+  }
+  target_ = settings.target;
+  settings.stateChanged = [this](const MqttStatus& status) { Told(status); };
+  publisher_ = std::make_unique<MqttPublisher>(settings);
+  // --mqtt-required waits for the first attempt's end, whatever it takes.
+  const milliseconds wait =
+      options.required ? settings.connectTimeout + milliseconds(1000) : kStartWait;
+  const MqttStatus first = publisher_->WaitForFirstOutcome(wait);
+  const bool connected = first.state == MqttState::kConnected;
+  if (!connected && options.required) {
+    Say("the run needs the broker (--mqtt-required), but " + MqttProblemText(first, target_));
+    publisher_.reset();
+    return false;
+  }
+  saidConnected_ = connected;
+  if (!connected)
+    Say("cannot publish yet: " + MqttProblemText(first, target_) +
+        "; the run goes on and the broker is tried again with backoff");
+  started_ = true;
+  Told(publisher_->Status());  // a change between the wait and now
+  core_.Subscribe(*publisher_);
+  subscribed_ = true;
+  return true;
+}
+
+// Only a change between connected and not is worth a line: a broker that
+// stays away fails each retry again, in the same or another way.
+void CliMqtt::Told(const MqttStatus& status) {
+  if (!started_ || status.state == MqttState::kStopped) return;
+  const bool connected = status.state == MqttState::kConnected;
+  if (saidConnected_.exchange(connected) == connected) return;
+  if (connected) {
+    Say("publishing to the broker at " + MqttHostPort(target_) + " now");
+    return;
+  }
+  Say("the connection to the broker at " + MqttHostPort(target_) + " broke" +
+      (status.reason.empty() ? "" : " (" + status.reason + ")") +
+      "; the records wait in the queue while it is tried again with backoff");
+}
+
+void CliMqtt::Finish() {
+  if (!publisher_) return;
+  if (subscribed_) core_.Unsubscribe(*publisher_);
+  subscribed_ = false;
+  const MqttStatus before = publisher_->Status();
+  lastState_ = before.state;
+  lastReason_ = before.reason;
+  started_ = false;  // the stop's own changes are no news
+  publisher_->Stop();
+  final_ = publisher_->Status();
+  publisher_.reset();
+}
+
+std::string CliMqtt::ReportJson() const {
+  if (publisher_ || final_.state != MqttState::kStopped) return {};
+  return std::string("{\"state\": \"") + MqttStateName(lastState_) +
+         "\", \"reason\": " + JsonReport::Quote(lastReason_) +
+         ", \"everConnected\": " + (final_.everConnected ? "true" : "false") +
+         ", \"published\": " + std::to_string(final_.published) +
+         ", \"dropped\": " + std::to_string(final_.dropped) + "}";
+}
+
+}  // namespace zelvan::cli
