@@ -1,5 +1,7 @@
 #include "ui/console/MqttStateLabel.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kRefreshMs = 500;
@@ -20,6 +22,12 @@ void MqttStateLabel::Watch(std::function<zelvan::MqttStatus()> status, const QSt
     hide();
     return;
   }
+  // As wide as its widest text, so the controls beside it stay put as the state changes.
+  int widest = 0;
+  for (int state = 0; state <= static_cast<int>(zelvan::MqttState::kStopped); ++state)
+    widest = std::max(widest, fontMetrics().horizontalAdvance(
+                                  Text(static_cast<zelvan::MqttState>(state), 99999)));
+  setMinimumWidth(widest);
   Refresh();
   show();
   timer_.start();
@@ -41,13 +49,15 @@ QString MqttStateLabel::StateText(zelvan::MqttState state) {
   return {};
 }
 
+QString MqttStateLabel::Text(zelvan::MqttState state, uint64_t dropped) {
+  return tr("MQTT：%1，已丢弃 %2").arg(StateText(state)).arg(dropped);
+}
+
 // A failure stands out: the publisher keeps trying, but the plant sees nothing meanwhile.
 void MqttStateLabel::Refresh() {
   if (!status_) return;
   const zelvan::MqttStatus status = status_();
-  const QString text = tr("MQTT：%1，已丢弃 %2")
-                           .arg(StateText(status.state))
-                           .arg(status.dropped);
+  const QString text = Text(status.state, status.dropped);
   if (text != this->text()) setText(text);
   const bool failed = zelvan::MqttFailed(status.state);
   const QString style = failed ? QStringLiteral("color: #c00000;") : QString();

@@ -4,6 +4,7 @@
 // publisher's snapshot twice a second; the publisher never waits for it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include <QLabel>
@@ -23,6 +24,8 @@ class MqttStateLabel final : public QLabel {
   void Watch(std::function<zelvan::MqttStatus()> status, const QString& where);
   // The state in the window's words: "已连接".
   static QString StateText(zelvan::MqttState state);
+  // The whole line: "MQTT：已连接，已丢弃 0".
+  static QString Text(zelvan::MqttState state, uint64_t dropped);
 
  private:
   void Refresh();
