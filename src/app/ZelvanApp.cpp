@@ -2,12 +2,11 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <algorithm>
+#include <QtGlobal>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 #include <memory>
 
 #include "app/UiLanguage.h"
@@ -60,6 +59,8 @@ zelvan::MqttOptions ReadPublishing(const QCommandLineParser& parser, std::string
   for (const zelvan::MqttOptionSpec& spec : zelvan::MqttOptions::Table()) {
     const QString name = QString::fromLatin1(spec.name + 2);
     if (!parser.isSet(name)) continue;
+    // Without --mqtt, --name is X11's instance name alone.
+    if (name == QLatin1String("name") && !parser.isSet(QStringLiteral("mqtt"))) continue;
     const std::string value = spec.value == nullptr ? std::string() : parser.value(name).toStdString();
     if (!options.Take(spec.name, value, error)) return options;
   }
@@ -150,41 +151,71 @@ QString ZelvanApp::PortArgument(const QStringList& arguments) {
 
 namespace {
 
-// Qt's own options, taken off the command line by the application object;
-// before it exists they are no error.
-bool IsQtOption(const QString& name) {
-  static const char* const kNames[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
-                                       "qmljsdebugger", "qwindowgeometry", "qwindowicon", "qwindowtitle",
-                                       "reverse", "session", "display", "geometry", "title", "name",
-                                       "icon", "nograb", "dograb", "visual", "style", "stylesheet",
-                                       "widgetcount", "sync"};
-  return std::any_of(std::begin(kNames), std::end(kNames),
-                     [&name](const char* qt) { return name == QLatin1String(qt); });
+// The window options every Qt program takes (-platform NAME, -reverse...),
+// which the application object takes off the command line. Known to the
+// text answers' parser, hidden from --help, so they are no error there
+// although no window system is started. -name is X11's instance name and,
+// with --mqtt, the line's name in the topics: it is among the program's own.
+struct QtWindowOption {
+  const char* name;
+  bool takesValue;
+};
+constexpr QtWindowOption kQtWindowOptions[] = {
+    {"platform", true}, {"platformpluginpath", true}, {"platformtheme", true}, {"plugin", true},
+    {"qwindowgeometry", true}, {"qwindowicon", true}, {"qwindowtitle", true}, {"reverse", false},
+    {"session", true}, {"display", true}, {"geometry", true}, {"title", true},
+    {"icon", true}, {"nograb", false}, {"dograb", false}, {"visual", true}, {"style", true},
+    {"stylesheet", true}, {"widgetcount", false}, {"sync", false}};
+
+void DescribeTextOptions(QCommandLineParser& parser) {
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);  // -platform, as Qt has them
+  DescribeOptions(parser);
+  for (const QtWindowOption& qt : kQtWindowOptions) {
+    QCommandLineOption option(QString::fromLatin1(qt.name));
+    if (qt.takesValue) option.setValueName(QStringLiteral("VALUE"));
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(option);
+  }
+}
+
+QStringList Arguments(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  return arguments;
+}
+
+// Qt's own window options are listed only by a windowed application object;
+// made on the offscreen platform it needs no display, and what it notes on
+// its way up (a missing runtime folder, say) is no part of the answer.
+[[noreturn]] void AnswerHelpAll(int& argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+  QApplication app(argc, argv);
+  QCommandLineParser parser;
+  DescribeOptions(parser);
+  parser.process(app);
+  std::exit(0);  // not reached: --help-all prints and exits
 }
 
 }  // namespace
 
 bool ZelvanApp::WantsOnlyText(int argc, char** argv) {
-  QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   QCommandLineParser parser;
-  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);  // -platform, as Qt has them
-  DescribeOptions(parser);
-  parser.parse(arguments);
-  const QStringList unknown = parser.unknownOptionNames();
-  const bool foreign = std::any_of(unknown.begin(), unknown.end(), [](const QString& n) { return !IsQtOption(n); });
-  return foreign || !ArgumentProblem(parser).empty() || parser.isSet(QStringLiteral("version")) ||
+  DescribeTextOptions(parser);
+  const bool wellFormed = parser.parse(Arguments(argc, argv));  // no unknown option, no value missing
+  return !wellFormed || !ArgumentProblem(parser).empty() || parser.isSet(QStringLiteral("version")) ||
          parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"));
 }
 
-// The answers are English in any locale, as the other programs' are; the
-// offscreen platform gives Qt's own options for --help-all without a display.
+// The answers are English in any locale, as the other programs' are. A core
+// application object, not a windowed one: no platform plugin is loaded, so
+// nothing about displays or runtime folders is said before the answer.
 void ZelvanApp::AnswerOnTerminal(int& argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  app.setApplicationVersion(QString::fromLatin1(zelvan::kVersion));
   QCommandLineParser parser;
-  DescribeOptions(parser);
+  DescribeTextOptions(parser);
+  if (parser.parse(Arguments(argc, argv)) && parser.isSet(QStringLiteral("help-all"))) AnswerHelpAll(argc, argv);
+  QCoreApplication app(argc, argv);
+  app.setApplicationVersion(QString::fromLatin1(zelvan::kVersion));
   parser.process(app);  // help, version or an unknown option: prints and exits
   std::fprintf(stderr, "zelvan: %s\n", ArgumentProblem(parser).c_str());
   std::exit(2);

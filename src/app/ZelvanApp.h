@@ -34,14 +34,16 @@ class ZelvanApp final : public QApplication {
 
   UiLanguage::Language Language() const { return language_; }
 
-  // True when the command line asks for help or the version, or names an
-  // option or a language the program does not know: then AnswerOnTerminal
-  // runs instead of the console, so no display is needed.
+  // True when the command line asks for help or the version, names an
+  // option or a language the program does not know, or lacks an option's
+  // value: then AnswerOnTerminal runs instead of the console, so no display
+  // is needed.
   static bool WantsOnlyText(int argc, char** argv);
 
   // Prints the help, the version or what is wrong with the command line
-  // and exits: 0 for help and version, 1 for an unknown option, 2 for an
-  // unknown language or a refused publishing option. Needs no display.
+  // and exits: 0 for help and version, 1 for an unknown option or a missing
+  // value, 2 for an unknown language or a refused publishing option. Needs
+  // no display and prints nothing but the answer.
   [[noreturn]] static void AnswerOnTerminal(int& argc, char** argv);
 
  private:

@@ -58,8 +58,10 @@ void ConsolePublishingTest::OptionsAreReadFromTheWholeCommandLine_data() {
                        << "mqtt://h/z" << "hall1" << "";
   QTest::newRow("a bad URL") << QStringList{"--mqtt", "http://h/z"} << "" << ""
                              << "--mqtt needs a URL as mqtt://[USER[:PASSWORD]@]HOST[:PORT]/PREFIX or mqtts://...";
-  QTest::newRow("a name without a broker") << QStringList{"--name", "hall1"} << "" << "hall1"
-                                           << "--name needs --mqtt URL";
+  // Without --mqtt, --name is X11's instance name only.
+  QTest::newRow("a name without a broker") << QStringList{"--name", "hall1"} << "" << "" << "";
+  QTest::newRow("attempts without a broker") << QStringList{"--mqtt-attempts"} << "" << ""
+                                             << "--mqtt-attempts needs --mqtt URL";
   QTest::newRow("a CA for plain MQTT") << QStringList{"--mqtt", "mqtt://h/z", "--mqtt-ca", "/etc/hostname"}
                                        << "mqtt://h/z" << "" << "--mqtt-ca needs an mqtts:// URL";
 }
