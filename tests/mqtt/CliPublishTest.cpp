@@ -140,6 +140,21 @@ TEST_F(CliPublishTest, AKilledRunLeavesOfflineAsItsLastWill) {
   EXPECT_EQ(reader.Count(std::string(kLine) + "1/stats"), 0u) << "a clean stop sends its figures";
 }
 
+TEST(CliPublishLost, APortThatHangsUpIsLostOnTheBrokerThenOfflineAtTheEnd) {
+  BrokerProcess broker;
+  ASSERT_TRUE(broker.Running()) << broker.Log();
+  SimProcess sim({"--steady", "--hangup-after", "8"});
+  ASSERT_TRUE(sim.Started());
+  MqttReader reader(broker.Port(), "z/#");
+  ASSERT_TRUE(reader.Subscribed());
+  const CliResult r = e2e::RunCli(PollArgs(sim, broker.Url("z")), kCliTimeoutMs);
+  ASSERT_TRUE(r.finished);
+  EXPECT_EQ(r.exitCode, 3);
+  ASSERT_TRUE(reader.WaitFor([](const auto& m) { return Has(m, "z/bench/status", "offline"); }));
+  EXPECT_EQ(reader.Payloads("z/bench/status"), (std::vector<std::string>{"online", "lost", "offline"}));
+  EXPECT_EQ(reader.Count("z/bench/1/values"), 8u);
+}
+
 // frames.csv's rows: when each attempt was written (ms of the UTC day) and
 // which attempt of its transaction it was.
 struct Frame {
