@@ -68,6 +68,9 @@ void CliMqtt::Told(const MqttStatus& status) {
 
 void CliMqtt::Finish() {
   if (!publisher_) return;
+  // A run that ends because the port went may end before the port's own
+  // news of it has reached the subscribers.
+  if (subscribed_ && core_.LinkLost()) publisher_->OnLinkLost(core_.NowUtcMs());
   if (subscribed_) core_.Unsubscribe(*publisher_);
   subscribed_ = false;
   const MqttStatus before = publisher_->Status();

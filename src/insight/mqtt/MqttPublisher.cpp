@@ -65,7 +65,12 @@ void MqttPublisher::OnAttempt(const AttemptRecord& record) {
   StatsFor(record.address).OnAttempt(record);
   lastAddress_ = record.address;
   lastLate_ = record.result == ParseResult::kOk && !AnswerInfoFits(record.command, record.answer.size());
-  if (lineLost_.exchange(false)) queue_.Push({kMqttOnline, record.address, false, true});
+  // The line is back once something answers on it again: the attempt under
+  // way when the port went, and any made on the dead port, end unanswered.
+  if (!record.answer.empty() && lineLost_.exchange(false)) {
+    queue_.Push({kMqttOnline, record.address, false, true});
+    lostTold_ = false;
+  }
   if (settings_.attempts) queue_.Push({record, record.address, lastLate_, false});
 }
 
@@ -77,6 +82,7 @@ void MqttPublisher::OnDecoded(const DecodedAnswer& answer) {
 // "lost" is queued before the flag is raised, so that an attempt on the
 // line worker meanwhile can only put "online" after it.
 void MqttPublisher::OnLinkLost(int64_t) {
+  if (lostTold_.exchange(true)) return;
   queue_.Push({kMqttLost, 0, false, true});
   lineLost_ = true;
 }
