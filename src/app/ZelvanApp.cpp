@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QtGlobal>
 #include <atomic>
 #include <chrono>
@@ -28,7 +29,8 @@ QCommandLineOption PortOption() {
 
 QCommandLineOption LanguageOption() {
   return QCommandLineOption(QStringList{QStringLiteral("lang")},
-                            QStringLiteral("The windows' language: en or zh (default: from the locale, else zh)."),
+                            QStringLiteral("The windows' language: en or zh, remembered for later runs "
+                                           "(default: the one last given, else from the locale, else zh)."),
                             QStringLiteral("LANG"));
 }
 
@@ -120,10 +122,42 @@ QString EnvironmentValue(const char* name) { return qEnvironmentVariable(name); 
 ZelvanApp::ZelvanApp(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationVersion(QString::fromLatin1(zelvan::kVersion));
   setFont(zelvan::TemplateFont::Song(10));
+  loaded_ = store_.Load();
+  ReportTrouble();
   // Before any window exists: every text is translated as it is made.
-  language_ = UiLanguage::Choose(LanguageArgument(arguments()), EnvironmentValue);
+  languageOption_ = LanguageArgument(arguments());
+  language_ = UiLanguage::Choose(languageOption_, loaded_.state.language, EnvironmentValue);
   QLocale::setDefault(UiLanguage::Locale(language_));
   UiLanguage::Install(language_, programTexts_, qtTexts_);
+}
+
+// A settings file that cannot be used is no reason not to start: a note,
+// and the defaults.
+void ZelvanApp::ReportTrouble() const {
+  const QByteArray path = QFile::encodeName(store_.Path());
+  switch (loaded_.trouble) {
+    case SettingsStore::Trouble::kNone: break;
+    case SettingsStore::Trouble::kUnreadable:
+      std::fprintf(stderr, "zelvan: cannot read the settings in %s; starting without them, and not saving them\n",
+                   path.constData());
+      break;
+    case SettingsStore::Trouble::kNotSettings:
+      std::fprintf(stderr, "zelvan: %s is not a settings file; starting without it, and replacing it at exit\n",
+                   path.constData());
+      break;
+  }
+  for (const QString& key : loaded_.ignoredKeys)
+    std::fprintf(stderr, "zelvan: ignoring %s in %s: not a value it can take\n", qPrintable(key), path.constData());
+}
+
+// The language is remembered only as --lang gave it: without, the next run
+// follows the locale as before, or what an earlier --lang said.
+void ZelvanApp::SaveSettings(const ZelvanDlg& console) const {
+  if (loaded_.trouble == SettingsStore::Trouble::kUnreadable) return;  // not ours to overwrite unseen
+  RememberedState state = console.Remembered();
+  if (UiLanguage::FromOption(languageOption_)) state.language = languageOption_;
+  if (!store_.Save(state))
+    std::fprintf(stderr, "zelvan: cannot save the settings to %s\n", QFile::encodeName(store_.Path()).constData());
 }
 
 QString ZelvanApp::LanguageArgument(const QStringList& arguments) {
@@ -231,6 +265,7 @@ int ZelvanApp::Run(const zelvan::MqttOptions& publishing) {
   }
 
   ZelvanDlg console;
+  console.Restore(loaded_.state);
   const QString port = parser.value(QStringLiteral("port"));
   if (!port.isEmpty()) console.SetPortName(port);
   if (publishing.Enabled() && !StartPublishing(console, publishing)) return 2;
@@ -242,5 +277,7 @@ int ZelvanApp::Run(const zelvan::MqttOptions& publishing) {
   const QString dump = EnvironmentValue("ZELVAN_UI_DUMP");
   if (!dump.isEmpty()) new UiStateDump(dump, &console);
   console.show();
-  return exec();
+  const int code = exec();
+  SaveSettings(console);
+  return code;
 }

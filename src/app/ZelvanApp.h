@@ -1,6 +1,7 @@
 // The application: sets the windows' font and their language (Chinese, or
 // English when asked; Qt's texts and dates follow), runs the console until
-// it closes, and ends.
+// it closes, and ends. What the user left in one run is there in the next
+// (SettingsStore, in the user's configuration folder).
 #pragma once
 
 #include <QApplication>
@@ -8,8 +9,11 @@
 #include <QStringList>
 #include <QTranslator>
 
+#include "app/SettingsStore.h"
 #include "app/UiLanguage.h"
 #include "insight/mqtt/MqttOptions.h"
+
+class ZelvanDlg;
 
 class ZelvanApp final : public QApplication {
   Q_OBJECT
@@ -47,6 +51,12 @@ class ZelvanApp final : public QApplication {
   [[noreturn]] static void AnswerOnTerminal(int& argc, char** argv);
 
  private:
+  void ReportTrouble() const;
+  void SaveSettings(const ZelvanDlg& console) const;
+
+  SettingsStore store_{SettingsStore::DefaultPath()};
+  SettingsStore::Loaded loaded_;
+  QString languageOption_;  // --lang's value
   UiLanguage::Language language_ = UiLanguage::Language::kChinese;
   QTranslator programTexts_;
   QTranslator qtTexts_;

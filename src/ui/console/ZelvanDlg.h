@@ -15,6 +15,7 @@
 
 #include "ui/windows/AlarmCheckDlg.h"
 #include "ui/console/ConsoleViewAdapter.h"
+#include "ui/console/RememberedState.h"
 #include "ui/windows/DataMonitDlg.h"
 #include "ui/common/SubWindowPlacer.h"
 #include "ui/console/UiCallQueue.h"
@@ -98,6 +99,11 @@ class ZelvanDlg : public QDialog {
   // closes, the broker's state shown beside the recording's; `where` names
   // the broker and the topics.
   void Publish(std::unique_ptr<zelvan::MqttPublisher> publisher, const QString& where);
+  // What an earlier run left, and what this one leaves for the next.
+  void Restore(const RememberedState& state);
+  RememberedState Remembered() const;
+  // The port box lists the adapters found under `devDir` (/dev by default).
+  void SetDeviceFolder(const QString& devDir);
   // Writes a log's text to `path` as UTF-8; false (and a message box) when
   // the file cannot be written.
   bool SaveLogTo(int logId, const QString& path);
@@ -228,6 +234,10 @@ class ZelvanDlg : public QDialog {
   ConsoleInsights* insights_ = nullptr;  // child of this window
   std::unique_ptr<zelvan::MqttPublisher> publisher_;
   SubWindowPlacer placer_{*this};
+  RememberedState restored_;
+  QStringList recentPorts_;  // most recent first
+  QString recordFolder_;     // where the folder dialog starts
+  QString devDir_ = QStringLiteral("/dev");
   int busyDepth_ = 0;
   bool closePending_ = false;
   int pendingResult_ = Rejected;
