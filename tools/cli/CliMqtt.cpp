@@ -12,6 +12,8 @@ using std::chrono::milliseconds;
 // A broker on the plant's network answers within this; a run that does not
 // insist on the broker waits no longer before its first transaction.
 constexpr milliseconds kStartWait{3000};
+// How often that wait looks for a signal.
+constexpr milliseconds kStopLook{100};
 
 void Say(const std::string& sentence) {
   // One call, so a line from the publisher's thread is never split.
@@ -20,7 +22,8 @@ void Say(const std::string& sentence) {
 
 }  // namespace
 
-bool CliMqtt::Start(const MqttOptions& options, const std::string& devicePath) {
+bool CliMqtt::Start(const MqttOptions& options, const std::string& devicePath,
+                    const std::function<bool()>& stopped) {
   MqttSettings settings;
   std::string error;
   if (!options.Prepare(devicePath, MqttUrl::ProcessEnv, settings, error)) {
@@ -33,7 +36,12 @@ bool CliMqtt::Start(const MqttOptions& options, const std::string& devicePath) {
   // --mqtt-required waits for the first attempt's end, whatever it takes.
   const milliseconds wait =
       options.required ? settings.connectTimeout + milliseconds(1000) : kStartWait;
-  const MqttStatus first = publisher_->WaitForFirstOutcome(wait);
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  MqttStatus first = publisher_->Status();
+  while (first.state == MqttState::kConnecting && std::chrono::steady_clock::now() < deadline) {
+    if (stopped()) return true;  // the command ends at once, nothing sent
+    first = publisher_->WaitForFirstOutcome(kStopLook);
+  }
   const bool connected = first.state == MqttState::kConnected;
   if (!connected && options.required) {
     Say("the run needs the broker (--mqtt-required), but " + MqttProblemText(first, target_));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,8 +24,11 @@ class CliMqtt {
 
   // Starts publishing the line on the port `devicePath`. False (the reason
   // on stderr) when the run must not go on: the CA file cannot be read, or
-  // --mqtt-required and the broker was not reached.
-  bool Start(const MqttOptions& options, const std::string& devicePath);
+  // --mqtt-required and the broker was not reached. The wait for the
+  // broker's first answer ends early when `stopped` turns true (a signal:
+  // the run then ends as any run a signal ends).
+  bool Start(const MqttOptions& options, const std::string& devicePath,
+             const std::function<bool()>& stopped);
   // Leaves the core, then gives the publisher its bounded moment to send
   // what waits, the final figures and "offline". Once; later calls do nothing.
   void Finish();

@@ -86,7 +86,8 @@ int RunOnPort(const zelvan::cli::CliOptions& options, zelvan::ConsoleCore& core,
   using namespace zelvan;
   using namespace zelvan::cli;
   CliMqtt mqtt(core);
-  if (options.mqtt.Enabled() && !mqtt.Start(options.mqtt, SerialLink::DevicePath(options.port))) {
+  if (options.mqtt.Enabled() && !mqtt.Start(options.mqtt, SerialLink::DevicePath(options.port),
+                                             [&stop] { return stop.Requested(); })) {
     return kExitUsageOrPort;
   }
   CliRecording recording(core);
