@@ -14,7 +14,6 @@
 #include "app/UiStateDump.h"
 #include "insight/mqtt/MqttMessages.h"
 #include "insight/mqtt/MqttPublisher.h"
-#include "link/serial/SerialLink.h"
 #include "ui/common/TemplateFont.h"
 #include "ui/console/ZelvanDlg.h"
 #include "util/Version.h"
@@ -87,8 +86,7 @@ bool StartPublishing(ZelvanDlg& console, const zelvan::MqttOptions& options) {
   using namespace zelvan;
   MqttSettings settings;
   std::string error;
-  const std::string port = SerialLink::DevicePath(console.PortName().toLocal8Bit().toStdString());
-  if (!options.Prepare(port, MqttUrl::ProcessEnv, settings, error)) {
+  if (!options.Prepare(console.PortName().toLocal8Bit().toStdString(), MqttUrl::ProcessEnv, settings, error)) {
     std::fprintf(stderr, "zelvan: %s\n", error.c_str());
     return false;
   }

@@ -91,7 +91,7 @@ TEST_F(MqttPublisherTest, EveryTopicCarriesItsMessagesForALineSession) {
   Transaction(*publisher, 0x42);
   publisher->OnAttempt(Attempt(0x42, ParseResult::kNoFrame));  // no answer
   Transaction(*publisher, 0x82, {2});                          // 1 cleared, 2 raised
-  publisher->OnLinkLost(0);
+  publisher->OnPort(PortEvent{PortChange::kLost, "/dev/ttyUSB0", 0, {}});
   publisher->OnAttempt(Attempt(0x43, ParseResult::kNoFrame));  // on the dead port: not back
   Transaction(*publisher, 0x42);  // the line is back
 

@@ -22,40 +22,41 @@ void Say(const std::string& sentence) {
 
 }  // namespace
 
-bool CliMqtt::Start(const MqttOptions& options, const std::string& devicePath,
+bool CliMqtt::Start(const MqttOptions& options, const std::string& portName,
                     const std::function<bool()>& stopped) {
   MqttSettings settings;
   std::string error;
-  if (!options.Prepare(devicePath, MqttUrl::ProcessEnv, settings, error)) {
+  if (!options.Prepare(portName, MqttUrl::ProcessEnv, settings, error)) {
     Say(error);
     return false;
   }
   target_ = settings.target;
   settings.stateChanged = [this](const MqttStatus& status) { Told(status); };
-  publisher_ = std::make_unique<MqttPublisher>(settings);
+  auto publisher = std::make_unique<MqttPublisher>(settings);
   // --mqtt-required waits for the first attempt's end, whatever it takes.
   const milliseconds wait =
       options.required ? settings.connectTimeout + milliseconds(1000) : kStartWait;
   const auto deadline = std::chrono::steady_clock::now() + wait;
-  MqttStatus first = publisher_->Status();
-  while (first.state == MqttState::kConnecting && std::chrono::steady_clock::now() < deadline) {
-    if (stopped()) return true;  // the command ends at once, nothing sent
-    first = publisher_->WaitForFirstOutcome(kStopLook);
-  }
+  MqttStatus first = publisher->Status();
+  // A signal meanwhile: the command ends at once, nothing sent.
+  while (first.state == MqttState::kConnecting && std::chrono::steady_clock::now() < deadline &&
+         !stopped())
+    first = publisher->WaitForFirstOutcome(kStopLook);
   const bool connected = first.state == MqttState::kConnected;
   if (!connected && options.required) {
     Say("the run needs the broker (--mqtt-required), but " + MqttProblemText(first, target_));
-    publisher_.reset();
     return false;
   }
   saidConnected_ = connected;
-  if (!connected)
+  if (!connected && first.state != MqttState::kConnecting)
     Say("cannot publish yet: " + MqttProblemText(first, target_) +
         "; the run goes on and the broker is tried again with backoff");
+  if (first.state == MqttState::kConnecting && !stopped())
+    Say("cannot publish yet: " + MqttProblemText(first, target_) +
+        "; the run goes on and publishes once it does");
   started_ = true;
-  Told(publisher_->Status());  // a change between the wait and now
-  core_.Subscribe(*publisher_);
-  subscribed_ = true;
+  Told(publisher->Status());  // a change between the wait and now
+  core_.Insights().AttachPublisher(std::move(publisher));
   return true;
 }
 
@@ -75,23 +76,23 @@ void CliMqtt::Told(const MqttStatus& status) {
 }
 
 void CliMqtt::Finish() {
-  if (!publisher_) return;
-  // A run that ends because the port went may end before the port's own
-  // news of it has reached the subscribers.
-  if (subscribed_ && core_.LinkLost()) publisher_->OnLinkLost(core_.NowUtcMs());
-  if (subscribed_) core_.Unsubscribe(*publisher_);
-  subscribed_ = false;
-  const MqttStatus before = publisher_->Status();
+  if (core_.Insights().Publisher() == nullptr) return;
+  // Records still on their way to the stream, such as the loss of the port
+  // that ended the run, reach the publisher first.
+  core_.Drain();
+  const std::unique_ptr<MqttPublisher> publisher = core_.Insights().DetachPublisher();
+  if (!publisher) return;
+  const MqttStatus before = publisher->Status();
   lastState_ = before.state;
   lastReason_ = before.reason;
   started_ = false;  // the stop's own changes are no news
-  publisher_->Stop();
-  final_ = publisher_->Status();
-  publisher_.reset();
+  publisher->Stop();
+  final_ = publisher->Status();
+  finished_ = true;
 }
 
 std::string CliMqtt::ReportJson() const {
-  if (publisher_ || final_.state != MqttState::kStopped) return {};
+  if (!finished_) return {};
   return std::string("{\"state\": \"") + MqttStateName(lastState_) +
          "\", \"reason\": " + JsonReport::Quote(lastReason_) +
          ", \"everConnected\": " + (final_.everConnected ? "true" : "false") +

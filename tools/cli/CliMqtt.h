@@ -1,5 +1,5 @@
-// --mqtt URL for the command line: a publisher subscribed to the core for
-// the whole run. A broker that cannot be reached at the start is a warning
+// --mqtt URL for the command line: a publisher among the core's standard
+// subscribers for the whole run. A broker that cannot be reached at the start is a warning
 // on stderr and the run goes on (the publisher keeps trying with backoff),
 // unless --mqtt-required; later losses and returns are told on stderr too.
 #pragma once
@@ -22,12 +22,12 @@ class CliMqtt {
   CliMqtt(const CliMqtt&) = delete;
   CliMqtt& operator=(const CliMqtt&) = delete;
 
-  // Starts publishing the line on the port `devicePath`. False (the reason
+  // Starts publishing the line on the port named `portName`. False (the reason
   // on stderr) when the run must not go on: the CA file cannot be read, or
   // --mqtt-required and the broker was not reached. The wait for the
   // broker's first answer ends early when `stopped` turns true (a signal:
   // the run then ends as any run a signal ends).
-  bool Start(const MqttOptions& options, const std::string& devicePath,
+  bool Start(const MqttOptions& options, const std::string& portName,
              const std::function<bool()>& stopped);
   // Leaves the core, then gives the publisher its bounded moment to send
   // what waits, the final figures and "offline". Once; later calls do nothing.
@@ -41,8 +41,7 @@ class CliMqtt {
 
   ConsoleCore& core_;
   MqttTarget target_;
-  std::unique_ptr<MqttPublisher> publisher_;
-  bool subscribed_ = false;
+  bool finished_ = false;
   MqttState lastState_ = MqttState::kConnecting;  // before the stop
   std::string lastReason_;
   MqttStatus final_;

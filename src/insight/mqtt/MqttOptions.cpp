@@ -17,7 +17,7 @@ constexpr MqttOptionSpec kTable[] = {
      "publish values, alarms and statistics to an MQTT broker: "
      "mqtt://[USER[:PASSWORD]@]HOST[:PORT]/PREFIX, or mqtts://... for TLS; a password not in the "
      "URL is read from ZELVAN_MQTT_PASSWORD"},
-    {"--name", "NAME", "the line's name in the topics (default: the port's name without /dev/)"},
+    {"--name", "NAME", "the line's name in the topics (default: the port's name as given, without /dev/)"},
     {"--mqtt-ca", "FILE",
      "with mqtts://, trust the CA certificates in FILE instead of the system's"},
     {"--mqtt-attempts", nullptr, "publish every attempt as well, on PREFIX/LINE/ADDRESS/attempts"},
@@ -145,14 +145,14 @@ bool MqttOptions::Check(std::string& error) const {
   return true;
 }
 
-bool MqttOptions::Prepare(const std::string& devicePath, const MqttUrl::EnvRead& env,
+bool MqttOptions::Prepare(const std::string& portName, const MqttUrl::EnvRead& env,
                           MqttSettings& out, std::string& error) const {
   if (!caFile.empty() && access(caFile.c_str(), R_OK) != 0) {
     error = "cannot read the CA file " + caFile + ": " + std::strerror(errno);
     return false;
   }
   out.target = MqttUrl::Parse(url, env).target;
-  out.line = name.empty() ? devicePath : name;
+  out.line = name.empty() ? portName : name;
   out.caFile = caFile;
   out.attempts = attempts;
   out.qos = qos;

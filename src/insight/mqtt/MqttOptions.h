@@ -42,10 +42,10 @@ class MqttOptions {
   bool Check(std::string& error) const;
 
   bool Enabled() const { return !url.empty(); }
-  // The publisher's settings for the line on the port `devicePath` (a name
-  // given with --name wins); the password comes from `env` when the URL has
-  // none. False, with `error`, when the CA file cannot be read.
-  bool Prepare(const std::string& devicePath, const MqttUrl::EnvRead& env, MqttSettings& out,
+  // The publisher's settings for the line on the port named `portName` (a
+  // name given with --name wins); the password comes from `env` when the URL
+  // has none. False, with `error`, when the CA file cannot be read.
+  bool Prepare(const std::string& portName, const MqttUrl::EnvRead& env, MqttSettings& out,
                std::string& error) const;
 
   std::string url;

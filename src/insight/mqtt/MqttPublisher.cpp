@@ -65,11 +65,11 @@ void MqttPublisher::OnAttempt(const AttemptRecord& record) {
   StatsFor(record.address).OnAttempt(record);
   lastAddress_ = record.address;
   lastLate_ = record.result == ParseResult::kOk && !AnswerInfoFits(record.command, record.answer.size());
-  // The line is back once something answers on it again: the attempt under
-  // way when the port went, and any made on the dead port, end unanswered.
-  if (!record.answer.empty() && lineLost_.exchange(false)) {
+  // The line is back once something answers on it again: an attempt on
+  // the dead port ends unanswered.
+  if (lineLost_ && !record.answer.empty()) {
+    lineLost_ = false;
     queue_.Push({kMqttOnline, record.address, false, true});
-    lostTold_ = false;
   }
   if (settings_.attempts) queue_.Push({record, record.address, lastLate_, false});
 }
@@ -79,12 +79,11 @@ void MqttPublisher::OnDecoded(const DecodedAnswer& answer) {
   queue_.Push({answer, lastAddress_, lastLate_, keep});
 }
 
-// "lost" is queued before the flag is raised, so that an attempt on the
-// line worker meanwhile can only put "online" after it.
-void MqttPublisher::OnLinkLost(int64_t) {
-  if (lostTold_.exchange(true)) return;
-  queue_.Push({kMqttLost, 0, false, true});
-  lineLost_ = true;
+void MqttPublisher::OnPort(const PortEvent& event) {
+  const bool lost = event.change == PortChange::kLost;
+  if (lost == lineLost_ || (!lost && event.change != PortChange::kOpened)) return;
+  lineLost_ = lost;
+  queue_.Push({lost ? kMqttLost : kMqttOnline, 0, false, true});
 }
 
 CommandStats& MqttPublisher::StatsFor(uint8_t address) {

@@ -47,9 +47,9 @@ class MqttPublisher final : public AttemptSubscriber {
   // Line worker: queue and return.
   void OnAttempt(const AttemptRecord& record) override;
   void OnDecoded(const DecodedAnswer& answer) override;
-  // May come from another thread than the line worker's; a second telling
-  // of the same loss is no news.
-  void OnLinkLost(int64_t utcMs) override;
+  // The port's changes, in the records' order: "lost" when it goes by
+  // itself, "online" again once it is opened anew or answers.
+  void OnPort(const PortEvent& event) override;
 
  private:
   struct Item {
@@ -83,8 +83,7 @@ class MqttPublisher final : public AttemptSubscriber {
   uint8_t lastAddress_ = 0;
   bool lastLate_ = false;
   std::map<uint8_t, AlarmFlags> lastAlarms_;
-  std::atomic<bool> lineLost_{false};
-  std::atomic<bool> lostTold_{false};  // "lost" queued, and no "online" since
+  bool lineLost_ = false;  // "lost" queued, and no "online" since
 
   mutable std::mutex statsMutex_;  // the map only; each CommandStats locks itself
   std::map<uint8_t, std::unique_ptr<CommandStats>> stats_;

@@ -95,9 +95,10 @@ class ZelvanDlg : public QDialog {
   // Presets the port box (the demo's --port).
   void SetPortName(const QString& name);
   QString PortName() const;
-  // Publishes the console's records through `publisher` until the console
-  // closes, the broker's state shown beside the recording's; `where` names
-  // the broker and the topics.
+  // Publishes the console's records through `publisher`, one more of the
+  // core's standard subscribers, until the console closes, the broker's
+  // state shown beside the recording's; `where` names the broker and the
+  // topics.
   void Publish(std::unique_ptr<zelvan::MqttPublisher> publisher, const QString& where);
   // What an earlier run left, and what this one leaves for the next.
   void Restore(const RememberedState& state);
@@ -232,7 +233,6 @@ class ZelvanDlg : public QDialog {
   QPointer<DataMonitDlg> dataWindow_;
   QPointer<AlarmCheckDlg> alarmWindow_;
   ConsoleInsights* insights_ = nullptr;  // child of this window
-  std::unique_ptr<zelvan::MqttPublisher> publisher_;
   SubWindowPlacer placer_{*this};
   RememberedState restored_;
   QStringList recentPorts_;  // most recent first
