@@ -230,7 +230,10 @@ CommStats ConsoleCore::StatsSnapshot() { return protocol_.StatsSnapshot(); }
 
 // --- ProtocolOwner ---
 
-int ConsoleCore::ReadAddress() { return ReadDialogInt(view_.ReadAddressText()); }
+int ConsoleCore::ReadAddress() {
+  if (addressOverride_) return *addressOverride_;
+  return ReadDialogInt(view_.ReadAddressText());
+}
 
 int ConsoleCore::PrepareInfo(uint8_t cid2) {
   std::lock_guard<std::mutex> lock(recordsMutex_);

@@ -102,6 +102,10 @@ class ConsoleCore : public ProtocolOwner, public UnitAccess {
   bool FastModeOn() const { return fast_.load(); }
   // On: an answer counts only when its ADR is the address asked (a scan).
   void CheckAnswerAddress(bool on) { protocol_.CheckAnswerAddress(on); }
+  // Line worker only, within one job: its transactions go to `address`
+  // instead of the address box's, until cleared (a test plan speaks to
+  // each unit of its line in turn while the box keeps what was typed).
+  void UseAddress(std::optional<uint8_t> address) { addressOverride_ = address; }
 
   // --- records: copies for readers, edits for the windows' writers ---
   DeviceRecords Snapshot() const override;
@@ -179,6 +183,7 @@ class ConsoleCore : public ProtocolOwner, public UnitAccess {
   std::atomic<int> pollGapMs_{0};
   std::atomic<int> pollFailures_{0};
   bool polledOnce_ = false;  // line worker only
+  std::optional<uint8_t> addressOverride_;  // line worker only
   LineWorker worker_;  // last: it ends before anything it uses goes
 };
 

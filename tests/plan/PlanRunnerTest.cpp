@@ -24,9 +24,10 @@ Plan Read(const std::string& text) {
 class FakePrompt : public PlanPrompt {
  public:
   bool Attached() const override { return true; }
-  void Ask(const std::string& unit, const std::string& text) override {
+  bool Ask(const std::string& unit, const std::string& text) override {
     asked.push_back(unit + ": " + text);
     if (onAsk) onAsk();
+    return true;
   }
   std::vector<std::string> asked;
   std::function<void()> onAsk;

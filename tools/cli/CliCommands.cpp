@@ -36,6 +36,7 @@ int CliCommands::Run(const CliOptions& options) {
     case CliCommand::kSetClock: return SetClock(options);
     case CliCommand::kPower: return Power(options.powerOn);
     case CliCommand::kScan: return CliScan(core_, view_, [this] { return Ready(); }).Run(options);
+    case CliCommand::kTest:  // runs on lines of its own (CliPlanRun)
     case CliCommand::kNone: break;
   }
   return 1;

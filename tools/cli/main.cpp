@@ -11,6 +11,7 @@
 #include "CliCommands.h"
 #include "CliConsoleView.h"
 #include "CliOptions.h"
+#include "CliPlanRun.h"
 #include "CliRecording.h"
 #include "JsonReport.h"
 #include "RunStop.h"
@@ -122,6 +123,7 @@ int main(int argc, char** argv) {
     case ParseStatus::kUsage: return Usage(error);
     case ParseStatus::kOk: break;
   }
+  if (options.command == CliCommand::kTest) return CliPlanRun(options, signals, stdout).Run();
   SystemUtcClock clock;
   RunStop stop(signals);
   CliConsoleView view(options, stdout, stop);
