@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "plan/StepLine.h"
+
 namespace zelvan::plan {
 
 namespace {
@@ -28,11 +30,12 @@ std::string PlanTable::Header() { return Row("UNIT", "STEP", "", "MEASURED", "TI
 // transactions was answered goes without saying when there is more.
 std::string PlanTable::Measured(const StepOutcome& step) {
   bool measured = false;
-  for (const ExpectationOutcome& check : step.checks) measured = measured || check.name != "answer";
+  for (const ExpectationOutcome& check : step.checks)
+    measured = measured || !StepLine::IsAnswerCheck(check);
   std::string text;
   for (const ExpectationOutcome& check : step.checks) {
     if (step.verdict == Verdict::kFail && check.verdict != Verdict::kFail) continue;
-    if (measured && check.name == "answer" && check.verdict == Verdict::kPass) continue;
+    if (measured && StepLine::IsAnswerCheck(check) && check.verdict == Verdict::kPass) continue;
     if (!text.empty()) text += ", ";
     text += check.name + "=" + check.measured;
     if (check.verdict == Verdict::kFail) return text + " (expected " + check.expected + ")";
