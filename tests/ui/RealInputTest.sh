@@ -239,6 +239,23 @@ xdotool key Escape
 wait_for "Escape to close the real-time window" gone DataMonitDlg
 shown ZelvanDlg && alive || fail "Escape in the real-time window closed the console"
 
+# 测试计划: a plan typed into its box, started, run to its end on the
+# console's port, and the window closed.
+printf '[[step]]\nname = "analog"\nkind = "read"\ncommand = "0x42"\n' >"$work/plan.toml"
+click ZelvanDlg 2006
+wait_for "the plan window" shown PlanDlg
+wait_for "the plan window to take the focus" active PlanDlg
+click PlanDlg planPath
+wait_for "a click to focus the plan's file box" is PlanDlg planPath focus 1
+xdotool type --delay 20 "$work/plan.toml"
+wait_for "the plan's path typed" text_is PlanDlg planPath "$work/plan.toml"
+click PlanDlg start
+wait_for "the plan to run to its end" is PlanDlg save enabled 1
+is PlanDlg start enabled 1 || fail "开始 stays disabled after the run"
+close_box PlanDlg
+wait_for "the plan window to close" gone PlanDlg
+shown ZelvanDlg && alive || fail "closing the plan window closed the console"
+
 # The same while 参数设置 holds the console: the windows opened before it
 # take clicks and keys, and the console takes none.
 click ZelvanDlg 2001
