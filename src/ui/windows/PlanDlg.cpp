@@ -89,6 +89,7 @@ void PlanDlg::BuildControls() {
   for (const char* head : kColumns) heads << tr(head);
   table_->setHorizontalHeaderLabels(heads);
   table_->verticalHeader()->setVisible(false);
+  table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setWordWrap(false);  // a row a line; the whole text is the cell's tool tip
@@ -252,6 +253,12 @@ void PlanDlg::ShowState(const zelvan::plan::PlanProgress& progress) {
   stop_->setEnabled(progress.running);
   save_->setEnabled(progress.finished);
   if (!progress.finished) return;
+  // Where to look first once it is over: the first failure.
+  for (int row = 0; row < table_->rowCount(); ++row) {
+    if (table_->item(row, kResult)->text() != QLatin1String("FAIL")) continue;
+    table_->scrollToItem(table_->item(row, kUnit), QAbstractItemView::PositionAtTop);
+    break;
+  }
   const zelvan::plan::PlanTotals totals = zelvan::plan::Totals(progress.report);
   const int status = zelvan::plan::PlanExitStatus(progress.report);
   QString text = tr("%1 个单元中 %2 个通过。").arg(totals.units).arg(totals.unitsPassed);
