@@ -259,6 +259,10 @@ bool CliOptions::TakeCommand(const std::vector<std::string>& words, std::string&
   }
   const std::string& verb = words[0];
   const size_t argc = words.size() - 1;
+  if (verb != "test" && addresses.size() > 1) {
+    error = "--address takes a list only with test";
+    return false;
+  }
   if (verb == "send" && argc == 1) {
     command = CliCommand::kSend;
     if (ParseCommandCode(words[1], code)) return true;
@@ -272,10 +276,6 @@ bool CliOptions::TakeCommand(const std::vector<std::string>& words, std::string&
   if (verb == "poll") return TakePoll(words, error);
   if (verb == "scan") return TakeScan(words, error);
   if (verb == "test") return TakeTest(words, error);
-  if (addresses.size() > 1) {
-    error = "--address takes a list only with test";
-    return false;
-  }
   if (verb == "set-param" && argc == 2 && IsParamName(words[1])) return TakeSetParam(words, error);
   if (verb == "set-clock" && (argc == 0 || argc == 6)) return TakeSetClock(words, error);
   if (verb == "power" && argc == 1 && (words[1] == "on" || words[1] == "off")) {

@@ -30,6 +30,7 @@ void PlanStop::Watch() {
     pollfd p[2] = {{signals_.Fd(), POLLIN, 0}, {quit_.Fd(), POLLIN, 0}};
     if (poll(p, 2, -1) <= 0) continue;
     if ((p[1].revents & POLLIN) != 0) return;
+    if ((p[0].revents & (POLLERR | POLLNVAL)) != 0) return;  // no signal can come any more
     signalfd_siginfo info{};
     if (read(signals_.Fd(), &info, sizeof info) != static_cast<ssize_t>(sizeof info)) continue;
     if (++taken == 1) {
