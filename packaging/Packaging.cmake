@@ -1,22 +1,27 @@
-# Installation layout and the Debian package (cpack -G DEB, or
-# scripts/package.sh). Included from the top CMakeLists.txt when the windowed
-# console is built, since the package carries all three programs.
+# Installation layout and the two Debian packages (cpack -G DEB, or
+# scripts/package.sh): zelvan-tools carries the command-line console and the
+# simulated unit, which need no Qt, for test benches without a desktop;
+# zelvan carries the window and depends on zelvan-tools. Included from the
+# top CMakeLists.txt when the windowed console is built.
 include(GNUInstallDirs)
 
 set(ZELVAN_PACKAGE_MAINTAINER "Zelvan maintainers <maintainers@zelvan.example>"
-    CACHE STRING "Maintainer field of the Debian package and its changelog")
+    CACHE STRING "Maintainer field of the Debian packages and their changelog")
 
-install(TARGETS zelvan zelvan-cli zelvan-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/zelvan.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# Install components, one for each package.
+set(zelvan_console console)
+set(zelvan_tools tools)
+
+install(TARGETS zelvan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${zelvan_console})
+install(TARGETS zelvan-cli zelvan-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${zelvan_tools})
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/zelvan.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+        COMPONENT ${zelvan_console})
 install(FILES ${PROJECT_SOURCE_DIR}/res/icons/zelvan.svg
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT ${zelvan_console})
 foreach(size 16 24 32 48 64 128 256)
   install(FILES ${PROJECT_SOURCE_DIR}/res/icons/hicolor/${size}x${size}/apps/zelvan.png
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps COMPONENT ${zelvan_console})
 endforeach()
-# Named after the package, not after project() as CMAKE_INSTALL_DOCDIR is.
-set(zelvan_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/zelvan)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${zelvan_doc_dir})
 
 # Manual pages and the changelog go in gzipped without name or time stamp
 # (gzip -9n), as Debian policy asks.
@@ -35,9 +40,19 @@ foreach(source IN ITEMS ${PROJECT_SOURCE_DIR}/docs/man/zelvan.1 ${PROJECT_SOURCE
   list(APPEND zelvan_gz_outputs ${plain}.gz)
 endforeach()
 add_custom_target(zelvan_package_files ALL DEPENDS ${zelvan_gz_outputs})
-list(FILTER zelvan_gz_outputs EXCLUDE REGEX "changelog")
-install(FILES ${zelvan_gz_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${zelvan_gz_dir}/gz/changelog.gz DESTINATION ${zelvan_doc_dir})
+install(FILES ${zelvan_gz_dir}/gz/zelvan.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${zelvan_console})
+install(FILES ${zelvan_gz_dir}/gz/zelvan-cli.1.gz ${zelvan_gz_dir}/gz/zelvan-sim.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${zelvan_tools})
+
+# Each package has its own documentation folder, named after it (not after
+# project() as CMAKE_INSTALL_DOCDIR is), with the copyright and the changelog
+# of the source both are built from.
+set(zelvan_doc_components ${zelvan_console} ${zelvan_tools})
+set(zelvan_doc_packages zelvan zelvan-tools)
+foreach(component package IN ZIP_LISTS zelvan_doc_components zelvan_doc_packages)
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${zelvan_gz_dir}/gz/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
+endforeach()
 
 # cpack packages what is built; it must not start a build of everything
 # (scripts/package.sh builds just the packaged targets, and the package test
@@ -48,25 +63,46 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zelvan)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${ZELVAN_PACKAGE_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "test console for air-conditioning units on a serial line")
-string(CONCAT CPACK_PACKAGE_DESCRIPTION
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL ${zelvan_console} ${zelvan_tools})
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# The window: its own depends on top of what shlibdeps finds are the tools
+# of the same version (the component dependency below), the font the windows
+# are drawn in, Qt's own Chinese texts, and the platform plugins without which
+# no window opens.
+set(CPACK_DEBIAN_CONSOLE_PACKAGE_NAME zelvan)
+set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
+set(CPACK_COMPONENT_CONSOLE_DEPENDS ${zelvan_tools})
+set(CPACK_DEBIAN_CONSOLE_PACKAGE_DEPENDS "fonts-arphic-uming, qt6-translations-l10n, qt6-qpa-plugins")
+string(CONCAT CPACK_DEBIAN_CONSOLE_DESCRIPTION
+       "test console for air-conditioning units on a serial line\n"
        "Zelvan drives an air-conditioning unit, or its monitoring module, over a\n"
        "serial port as the master of its ASCII hex protocol. The Qt console sends\n"
        "any of twelve commands, polls the unit in a cycle, shows decoded values,\n"
        "unit state and 24 alarm lamps, writes set-points, the module clock and\n"
        "remote on/off, and keeps a time-stamped traffic log with statistics.\n"
        "\n"
-       "zelvan-cli is the same console for terminals and scripts; zelvan-sim is a\n"
-       "simulated unit on a pseudo-terminal, with fault injection.")
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# What shlibdeps cannot see: the font the windows are drawn in, Qt's own
-# Chinese texts, and the platform plugins without which no window opens.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-arphic-uming, qt6-translations-l10n, qt6-qpa-plugins")
-set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+       "This package has the window; zelvan-tools, which it depends on, has the\n"
+       "same console for terminals and scripts and the simulated unit.")
+
+# The tools: the C++ runtime and the C library, whatever shlibdeps finds.
+set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME zelvan-tools)
+string(CONCAT CPACK_DEBIAN_TOOLS_DESCRIPTION
+       "test console for air-conditioning units, for terminals and scripts\n"
+       "Zelvan drives an air-conditioning unit, or its monitoring module, over a\n"
+       "serial port as the master of its ASCII hex protocol.\n"
+       "\n"
+       "zelvan-cli sends single commands, polls the unit in a cycle, scans for\n"
+       "units, records the traffic and reports in JSON, for test benches and\n"
+       "scripts without a desktop; zelvan-sim is a simulated unit on a\n"
+       "pseudo-terminal, with fault injection. Neither needs Qt or a display;\n"
+       "the windowed console is in the package zelvan.")
 include(CPack)

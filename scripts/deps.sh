@@ -15,9 +15,14 @@ zelvan_packages=(
   dpkg-dev file lintian  # the Debian package: cpack's shlibdeps and the check
 )
 
+# Only for scripts/package-check-chroot.sh, which is run by hand: a bare
+# Debian root to install the packages in.
+zelvan_chroot_packages=(debootstrap)
+
+# Usage: zelvan_install_deps [MORE_PACKAGE...]
 zelvan_install_deps() {
   local missing=()
-  for p in "${zelvan_packages[@]}"; do
+  for p in "${zelvan_packages[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0

@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
-# Builds the Debian package zelvan_<version>_amd64.deb in build/default from
-# the default preset and checks it with lintian (no errors allowed). Installs
-# what is missing first.
+# Builds the Debian packages zelvan-tools_<version>_<arch>.deb (zelvan-cli,
+# zelvan-sim) and zelvan_<version>_<arch>.deb (the window, depending on the
+# first) in build/default from the default preset, hardened, and checks them
+# with lintian (no errors allowed). Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 zelvan_install_deps
 
 cmake --preset default >/dev/null
-# Only what the package carries; cpack itself builds nothing.
+# Only what the packages carry; cpack itself builds nothing.
 cmake --build --preset default --target zelvan zelvan-cli zelvan-sim zelvan_package_files
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' build/default/CPackConfig.cmake)
-deb=build/default/zelvan_${version}_amd64.deb
-rm -f "$deb"
+arch=$(dpkg --print-architecture)
+debs=("build/default/zelvan-tools_${version}_${arch}.deb" "build/default/zelvan_${version}_${arch}.deb")
+rm -f "${debs[@]}"
 (cd build/default && cpack -G DEB)
-lintian --fail-on error --info "$deb"
-echo "Package: $deb"
-echo "Install: sudo apt install ./$deb"
+lintian --fail-on error --info "${debs[@]}"
+echo "Packages: ${debs[*]}"
+echo "Install on a test bench without a desktop: sudo apt install ./${debs[0]}"
+echo "Install with the window: sudo apt install ./${debs[0]} ./${debs[1]}"

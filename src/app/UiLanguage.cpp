@@ -16,9 +16,10 @@ std::optional<UiLanguage::Language> UiLanguage::FromOption(const QString& value)
   return std::nullopt;
 }
 
-UiLanguage::Language UiLanguage::Choose(const QString& option,
+UiLanguage::Language UiLanguage::Choose(const QString& option, const QString& remembered,
                                         const std::function<QString(const char*)>& environment) {
   if (const auto chosen = FromOption(option)) return *chosen;
+  if (const auto chosen = FromOption(remembered)) return *chosen;
   for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
     const QString value = environment(name);
     if (value.isEmpty()) continue;

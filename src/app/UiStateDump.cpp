@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QSaveFile>
 #include <QWidget>
@@ -22,6 +23,7 @@ QString Rect(const QPoint& topLeft, const QSize& size) {
 QString ControlText(const QWidget& control) {
   if (const auto* button = qobject_cast<const QAbstractButton*>(&control)) return button->text();
   if (const auto* edit = qobject_cast<const QLineEdit*>(&control)) return edit->text();
+  if (const auto* box = qobject_cast<const QComboBox*>(&control)) return box->currentText();
   return {};
 }
 
@@ -65,6 +67,11 @@ QString UiStateDump::DescribeWindow(QWidget& window) {
                 .arg(button != nullptr && button->isChecked() ? 1 : 0)
                 .arg(control->hasFocus() ? 1 : 0)
                 .arg(OneLine(ControlText(*control)));
+    if (const auto* box = qobject_cast<const QComboBox*>(control)) {
+      QStringList items;
+      for (int i = 0; i < box->count(); ++i) items << OneLine(box->itemText(i));
+      text += QStringLiteral("items %1 %2 %3\n").arg(kind, control->objectName(), items.join(QLatin1Char('|')));
+    }
   }
   return text;
 }

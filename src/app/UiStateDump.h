@@ -2,8 +2,8 @@
 // that drives the built program from outside with real X input and must
 // see what its clicks and keys did: every visible window (class, title,
 // frame, active) and every named control in it (class, name, place on the
-// screen, enabled, checked, text, focus). Only when ZELVAN_UI_DUMP names
-// the file; the program never reads it.
+// screen, enabled, checked, text, focus; a list box's items too). Only
+// when ZELVAN_UI_DUMP names the file; the program never reads it.
 #pragma once
 
 #include <QObject>

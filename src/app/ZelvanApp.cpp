@@ -2,10 +2,10 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <algorithm>
+#include <QFile>
+#include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 
 #include "app/UiLanguage.h"
 #include "app/UiStateDump.h"
@@ -23,7 +23,8 @@ QCommandLineOption PortOption() {
 
 QCommandLineOption LanguageOption() {
   return QCommandLineOption(QStringList{QStringLiteral("lang")},
-                            QStringLiteral("The windows' language: en or zh (default: from the locale, else zh)."),
+                            QStringLiteral("The windows' language: en or zh, remembered for later runs "
+                                           "(default: the one last given, else from the locale, else zh)."),
                             QStringLiteral("LANG"));
 }
 
@@ -42,10 +43,42 @@ QString EnvironmentValue(const char* name) { return qEnvironmentVariable(name); 
 ZelvanApp::ZelvanApp(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationVersion(QString::fromLatin1(zelvan::kVersion));
   setFont(zelvan::TemplateFont::Song(10));
+  loaded_ = store_.Load();
+  ReportTrouble();
   // Before any window exists: every text is translated as it is made.
-  language_ = UiLanguage::Choose(LanguageArgument(arguments()), EnvironmentValue);
+  languageOption_ = LanguageArgument(arguments());
+  language_ = UiLanguage::Choose(languageOption_, loaded_.state.language, EnvironmentValue);
   QLocale::setDefault(UiLanguage::Locale(language_));
   UiLanguage::Install(language_, programTexts_, qtTexts_);
+}
+
+// A settings file that cannot be used is no reason not to start: a note,
+// and the defaults.
+void ZelvanApp::ReportTrouble() const {
+  const QByteArray path = QFile::encodeName(store_.Path());
+  switch (loaded_.trouble) {
+    case SettingsStore::Trouble::kNone: break;
+    case SettingsStore::Trouble::kUnreadable:
+      std::fprintf(stderr, "zelvan: cannot read the settings in %s; starting without them, and not saving them\n",
+                   path.constData());
+      break;
+    case SettingsStore::Trouble::kNotSettings:
+      std::fprintf(stderr, "zelvan: %s is not a settings file; starting without it, and replacing it at exit\n",
+                   path.constData());
+      break;
+  }
+  for (const QString& key : loaded_.ignoredKeys)
+    std::fprintf(stderr, "zelvan: ignoring %s in %s: not a value it can take\n", qPrintable(key), path.constData());
+}
+
+// The language is remembered only as --lang gave it: without, the next run
+// follows the locale as before, or what an earlier --lang said.
+void ZelvanApp::SaveSettings(const ZelvanDlg& console) const {
+  if (loaded_.trouble == SettingsStore::Trouble::kUnreadable) return;  // not ours to overwrite unseen
+  RememberedState state = console.Remembered();
+  if (UiLanguage::FromOption(languageOption_)) state.language = languageOption_;
+  if (!store_.Save(state))
+    std::fprintf(stderr, "zelvan: cannot save the settings to %s\n", QFile::encodeName(store_.Path()).constData());
 }
 
 QString ZelvanApp::LanguageArgument(const QStringList& arguments) {
@@ -64,43 +97,72 @@ QString ZelvanApp::PortArgument(const QStringList& arguments) {
 
 namespace {
 
-// Qt's own options, taken off the command line by the application object;
-// before it exists they are no error.
-bool IsQtOption(const QString& name) {
-  static const char* const kNames[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
-                                       "qmljsdebugger", "qwindowgeometry", "qwindowicon", "qwindowtitle",
-                                       "reverse", "session", "display", "geometry", "title", "name",
-                                       "icon", "nograb", "dograb", "visual", "style", "stylesheet",
-                                       "widgetcount", "sync"};
-  return std::any_of(std::begin(kNames), std::end(kNames),
-                     [&name](const char* qt) { return name == QLatin1String(qt); });
+// The window options every Qt program takes (-platform NAME, -reverse...),
+// which the application object takes off the command line. Known to the
+// text answers' parser, hidden from --help, so they are no error there
+// although no window system is started.
+struct QtWindowOption {
+  const char* name;
+  bool takesValue;
+};
+constexpr QtWindowOption kQtWindowOptions[] = {
+    {"platform", true}, {"platformpluginpath", true}, {"platformtheme", true}, {"plugin", true},
+    {"qwindowgeometry", true}, {"qwindowicon", true}, {"qwindowtitle", true}, {"reverse", false},
+    {"session", true}, {"display", true}, {"geometry", true}, {"title", true}, {"name", true},
+    {"icon", true}, {"nograb", false}, {"dograb", false}, {"visual", true}, {"style", true},
+    {"stylesheet", true}, {"widgetcount", false}, {"sync", false}};
+
+void DescribeTextOptions(QCommandLineParser& parser) {
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);  // -platform, as Qt has them
+  DescribeOptions(parser);
+  for (const QtWindowOption& qt : kQtWindowOptions) {
+    QCommandLineOption option(QString::fromLatin1(qt.name));
+    if (qt.takesValue) option.setValueName(QStringLiteral("VALUE"));
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(option);
+  }
+}
+
+QStringList Arguments(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  return arguments;
+}
+
+// Qt's own window options are listed only by a windowed application object;
+// made on the offscreen platform it needs no display, and what it notes on
+// its way up (a missing runtime folder, say) is no part of the answer.
+[[noreturn]] void AnswerHelpAll(int& argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+  QApplication app(argc, argv);
+  QCommandLineParser parser;
+  DescribeOptions(parser);
+  parser.process(app);
+  std::exit(0);  // not reached: --help-all prints and exits
 }
 
 }  // namespace
 
 bool ZelvanApp::WantsOnlyText(int argc, char** argv) {
-  QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   QCommandLineParser parser;
-  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);  // -platform, as Qt has them
-  DescribeOptions(parser);
-  parser.parse(arguments);
-  const QStringList unknown = parser.unknownOptionNames();
-  const bool foreign = std::any_of(unknown.begin(), unknown.end(), [](const QString& n) { return !IsQtOption(n); });
+  DescribeTextOptions(parser);
+  const bool wellFormed = parser.parse(Arguments(argc, argv));  // no unknown option, no value missing
   const bool badLanguage =
       parser.isSet(QStringLiteral("lang")) && !UiLanguage::FromOption(parser.value(QStringLiteral("lang")));
-  return foreign || badLanguage || parser.isSet(QStringLiteral("version")) ||
+  return !wellFormed || badLanguage || parser.isSet(QStringLiteral("version")) ||
          parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"));
 }
 
-// The answers are English in any locale, as the other programs' are; the
-// offscreen platform gives Qt's own options for --help-all without a display.
+// The answers are English in any locale, as the other programs' are. A core
+// application object, not a windowed one: no platform plugin is loaded, so
+// nothing about displays or runtime folders is said before the answer.
 void ZelvanApp::AnswerOnTerminal(int& argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  app.setApplicationVersion(QString::fromLatin1(zelvan::kVersion));
   QCommandLineParser parser;
-  DescribeOptions(parser);
+  DescribeTextOptions(parser);
+  if (parser.parse(Arguments(argc, argv)) && parser.isSet(QStringLiteral("help-all"))) AnswerHelpAll(argc, argv);
+  QCoreApplication app(argc, argv);
+  app.setApplicationVersion(QString::fromLatin1(zelvan::kVersion));
   parser.process(app);  // help, version or an unknown option: prints and exits
   std::fputs("zelvan: --lang takes en or zh\n", stderr);
   std::exit(2);
@@ -116,6 +178,7 @@ int ZelvanApp::Run() {
   }
 
   ZelvanDlg console;
+  console.Restore(loaded_.state);
   const QString port = parser.value(QStringLiteral("port"));
   if (!port.isEmpty()) console.SetPortName(port);
   // An ordinary window under the application's loop: a modal console would
@@ -126,5 +189,7 @@ int ZelvanApp::Run() {
   const QString dump = EnvironmentValue("ZELVAN_UI_DUMP");
   if (!dump.isEmpty()) new UiStateDump(dump, &console);
   console.show();
-  return exec();
+  const int code = exec();
+  SaveSettings(console);
+  return code;
 }

@@ -1,6 +1,7 @@
 // The application: sets the windows' font and their language (Chinese, or
 // English when asked; Qt's texts and dates follow), runs the console until
-// it closes, and ends.
+// it closes, and ends. What the user left in one run is there in the next
+// (SettingsStore, in the user's configuration folder).
 #pragma once
 
 #include <QApplication>
@@ -8,7 +9,10 @@
 #include <QStringList>
 #include <QTranslator>
 
+#include "app/SettingsStore.h"
 #include "app/UiLanguage.h"
+
+class ZelvanDlg;
 
 class ZelvanApp final : public QApplication {
   Q_OBJECT
@@ -28,17 +32,25 @@ class ZelvanApp final : public QApplication {
 
   UiLanguage::Language Language() const { return language_; }
 
-  // True when the command line asks for help or the version, or names an
-  // option or a language the program does not know: then AnswerOnTerminal
-  // runs instead of the console, so no display is needed.
+  // True when the command line asks for help or the version, names an
+  // option or a language the program does not know, or lacks an option's
+  // value: then AnswerOnTerminal runs instead of the console, so no display
+  // is needed.
   static bool WantsOnlyText(int argc, char** argv);
 
   // Prints the help, the version or what is wrong with the command line
-  // and exits: 0 for help and version, 1 for an unknown option, 2 for an
-  // unknown language. Needs no display.
+  // and exits: 0 for help and version, 1 for an unknown option or a missing
+  // value, 2 for an unknown language. Needs no display and prints nothing
+  // but the answer.
   [[noreturn]] static void AnswerOnTerminal(int& argc, char** argv);
 
  private:
+  void ReportTrouble() const;
+  void SaveSettings(const ZelvanDlg& console) const;
+
+  SettingsStore store_{SettingsStore::DefaultPath()};
+  SettingsStore::Loaded loaded_;
+  QString languageOption_;  // --lang's value
   UiLanguage::Language language_ = UiLanguage::Language::kChinese;
   QTranslator programTexts_;
   QTranslator qtTexts_;

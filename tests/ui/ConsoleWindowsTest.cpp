@@ -1,8 +1,9 @@
 // The console and its windows together, in the application as the program
 // runs it (its font, Qt's texts in Chinese) on a 1920 x 1080 screen: the
 // modal windows leave the real-time and alarm windows usable; those open
-// beside the console and reopen where the user left them; every window
-// takes its template's size; message boxes, the date box and its calendar.
+// beside the console and reopen where the user left them, in this run or
+// an earlier one; every window takes its template's size; message boxes,
+// the date box and its calendar.
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QFile>
@@ -156,6 +157,39 @@ class ConsoleWindowsTest : public QObject {
     const QRect reopened = console.AlarmWindow()->frameGeometry();
     QVERIFY(!reopened.intersects(console.frameGeometry()));
     QVERIFY(!reopened.intersects(console.DataWindow()->frameGeometry()));
+  }
+
+  // Where the user left a window in one run is where it opens in the next;
+  // a place now off the screen is brought back onto it.
+  void SubWindowsOpenWhereAnEarlierRunLeftThem() {
+    RememberedState left;
+    {
+      ConsoleHarness console;
+      ShowConsole(console);
+      QVERIFY(console.Click(ZelvanDlg::kStatusQuery));
+      QVERIFY(console.Click(ZelvanDlg::kAlarmQuery));
+      QPointer<DataMonitDlg> data = console.DataWindow();
+      data->move(1000, 500);
+      data->close();
+      QTRY_VERIFY(data.isNull());
+      console.AlarmWindow()->move(1300, 20);  // still open when the run ends
+      left = console.Remembered();
+    }
+    QCOMPARE(left.windowPlaces.size(), 2);
+    QCOMPARE(left.windowPlaces.value("DataMonitDlg"), QPoint(1000, 500));
+    QCOMPARE(left.windowPlaces.value("AlarmCheckDlg"), QPoint(1300, 20));
+
+    left.windowPlaces.insert("AlarmCheckDlg", QPoint(5000, -400));  // a screen since unplugged
+    ConsoleHarness console;
+    console.Restore(left);
+    ShowConsole(console);
+    QVERIFY(console.Click(ZelvanDlg::kStatusQuery));
+    QVERIFY(console.Click(ZelvanDlg::kAlarmQuery));
+    QCOMPARE(console.DataWindow()->pos(), QPoint(1000, 500));
+    const QRect alarms = console.AlarmWindow()->frameGeometry();
+    QVERIFY(console.screen()->availableGeometry().contains(alarms));
+    QCOMPARE(alarms.top(), 0);
+    QCOMPARE(alarms.right(), console.screen()->availableGeometry().right());
   }
 
   void BesidePicksTheFirstSideWithRoom_data() {

@@ -98,24 +98,32 @@ class EnglishWindowsTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void LanguageComesFromTheCommandLineThenTheLocale_data() {
+  void LanguageComesFromTheCommandLineThenTheRememberedThenTheLocale_data() {
     QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("remembered");  // what --lang said in an earlier run
     QTest::addColumn<QStringList>("environment");  // LANGUAGE, LC_ALL, LC_MESSAGES, LANG
     QTest::addColumn<int>("language");
     const int zh = int(Language::kChinese), en = int(Language::kEnglish);
-    QTest::newRow("nothing set") << "" << QStringList{"", "", "", ""} << zh;
-    QTest::newRow("C locale") << "" << QStringList{"", "", "", "C.UTF-8"} << zh;
-    QTest::newRow("LANG English") << "" << QStringList{"", "", "", "en_US.UTF-8"} << en;
-    QTest::newRow("LANG Chinese") << "" << QStringList{"", "", "", "zh_CN.UTF-8"} << zh;
-    QTest::newRow("LC_MESSAGES before LANG") << "" << QStringList{"", "", "en_GB.UTF-8", "zh_CN.UTF-8"} << en;
-    QTest::newRow("LC_ALL before LC_MESSAGES") << "" << QStringList{"", "zh_CN.UTF-8", "en_GB.UTF-8", ""} << zh;
-    QTest::newRow("LANGUAGE list first") << "" << QStringList{"en_US:zh_CN", "zh_CN.UTF-8", "", ""} << en;
-    QTest::newRow("--lang zh over the locale") << "zh" << QStringList{"en", "en_US.UTF-8", "", ""} << zh;
-    QTest::newRow("--lang en over the locale") << "en" << QStringList{"", "", "", "zh_CN.UTF-8"} << en;
-    QTest::newRow("unknown --lang: the locale") << "fr" << QStringList{"", "", "", "en_US.UTF-8"} << en;
+    QTest::newRow("nothing set") << "" << "" << QStringList{"", "", "", ""} << zh;
+    QTest::newRow("C locale") << "" << "" << QStringList{"", "", "", "C.UTF-8"} << zh;
+    QTest::newRow("LANG English") << "" << "" << QStringList{"", "", "", "en_US.UTF-8"} << en;
+    QTest::newRow("LANG Chinese") << "" << "" << QStringList{"", "", "", "zh_CN.UTF-8"} << zh;
+    QTest::newRow("LC_MESSAGES before LANG") << "" << "" << QStringList{"", "", "en_GB.UTF-8", "zh_CN.UTF-8"} << en;
+    QTest::newRow("LC_ALL before LC_MESSAGES") << "" << "" << QStringList{"", "zh_CN.UTF-8", "en_GB.UTF-8", ""} << zh;
+    QTest::newRow("LANGUAGE list first") << "" << "" << QStringList{"en_US:zh_CN", "zh_CN.UTF-8", "", ""} << en;
+    QTest::newRow("--lang zh over the locale") << "zh" << "" << QStringList{"en", "en_US.UTF-8", "", ""} << zh;
+    QTest::newRow("--lang en over the locale") << "en" << "" << QStringList{"", "", "", "zh_CN.UTF-8"} << en;
+    QTest::newRow("unknown --lang: the locale") << "fr" << "" << QStringList{"", "", "", "en_US.UTF-8"} << en;
+    QTest::newRow("remembered en over the locale") << "" << "en" << QStringList{"", "", "", "zh_CN.UTF-8"} << en;
+    QTest::newRow("remembered zh over the locale") << "" << "zh" << QStringList{"en", "", "", "en_US.UTF-8"} << zh;
+    QTest::newRow("--lang zh over remembered en") << "zh" << "en" << QStringList{"", "", "", "en_US.UTF-8"} << zh;
+    QTest::newRow("--lang en over remembered zh") << "en" << "zh" << QStringList{"", "", "", ""} << en;
+    QTest::newRow("unknown remembered: the locale") << "" << "fr" << QStringList{"", "", "", "en_US.UTF-8"} << en;
+    QTest::newRow("unknown --lang: the remembered") << "fr" << "en" << QStringList{"", "", "", "zh_CN.UTF-8"} << en;
   }
-  void LanguageComesFromTheCommandLineThenTheLocale() {
+  void LanguageComesFromTheCommandLineThenTheRememberedThenTheLocale() {
     QFETCH(QString, option);
+    QFETCH(QString, remembered);
     QFETCH(QStringList, environment);
     QFETCH(int, language);
     const char* const names[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
@@ -124,7 +132,7 @@ class EnglishWindowsTest : public QObject {
         if (qstrcmp(name, names[i]) == 0) return environment[i];
       return QString();
     };
-    QCOMPARE(int(UiLanguage::Choose(option, lookup)), language);
+    QCOMPARE(int(UiLanguage::Choose(option, remembered, lookup)), language);
   }
 
   void ConsoleStartedWithLangEnReadsEnglishAndSwitchesAsInChinese() {

@@ -58,6 +58,10 @@ if [ "$wm" = "--wm" ]; then
   wait_for "openbox to manage the screen" wm_ready
 fi
 
+# A settings folder of its own, empty: nothing remembered from the user's
+# runs changes what the console shows.
+export XDG_CONFIG_HOME=$work/config
+
 "$sim" >"$work/sim.out" 2>"$work/sim.err" &
 pids+=($!)
 wait_for "zelvan-sim to name its port" has_text "$work/sim.out"

@@ -40,6 +40,15 @@ std::vector<QRect> SubWindowPlacer::OtherSubWindows(const QWidget& window) const
   return frames;
 }
 
+QHash<QByteArray, QPoint> SubWindowPlacer::Places() const {
+  QHash<QByteArray, QPoint> places = kept_;
+  for (auto open = placed_.cbegin(); open != placed_.cend(); ++open) {
+    const QPoint corner = static_cast<const QWidget*>(open.key())->pos();
+    if (corner != open->corner) places.insert(open->kind, corner);
+  }
+  return places;
+}
+
 // A window closed, or hidden with the console, where the user put it.
 bool SubWindowPlacer::eventFilter(QObject* watched, QEvent* event) {
   const auto found = placed_.constFind(watched);

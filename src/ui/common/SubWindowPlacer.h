@@ -1,7 +1,8 @@
 // Where the console's modeless windows (real-time data, alarms, trends,
 // statistics) open: beside the console where the screen has room, else
 // beside each other, never piled up; once the user moves a window, the next one of its kind
-// opens where that one was left, for the rest of the run. It also keeps
+// opens where that one was left, for the rest of the run and, when the
+// application keeps them (RememberedState), in later runs. It also keeps
 // them usable while a modal window of the console is up.
 #pragma once
 
@@ -24,6 +25,13 @@ class SubWindowPlacer final : public QObject {
   // Readies `window`, a child of the console not yet shown: moves it to its
   // place and follows it, so that the place where it is left is kept.
   void Place(QWidget& window);
+
+  // Where the user left each kind of window, by class name: the ones
+  // closed and those still open where they are now, once moved.
+  QHash<QByteArray, QPoint> Places() const;
+  // Places kept from an earlier run; a window opens at its kind's place,
+  // moved onto the screen if it no longer fits there.
+  void RestorePlaces(const QHash<QByteArray, QPoint>& places) { kept_ = places; }
 
   // The top-left corner for a window frame of `size` inside `screen`,
   // clear of the frames in `taken` (the other sub-windows): beside

@@ -32,13 +32,14 @@
 #include "ui/windows/DatePicker.h"
 #include "ui/common/DialogUnits.h"
 #include "ui/console/OpenFailureText.h"
+#include "ui/console/PortListModel.h"
+#include "ui/console/RecentPorts.h"
 #include "ui/windows/OutPutControlDlg.h"
 #include "ui/common/PressQueue.h"
 #include "ui/common/ProtocolTexts.h"
 #include "ui/windows/ParameterSetDlg.h"
 #include "ui/windows/PlanDlg.h"
 #include "plan/PlanSession.h"
-#include "ui/console/SerialPortNames.h"
 #include "ui/common/TemplateFont.h"
 #include "ui/windows/VersionDlg.h"
 
@@ -212,9 +213,8 @@ QGroupBox* ZelvanDlg::BuildPortGroup() {
   auto* group = new QGroupBox(tr("串口设置"), this);
   auto* row = new QHBoxLayout(group);
   portBox_ = MakeEditableBox(kPortBox);
-  for (int n = 1; n <= 9; ++n) portBox_->addItem(QStringLiteral("COM%1").arg(n));
-  portBox_->addItems(zelvan::SerialPortNames::Find());
-  portBox_->setCurrentIndex(0);
+  portBox_->setModel(new PortListModel(portBox_));
+  PortListModel::Fill(*portBox_, recentPorts_, devDir_);
   portBox_->setMinimumContentsLength(8);
   baudBox_ = MakeEditableBox(kBaudBox);
   baudBox_->addItems({"1200", "2400", "4800", "9600", "19200"});
@@ -228,6 +228,34 @@ QGroupBox* ZelvanDlg::BuildPortGroup() {
   row->addWidget(portButton_);
   row->addWidget(portStatus_, 1);
   return group;
+}
+
+void ZelvanDlg::SetDeviceFolder(const QString& devDir) {
+  devDir_ = devDir;
+  PortListModel::Fill(*portBox_, recentPorts_, devDir_);
+}
+
+// The template's start state stays: the port box shows COM1 and the baud
+// box 9600; the ports opened before join the list. The boxes beyond the
+// template start as they were left.
+void ZelvanDlg::Restore(const RememberedState& state) {
+  restored_ = state;
+  recentPorts_ = RecentPorts::Sane(state.recentPorts);
+  PortListModel::Fill(*portBox_, recentPorts_, devDir_);
+  fastMode_->setChecked(state.fastMode);
+  // The port group's 断线重连 box, once there, is set from state.reconnect
+  // here and read back in Remembered(), as 快速应答 is.
+  recordFolder_ = state.recordFolder;
+  placer_.RestorePlaces(state.windowPlaces);
+}
+
+RememberedState ZelvanDlg::Remembered() const {
+  RememberedState state = restored_;  // keeps what this window does not set (the language)
+  state.recentPorts = recentPorts_;
+  state.fastMode = fastMode_->isChecked();
+  state.recordFolder = recordFolder_;
+  state.windowPlaces = placer_.Places();
+  return state;
 }
 
 QGroupBox* ZelvanDlg::BuildManualGroup() {
@@ -479,6 +507,7 @@ void ZelvanDlg::OpenPort() {
   struct Outcome {
     zelvan::OpenError error = zelvan::OpenError::kNone;
     std::string reason;
+    std::string name;  // as opened
   };
   auto outcome = std::make_shared<Outcome>();
   presses_->RunOnLine(
@@ -486,11 +515,15 @@ void ZelvanDlg::OpenPort() {
         const int opened = core->OpenPort();
         outcome->error = core->Link().LastOpenError();
         outcome->reason = core->Link().LastOpenReason();
+        outcome->name = core->Link().PortName();
         return opened;
       },
       [this, outcome](int opened) {
         if (opened == 1) {
           insights_->PortOpened();
+          openPortName_ = QString::fromStdString(outcome->name);
+          recentPorts_ = RecentPorts::Add(recentPorts_, QString::fromStdString(outcome->name));
+          PortListModel::Fill(*portBox_, recentPorts_, devDir_);
           portStatus_->setText(tr("串口已经被打开！"));
           portButton_->setText(tr(kClosePort));
           ShowPortOpen(true);
@@ -584,7 +617,7 @@ void ZelvanDlg::OnAlarmQuery() {
   alarmWindow_ = new AlarmCheckDlg(*core_, this, &placer_, &insights_->Alarms());
 }
 
-// The plan runs on the port as it was opened: the port box is locked then.
+// The plan runs on the port as it was opened.
 void ZelvanDlg::OnPlanButton() {
   if (planWindow_) {
     planWindow_->show();
@@ -593,7 +626,7 @@ void ZelvanDlg::OnPlanButton() {
     return;
   }
   planWindow_ = new PlanDlg(
-      *planSession_, [this] { return core_->PortOpen() ? portBox_->currentText() : QString(); },
+      *planSession_, [this] { return core_->PortOpen() ? openPortName_ : QString(); },
       this, &placer_);
 }
 
@@ -621,7 +654,7 @@ void ZelvanDlg::OnSaveLog(int logId) {
 }
 
 QString ZelvanDlg::AskRecordFolder() {
-  return QFileDialog::getExistingDirectory(this, tr(kStartRecording));
+  return QFileDialog::getExistingDirectory(this, tr(kStartRecording), recordFolder_);
 }
 
 // A new folder under the one chosen holds the recording; the button and the
@@ -636,7 +669,8 @@ void ZelvanDlg::OnRecordButton() {
     const QString parent = AskRecordFolder();
     if (parent.isEmpty()) return;
     const QString why = insights_->StartRecording(parent);
-    if (!why.isEmpty()) ShowMessage(tr("无法开始记录"), why);
+    if (why.isEmpty()) recordFolder_ = parent;
+    else ShowMessage(tr("无法开始记录"), why);
   });
   ShowRecordingState();
 }

@@ -15,6 +15,7 @@
 
 #include "ui/windows/AlarmCheckDlg.h"
 #include "ui/console/ConsoleViewAdapter.h"
+#include "ui/console/RememberedState.h"
 #include "ui/windows/DataMonitDlg.h"
 #include "ui/windows/PlanDlg.h"
 #include "ui/common/SubWindowPlacer.h"
@@ -92,6 +93,11 @@ class ZelvanDlg : public QDialog {
   zelvan::ConsoleCore& Console() { return *core_; }
   // Presets the port box (the demo's --port).
   void SetPortName(const QString& name);
+  // What an earlier run left, and what this one leaves for the next.
+  void Restore(const RememberedState& state);
+  RememberedState Remembered() const;
+  // The port box lists the adapters found under `devDir` (/dev by default).
+  void SetDeviceFolder(const QString& devDir);
   // Writes a log's text to `path` as UTF-8; false (and a message box) when
   // the file cannot be written.
   bool SaveLogTo(int logId, const QString& path);
@@ -224,8 +230,13 @@ class ZelvanDlg : public QDialog {
   QPointer<AlarmCheckDlg> alarmWindow_;
   std::unique_ptr<zelvan::plan::PlanSession> planSession_;  // runs on core_'s line worker
   QPointer<PlanDlg> planWindow_;
+  QString openPortName_;  // the port as last opened, for the plan's report
   ConsoleInsights* insights_ = nullptr;  // child of this window
   SubWindowPlacer placer_{*this};
+  RememberedState restored_;
+  QStringList recentPorts_;  // most recent first
+  QString recordFolder_;     // where the folder dialog starts
+  QString devDir_ = QStringLiteral("/dev");
   int busyDepth_ = 0;
   bool closePending_ = false;
   int pendingResult_ = Rejected;
