@@ -202,6 +202,12 @@ QWidget* ZelvanDlg::BuildTopRow() {
                           planButton_}) {
     row->addWidget(button);
   }
+  // The two beyond the template give way first, so the row keeps the
+  // template's width: as narrow as their text allows, not the style's 80 px.
+  for (QPushButton* button : {trendButton_, planButton_}) {
+    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 16);
+    button->setSizePolicy(QSizePolicy::Preferred, button->sizePolicy().verticalPolicy());
+  }
   row->addStretch(1);
   datePicker_ = Register(kDatePicker, new DatePicker(QDate::currentDate(), this));
   row->addWidget(datePicker_);
