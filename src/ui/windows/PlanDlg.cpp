@@ -75,14 +75,36 @@ void PlanDlg::BuildControls() {
   start_->setObjectName(QStringLiteral("start"));
   stop_->setObjectName(QStringLiteral("stop"));
   save_->setObjectName(QStringLiteral("save"));
-  for (QPushButton* button : {start_, stop_, save_}) {
-    button->setAutoDefault(false);
-    buttons->addWidget(button);
-  }
-  browse_->setAutoDefault(false);
+  for (QPushButton* button : {start_, stop_, save_}) buttons->addWidget(button);
   buttons->addStretch(1);
   column->addLayout(buttons);
+  column->addWidget(BuildTable(), 1);
 
+  auto* promptRow = new QHBoxLayout;
+  prompt_ = new QLabel(this);
+  prompt_->setObjectName(QStringLiteral("prompt"));
+  prompt_->setWordWrap(true);
+  continue_ = new QPushButton(tr("继续"), this);
+  continue_->setObjectName(QStringLiteral("continue"));
+  promptRow->addWidget(prompt_, 1);
+  promptRow->addWidget(continue_);
+  column->addLayout(promptRow);
+  status_ = new QLabel(this);
+  status_->setObjectName(QStringLiteral("status"));
+  status_->setWordWrap(true);
+  status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  column->addWidget(status_);
+  // Enter presses none of them: a plan starts only when asked to.
+  for (QPushButton* button : {browse_, start_, stop_, save_, continue_}) button->setAutoDefault(false);
+
+  connect(browse_, &QPushButton::clicked, this, &PlanDlg::Browse);
+  connect(start_, &QPushButton::clicked, this, &PlanDlg::StartPlan);
+  connect(stop_, &QPushButton::clicked, this, [this] { session_.Stop(); });
+  connect(save_, &QPushButton::clicked, this, &PlanDlg::SaveReport);
+  connect(continue_, &QPushButton::clicked, this, [this] { session_.Confirm(); });
+}
+
+QTableWidget* PlanDlg::BuildTable() {
   table_ = new QTableWidget(0, kColumnCount, this);
   table_->setObjectName(QStringLiteral("steps"));
   QStringList heads;
@@ -99,29 +121,7 @@ void PlanDlg::BuildControls() {
   table_->setColumnWidth(kStep, 170);
   table_->setColumnWidth(kResult, 50);
   table_->setColumnWidth(kTime, 70);
-  column->addWidget(table_, 1);
-
-  auto* promptRow = new QHBoxLayout;
-  prompt_ = new QLabel(this);
-  prompt_->setObjectName(QStringLiteral("prompt"));
-  prompt_->setWordWrap(true);
-  continue_ = new QPushButton(tr("继续"), this);
-  continue_->setObjectName(QStringLiteral("continue"));
-  continue_->setAutoDefault(false);
-  promptRow->addWidget(prompt_, 1);
-  promptRow->addWidget(continue_);
-  column->addLayout(promptRow);
-  status_ = new QLabel(this);
-  status_->setObjectName(QStringLiteral("status"));
-  status_->setWordWrap(true);
-  status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  column->addWidget(status_);
-
-  connect(browse_, &QPushButton::clicked, this, &PlanDlg::Browse);
-  connect(start_, &QPushButton::clicked, this, &PlanDlg::StartPlan);
-  connect(stop_, &QPushButton::clicked, this, [this] { session_.Stop(); });
-  connect(save_, &QPushButton::clicked, this, &PlanDlg::SaveReport);
-  connect(continue_, &QPushButton::clicked, this, [this] { session_.Confirm(); });
+  return table_;
 }
 
 void PlanDlg::closeEvent(QCloseEvent* event) {

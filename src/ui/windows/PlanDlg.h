@@ -69,6 +69,7 @@ class PlanDlg : public QDialog {
   };
 
   void BuildControls();
+  QTableWidget* BuildTable();
   void Browse();
   void SaveReport();
   // One row per step of every unit, before anything ran.
