@@ -54,6 +54,10 @@ UnitReport UnitRunner::Run() {
       if (outcome.verdict == Verdict::kFail && step.stopOnFail)
         stopReason = "not run: step " + step.name + " failed and stops the unit";
       report.abortReason = AbortReason(step);
+      // A step the stop cut short leaves the unit untested, though nothing failed.
+      if (report.abortReason.empty() && outcome.verdict == Verdict::kSkipped &&
+          context_.stop.stop_requested())
+        report.abortReason = "stopped";
       Add(report, std::move(outcome));
     }
   }

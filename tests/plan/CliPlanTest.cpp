@@ -429,6 +429,7 @@ TEST(CliPlan, ASignalEndsTheUnitAtItsStepAndTheWritesAreStillPutBack) {
   EXPECT_EQ(FindStep(doc, unit, "long wait").verdict, "SKIP");
   EXPECT_EQ(FindStep(doc, unit, "later").verdict, "SKIP");
   EXPECT_EQ(FindStep(doc, unit, "restore set-point 27").verdict, "PASS");
+  EXPECT_EQ(doc.Int("unitsPassed"), 0);  // stopped, not tested through
   EXPECT_EQ(SetpointNow(sim), 240);
 }
 
