@@ -491,15 +491,18 @@ TEST(CliPlan, TheSoakPlanShortenedPassesOnTwoSimulators) {
   SimProcess b({"--address", "1,2"});
   ASSERT_TRUE(a.Started() && b.Started());
   TempDir dir;
-  const std::string plan = dir.Write("soak.toml", Shortened(ReadFile(std::string(ZELVAN_PLANS_DIR) + "/soak.toml")));
-  ASSERT_THAT(ReadFile(plan), HasSubstr("repeat = 2"));
-  const CliResult run = e2e::RunCli(
-      {"--port", a.PortPath(), "--port", b.PortPath(), "--json", "test", plan}, 180000);
+  // Its two [[line]] tables name the simulators' ports.
+  std::string text = Shortened(ReadFile(std::string(ZELVAN_PLANS_DIR) + "/soak.toml"));
+  text = std::regex_replace(text, std::regex("/dev/ttyUSB0"), a.PortPath());
+  text = std::regex_replace(text, std::regex("/dev/ttyUSB1"), b.PortPath());
+  ASSERT_THAT(text, HasSubstr("repeat = 2"));
+  const CliResult run = e2e::RunCli({"--json", "test", dir.Write("soak.toml", text)}, 180000);
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0) << run.err;
   const JsonDoc doc = e2e::LastJson(run.lines);
   EXPECT_EQ(doc.Int("units"), 4);
   EXPECT_EQ(doc.Int("unitsPassed"), 4);
+  EXPECT_EQ(doc.Text("lines[1].units[1].unit"), b.PortPath() + ":2");
 }
 
 }  // namespace
