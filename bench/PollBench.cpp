@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "BenchOwner.h"
 #include "QuietConsoleView.h"
 #include "e2e/CliProcess.h"
 #include "e2e/SimProcess.h"
@@ -24,6 +23,8 @@
 #include "protocol/CommandSet.h"
 #include "transaction/AttemptSubscriber.h"
 #include "console/ConsoleCore.h"
+#include "console/RecordKeeper.h"
+#include "link/Link.h"
 
 namespace {
 
@@ -53,10 +54,12 @@ class CycleMarks final : public zelvan::AttemptSubscriber {
 
 // The core's own poll over the simulator's pty, one time mark per cycle.
 int PollCycleWallTime(const SimProcess& sim, int cycles) {
-  zelvan::bench::QuietConsoleView view(sim.PortPath());
+  zelvan::bench::QuietConsoleView view;
   zelvan::SystemUtcClock clock;
   zelvan::ConsoleCore core(view, clock);
-  if (core.OpenPort() != 1) return std::fprintf(stderr, "cannot open %s\n", sim.PortPath().c_str()), 1;
+  if (!core.OpenPort(sim.PortPath(), 9600).Opened()) {
+    return std::fprintf(stderr, "cannot open %s\n", sim.PortPath().c_str()), 1;
+  }
   CycleMarks cycleMarks;
   core.Subscribe(cycleMarks);
   const Clock::time_point start = Clock::now();
@@ -119,10 +122,12 @@ class WireChars final : public zelvan::AttemptSubscriber {
 int FastCycleAgainstWireTime(int baud, int cycles) {
   SimProcess sim({"--steady", "--pace"});
   if (!sim.Started()) return std::fprintf(stderr, "zelvan-sim did not start\n"), 1;
-  zelvan::bench::QuietConsoleView view(sim.PortPath(), std::to_string(baud));
+  zelvan::bench::QuietConsoleView view;
   zelvan::SystemUtcClock clock;
   zelvan::ConsoleCore core(view, clock);
-  if (core.OpenPort() != 1) return std::fprintf(stderr, "cannot open %s\n", sim.PortPath().c_str()), 1;
+  if (!core.OpenPort(sim.PortPath(), baud).Opened()) {
+    return std::fprintf(stderr, "cannot open %s\n", sim.PortPath().c_str()), 1;
+  }
   core.SetFastMode(true);
   for (uint8_t cid2 : zelvan::kPollCycle) core.RunTransaction(cid2);  // settles the line
   WireChars wire;
@@ -148,23 +153,48 @@ int FastCycleAgainstWireTime(int baud, int cycles) {
   return wire.Failed() == 0 ? 0 : 1;
 }
 
-// BuildRequest(0x42) and ParseResponse of its known answer, many times.
+// A line that takes every request and holds what the benchmark puts in.
+class NullLink final : public zelvan::Link {
+ public:
+  int Write(const uint8_t*, int n) override { return n; }
+  zelvan::RxRingBuffer& Received() override { return rx_; }
+  int Rate() const override { return 9600; }
+  bool Lost() const override { return false; }
+
+ private:
+  zelvan::RxRingBuffer rx_;
+};
+
+// Hears every record and does nothing with it.
+class NoSubscriber final : public zelvan::AttemptSubscriber {
+ public:
+  void OnAttempt(const zelvan::AttemptRecord&) override {}
+};
+
+// BuildRequest(0x42) and ParseResponse of its known answer, the answer
+// stored and decoded as the console's records do it, many times.
 int BuildParseCost() {
   static const char kAnswer[] = "~21016000400C00FD0226FFDDFAD7\r";
   constexpr int kIterations = 1000000;
-  zelvan::bench::BenchOwner owner;
-  zelvan::CommProtocol protocol(owner, owner);
+  NullLink link;
+  NoSubscriber none;
+  zelvan::FixedUtcClock utc;
+  zelvan::LineClock clock;
+  zelvan::RecordKeeper records(none, utc);
+  zelvan::CommProtocol protocol(none, clock, utc);
+  const zelvan::Request request = records.MakeRequest(1, 0x42);
   int bad = 0;
   const auto start = Clock::now();
   for (int i = 0; i < kIterations; ++i) {
-    protocol.BuildRequest(0x42);
-    owner.Received().Write(reinterpret_cast<const uint8_t*>(kAnswer), sizeof kAnswer - 1);
-    bad += protocol.ParseResponse(0x42) != 0;
+    protocol.BuildRequest(link, request);
+    link.Received().Write(reinterpret_cast<const uint8_t*>(kAnswer), sizeof kAnswer - 1);
+    bad += protocol.ParseResponse(link, 0x42) != 0;
+    records.OnAttempt(protocol.LastAttempt());
   }
   const double ns = Ms(Clock::now() - start) * 1e6 / kIterations;
   std::printf("BuildRequest + ParseResponse (0x42, codec only, %d iterations)\n", kIterations);
   std::printf("  %.0f ns per pair, %d rejected, indoorTemp %d\n", ns, bad,
-              owner.Records().data.indoorTemp);
+              records.Snapshot().data.indoorTemp);
   return bad == 0 ? 0 : 1;
 }
 

@@ -97,10 +97,12 @@ bool FeedSynthetic(zelvan::Recorder& recorder, int attempts, Figures& f) {
 bool PollSimulator(zelvan::Recorder& recorder, int attempts, Figures& f) {
   zelvan::e2e::SimProcess sim({"--steady"});
   if (!sim.Started()) return std::fprintf(stderr, "zelvan-sim did not start\n"), false;
-  zelvan::bench::QuietConsoleView view(sim.PortPath(), "19200");
+  zelvan::bench::QuietConsoleView view;
   zelvan::SystemUtcClock clock;
   zelvan::ConsoleCore core(view, clock);
-  if (core.OpenPort() != 1) return std::fprintf(stderr, "cannot open the port\n"), false;
+  if (!core.OpenPort(sim.PortPath(), 19200).Opened()) {
+    return std::fprintf(stderr, "cannot open the port\n"), false;
+  }
   core.SetFastMode(true);
   core.Subscribe(recorder);
   int failed = 0;

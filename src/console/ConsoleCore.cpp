@@ -1,127 +1,173 @@
 #include "console/ConsoleCore.h"
 
-#include <algorithm>
-#include <cstring>
+#include <typeinfo>
 #include <utility>
 
+#include "link/MakePortLink.h"
 #include "protocol/CommandSet.h"
-#include "util/NumberFormat.h"
 
 namespace zelvan {
 
-ConsoleCore::ConsoleCore(ConsoleView& view, const UtcClock& clock, LineWorker::ThreadFactory threads)
-    : ConsoleCore(view, clock, nullptr, std::move(threads)) {}
+ConsoleCore::ConsoleCore(ConsoleView& view, const UtcClock& clock)
+    : ConsoleCore(view, clock, Options{}) {}
 
-ConsoleCore::ConsoleCore(ConsoleView& view, const UtcClock& clock, zelvan::Link& line)
-    : ConsoleCore(view, clock, &line, {}) {}
-
-ConsoleCore::ConsoleCore(ConsoleView& view, const UtcClock& clock, zelvan::Link* line,
-                         LineWorker::ThreadFactory threads)
-    : view_(view),
-      clock_(clock),
-      records_(clock.Now()),
+ConsoleCore::ConsoleCore(ConsoleView& view, const UtcClock& clock, Options options)
+    : clock_(clock),
+      ports_(options.ports ? std::move(options.ports) : PortFactory(MakePortLink)),
+      lineClock_(options.lineClock != nullptr ? *options.lineClock : ownClock_),
+      standard_(stream_, view, clock),
+      protocol_(stream_, lineClock_, clock),
       rx_(RxRingBuffer::kStorage),
-      link_(rx_),
-      line_(line != nullptr ? line : &link_),
-      log_(view.SendLog(), view.ReceiveLog(), view.FailRecord(), clock),
-      protocol_(*this, *line_),
-      worker_([this](uint8_t cid2) { PollStep(cid2); }, std::move(threads)) {
-  link_.SetLostHandler([this] {
-    {
-      std::lock_guard<std::mutex> lock(lostMutex_);
-      lostAt_ = clock_.Now();  // the log line is written later, on the worker
-    }
-    view_.LinkLost();
-    const int64_t now = clock_.NowMs();
-    std::lock_guard<std::mutex> lock(subscribersMutex_);
-    for (AttemptSubscriber* s : subscribers_) s->OnLinkLost(now);
-  });
-}
-
-void ConsoleCore::Subscribe(AttemptSubscriber& subscriber) {
-  std::lock_guard<std::mutex> lock(subscribersMutex_);
-  subscribers_.push_back(&subscriber);
-}
-
-void ConsoleCore::Unsubscribe(AttemptSubscriber& subscriber) {
-  std::lock_guard<std::mutex> lock(subscribersMutex_);
-  std::erase(subscribers_, &subscriber);
-}
-
-void ConsoleCore::PublishAttempt(const AttemptRecord& record) {
-  std::lock_guard<std::mutex> lock(subscribersMutex_);
-  for (AttemptSubscriber* s : subscribers_) s->OnAttempt(record);
-}
-
-void ConsoleCore::PublishDropped(const DroppedBytes& drop) {
-  std::lock_guard<std::mutex> lock(subscribersMutex_);
-  for (AttemptSubscriber* s : subscribers_) s->OnDropped(drop);
-}
-
-void ConsoleCore::PublishDecoded(uint8_t cid2) {
-  DecodedAnswer answer;
-  answer.utcMs = clock_.NowMs();
-  answer.command = cid2;
-  {
-    std::lock_guard<std::mutex> lock(recordsMutex_);
-    answer.data = records_.data;
-    answer.alarms = records_.alarms;
-    answer.info = records_.info;
-    answer.refresh = lastRefresh_;
-  }
-  std::lock_guard<std::mutex> lock(subscribersMutex_);
-  for (AttemptSubscriber* s : subscribers_) s->OnDecoded(answer);
+      worker_([this](uint8_t cid2) { PollStep(cid2); }, std::move(options.threads)) {
+  port_ = ports_(std::string(), rx_);
+  port_->SetLostHandler([this] { LineWentAway(); });
 }
 
 ConsoleCore::~ConsoleCore() {
   // The worker must be gone before any record is released; a wait under
   // way ends early and no further attempt is made.
-  worker_.RequestStop();
-  line_->Interrupt();
+  RequestStop();
   worker_.Stop();
-  link_.ClosePort();
+  CurrentPort()->Close();
 }
 
 bool ConsoleCore::Post(LineWorker::Job job) { return worker_.Post(std::move(job)); }
 
 void ConsoleCore::OnLine(const std::function<void()>& job) { worker_.Call(job); }
 
+void ConsoleCore::RequestStop() {
+  stop_.request_stop();
+  CurrentPort()->Interrupt();
+}
+
+std::shared_ptr<PortLink> ConsoleCore::CurrentPort() const {
+  std::lock_guard lock(portMutex_);
+  return port_;
+}
+
+PortLink& ConsoleCore::Port() { return *CurrentPort(); }
+
+bool ConsoleCore::PortOpen() const { return CurrentPort()->IsOpen(); }
+bool ConsoleCore::LinkLost() const { return CurrentPort()->Lost(); }
+int ConsoleCore::BaudRate() const { return CurrentPort()->Rate(); }
+
+PortEvent ConsoleCore::Event(PortChange change, const std::string& portName) const {
+  PortEvent event;
+  event.change = change;
+  event.portName = portName;
+  event.at = clock_.Now();
+  event.utcMs = clock_.NowMs();
+  return event;
+}
+
 // --- port ---
 
-int ConsoleCore::OpenPort() {
-  int opened = 0;
+// A name that asks for another kind of link gets a new one; the same kind
+// keeps its link, closed, with what it remembers (the rate a poll on the
+// closed port still waits by).
+OpenResult ConsoleCore::OpenPort(const std::string& portName, int baudRate) {
+  OpenResult result;
   OnLine([&] {
-    const std::string name = view_.ReadPortName();
-    const int baud = ReadDialogInt(view_.ReadBaudText());
-    opened = link_.OpenPort(name, baud);
+    std::shared_ptr<PortLink> port = CurrentPort();
+    if (!port->IsOpen()) {
+      std::unique_ptr<PortLink> fresh = ports_(portName, rx_);
+      if (typeid(*fresh) != typeid(*port)) {
+        port = std::move(fresh);
+        port->SetLostHandler([this] { LineWentAway(); });
+        std::lock_guard lock(portMutex_);
+        port_ = port;
+      }
+    }
+    result = port->Open(portName, baudRate);
+    if (result.Opened()) stream_.OnPort(Event(PortChange::kOpened, port->PortName()));
   });
-  return opened;
+  return result;
 }
 
 void ConsoleCore::ClosePort() {
-  OnLine([&] { link_.ClosePort(); });
+  OnLine([&] {
+    std::shared_ptr<PortLink> port = CurrentPort();
+    if (!port->IsOpen()) return;
+    port->Close();
+    stream_.OnPort(Event(PortChange::kClosed, port->PortName()));
+  });
 }
 
-void ConsoleCore::LogLinkLost() {
-  std::optional<UtcTime> at;
+bool ConsoleCore::CloseLostPort() {
+  bool closed = false;
+  OnLine([&] {
+    std::shared_ptr<PortLink> port = CurrentPort();
+    if (!port->IsOpen() || !port->Lost()) return;
+    PortEvent event = Event(PortChange::kReleased, port->PortName());
+    {
+      std::lock_guard lock(lostMutex_);
+      if (lostAt_) event.at = *std::exchange(lostAt_, std::nullopt);
+    }
+    stream_.OnPort(event);
+    port->Close();
+    closed = true;
+  });
+  return closed;
+}
+
+// On the port's thread, which must not wait: the loss goes into the stream
+// from the worker, after the job or poll step under way, and polling ends
+// there.
+void ConsoleCore::LineWentAway() {
+  PortEvent event = Event(PortChange::kLost, CurrentPort()->PortName());
   {
-    std::lock_guard<std::mutex> lock(lostMutex_);
-    at = std::exchange(lostAt_, std::nullopt);
+    std::lock_guard lock(lostMutex_);
+    lostAt_ = event.at;
   }
-  log_.LogLinkLost(link_.PortName(), at.value_or(clock_.Now()));
+  if (stopWhenLost_.load()) RequestStop();
+  worker_.Post([this, event] {
+    worker_.PausePolling();
+    stream_.OnPort(event);
+  });
 }
 
 // --- transactions ---
 
+namespace {
+bool Answered(const std::optional<TransactionOutcome>& outcome) { return outcome && outcome->Answered(); }
+}  // namespace
+
+std::optional<TransactionOutcome> ConsoleCore::Transaction(uint8_t cid2, int attempts, int waitMs,
+                                                           std::optional<OwnAnswer> own) {
+  const std::stop_token stop = stop_.get_token();
+  if (stop.stop_requested()) return std::nullopt;
+  const int gap = gapMs_.load();
+  if (std::exchange(ranOnce_, true) && gap > 0) {
+    lineClock_.SleepUntil(lineClock_.After(gap), stop);
+    if (stop.stop_requested()) return std::nullopt;
+  }
+  WaitPolicy policy;
+  policy.waitMs = waitMs;
+  policy.fast = fast_.load();
+  policy.gapMs = gap;
+  policy.attempts = attempts;
+  policy.checkAddress = own.has_value() || checkAddress_.load();
+  policy.ownAnswers = own.has_value();
+  const uint8_t address = own ? own->address : Address();
+  return protocol_.Transact(*CurrentPort(), standard_.Records().MakeRequest(address, cid2), policy,
+                            stop);
+}
+
+std::optional<TransactionOutcome> ConsoleCore::RunOwnTransaction(uint8_t address, uint8_t cid2) {
+  std::optional<TransactionOutcome> outcome;
+  OnLine([&] { outcome = Transaction(cid2, kMaxAttempts, 0, OwnAnswer{address}); });
+  return outcome;
+}
+
 int ConsoleCore::RunTransaction(uint8_t cid2) {
   int result = 1;
-  OnLine([&] { result = protocol_.Transact(cid2); });
+  OnLine([&] { result = Answered(Transaction(cid2, kMaxAttempts)) ? 0 : 1; });
   return result;
 }
 
 int ConsoleCore::ProbeOnce(uint8_t cid2, int waitMs) {
   int result = 1;
-  OnLine([&] { result = protocol_.TransactOnce(cid2, waitMs); });
+  OnLine([&] { result = Answered(Transaction(cid2, 1, waitMs)) ? 0 : 1; });
   return result;
 }
 
@@ -134,20 +180,24 @@ int ConsoleCore::ReadParametersAndVersion() {
   int result = 1;
   OnLine([&] {
     for (uint8_t cid2 : kReadParametersCycle) {
-      if (protocol_.Transact(cid2) != 0) return;
+      if (!Answered(Transaction(cid2, kMaxAttempts))) return;
     }
     result = 0;
   });
   return result;
 }
 
-void ConsoleCore::ClearStats() { protocol_.ClearStats(); }
+void ConsoleCore::ClearStats() { stream_.OnStatsCleared(clock_.NowMs()); }
+
+void ConsoleCore::SetFastMode(bool on) {
+  fast_.store(on);
+  CurrentPort()->ReadWhileWaiting(on);
+}
 
 // --- writes for the sub-windows ---
 
 void ConsoleCore::EditSettings(const std::function<void(SettingValues&)>& edit) {
-  std::lock_guard<std::mutex> lock(recordsMutex_);
-  edit(records_.settings);
+  EditRecords([&edit](DeviceRecords& r) { edit(r.settings); });
 }
 
 void ConsoleCore::Write(uint8_t cid2, const std::function<void(DeviceRecords&)>& edit, Done done) {
@@ -155,7 +205,7 @@ void ConsoleCore::Write(uint8_t cid2, const std::function<void(DeviceRecords&)>&
   // sends its own values.
   const bool queued = Post([this, cid2, edit, done] {
     EditRecords(edit);
-    protocol_.Transact(cid2);
+    Transaction(cid2, kMaxAttempts);
     if (done) done();
   });
   if (!queued && done) done();  // no worker: nothing was sent, but it is over
@@ -199,109 +249,21 @@ bool ConsoleCore::StartPollingFor(int cycles) { return worker_.StartPolling(cycl
 void ConsoleCore::PausePolling() { worker_.PausePolling(); }
 
 void ConsoleCore::PollStep(uint8_t cid2) {
-  const int gap = pollGapMs_.load();
-  if (polledOnce_ && gap > 0 && !view_.StopRequested()) view_.Wait(gap);
-  if (view_.StopRequested()) {
+  if (stop_.stop_requested()) {
     worker_.PausePolling();
     return;
   }
-  polledOnce_ = true;
-  if (protocol_.Transact(cid2) != 0) ++pollFailures_;
+  const std::optional<TransactionOutcome> outcome = Transaction(cid2, kMaxAttempts);
+  if (!outcome) {
+    worker_.PausePolling();  // the pause before it was cut short: nothing sent
+    return;
+  }
+  if (!outcome->Answered()) ++pollFailures_;
 }
 
 void ConsoleCore::StopPolling() {
   worker_.PausePolling();
   worker_.RestartCycle();
 }
-
-// --- records ---
-
-DeviceRecords ConsoleCore::Snapshot() const {
-  std::lock_guard<std::mutex> lock(recordsMutex_);
-  return records_;
-}
-
-void ConsoleCore::EditRecords(const std::function<void(DeviceRecords&)>& edit) {
-  std::lock_guard<std::mutex> lock(recordsMutex_);
-  edit(records_);
-}
-
-CommStats ConsoleCore::StatsSnapshot() { return protocol_.StatsSnapshot(); }
-
-// --- ProtocolOwner ---
-
-int ConsoleCore::ReadAddress() {
-  if (addressOverride_) return *addressOverride_;
-  return ReadDialogInt(view_.ReadAddressText());
-}
-
-int ConsoleCore::PrepareInfo(uint8_t cid2) {
-  std::lock_guard<std::mutex> lock(recordsMutex_);
-  return zelvan::PrepareInfo(cid2, records_.settings, records_.command);
-}
-
-CommandInfo ConsoleCore::CommandBytes() {
-  std::lock_guard<std::mutex> lock(recordsMutex_);
-  return records_.command;
-}
-
-
-void ConsoleCore::LogTx(const uint8_t* bytes, int n) { log_.LogTx(bytes, n); }
-
-void ConsoleCore::LogRx(const uint8_t* chars, int n) { log_.LogRx(chars, n); }
-
-void ConsoleCore::InsertReceiveNote(const std::string& note) { log_.InsertReceiveNote(note); }
-
-void ConsoleCore::SetProtocolVersion(const std::string& text) {
-  std::lock_guard<std::mutex> lock(recordsMutex_);
-  records_.info.protocolVersion = text;
-}
-
-void ConsoleCore::StoreReceived(const uint8_t* bytes, int n) {
-  if (bytes == nullptr || n <= 0) return;
-  std::lock_guard<std::mutex> lock(recordsMutex_);
-  const size_t count = std::min(static_cast<size_t>(n), records_.received.size());
-  std::memcpy(records_.received.data(), bytes, count);
-}
-
-void ConsoleCore::ShowStatus(const std::string& text) { view_.ShowStatus(text); }
-
-void ConsoleCore::DecodeResponse(uint8_t cid2) {
-  RefreshRequest refresh;
-  DeviceRecords now;
-  {
-    std::lock_guard<std::mutex> lock(recordsMutex_);
-    refresh = zelvan::DecodeResponse(cid2, records_);
-    lastRefresh_ = refresh;
-    if (refresh.alarmWindow || refresh.dataWindow) now = records_;
-  }
-  if (refresh.alarmWindow) view_.RefreshAlarmWindow(now);
-  if (refresh.dataWindow) view_.RefreshDataWindow(now);
-}
-
-void ConsoleCore::ShowSentCount(uint32_t n) { view_.ShowSentCount(n); }
-void ConsoleCore::ShowAnsweredCount(uint32_t n) { view_.ShowAnsweredCount(n); }
-void ConsoleCore::ShowFailureCount(uint32_t n) { view_.ShowFailureCount(n); }
-void ConsoleCore::ShowFailureRate(const std::string& text) { view_.ShowFailureRate(text); }
-void ConsoleCore::EnableSendButton() { view_.EnableSendButton(); }
-void ConsoleCore::LogFail(int32_t failures) { log_.LogFail(failures); }
-void ConsoleCore::SetFastMode(bool on) {
-  fast_.store(on);
-  line_->ReadWhileWaiting(on);
-}
-
-void ConsoleCore::Wait(int ms) {
-  if (fast_.load()) {
-    view_.WaitForFrame(ms, *line_);
-  } else {
-    view_.Wait(ms);
-  }
-}
-bool ConsoleCore::WaitForBytes(int ms) {
-  view_.WaitForBytes(ms, *line_);
-  return line_->Received().Count() > 0;
-}
-
-bool ConsoleCore::StopRequested() { return view_.StopRequested() || worker_.Stopping(); }
 
 }  // namespace zelvan

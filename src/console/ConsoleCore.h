@@ -1,38 +1,74 @@
-// Everything a connection to the device needs, without windows: the
-// records, the ring buffer, the serial link, the transaction with its
-// statistics, the traffic log, and the line worker that runs every
-// transaction. The window and the command-line console each own one.
+// Everything a connection to the device needs, without windows: the port,
+// the line worker that runs every transaction, the transaction itself, and
+// the one ordered stream of records that the standard subscribers (records,
+// traffic log, view feed, statistics, trends, alarms, recording) and any
+// other listener derive what they show from. The window and the
+// command-line console each own one.
+//
+// Threads, and who may wait for whom:
+// - The line worker (LineWorker) owns the line. It runs every transaction,
+//   one at a time, from a first-in first-out queue of jobs (presses,
+//   sub-window writes, CLI commands, opening and closing the port, the
+//   line's loss), and while polling is on the six reads in turn, with
+//   queued jobs taken between two of them. It waits only for the line: an
+//   attempt's wait ends at its deadline (fast mode: at a whole frame) or at
+//   once on RequestStop(). Pausing and stopping polling take effect between
+//   two transactions.
+// - Every record is delivered on the line worker, to every subscriber in
+//   turn, before the worker goes on; each subscriber returns at once. A
+//   clear of the statistics is delivered on the thread that asks for it,
+//   in order between two records. Whatever touches disk or network does it
+//   on a thread of its own behind a queue (util/WorkQueue.h); the recorder
+//   has the worker wait, before the next request is written, until the
+//   rows of the records before it are written.
+// - A port's own thread (the serial receive thread) moves bytes into the
+//   ring buffer and reports the line's loss; the loss becomes a record
+//   through a job on the worker. It never waits for the worker.
+// - Any other thread (the window's, the CLI's main thread) may post jobs
+//   and read snapshots; the calls marked below wait for their job to run,
+//   which a window's thread must never do (it posts instead). Nothing on
+//   the worker, a port's thread or a subscriber waits for the window.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
-#include <vector>
 
-#include "protocol/DeviceRecords.h"
-#include "link/RxRingBuffer.h"
-#include "link/serial/SerialLink.h"
-#include "transaction/AttemptSubscriber.h"
-#include "transaction/CommProtocol.h"
 #include "console/ConsoleView.h"
 #include "console/LineWorker.h"
-#include "transaction/ProtocolOwner.h"
-#include "console/TrafficLog.h"
+#include "console/StandardSubscribers.h"
 #include "console/UnitAccess.h"
+#include "console/PortOpenResult.h"
+#include "link/PortLink.h"
+#include "link/RxRingBuffer.h"
+#include "protocol/DeviceRecords.h"
+#include "transaction/AttemptSubscriber.h"
+#include "transaction/CommProtocol.h"
+#include "transaction/LineClock.h"
+#include "transaction/RecordStream.h"
 #include "util/UtcClock.h"
 
 namespace zelvan {
 
-class ConsoleCore : public ProtocolOwner, public UnitAccess {
+class ConsoleCore : public UnitAccess {
  public:
-  // `threads` makes the line worker's thread (tests give one that fails).
-  ConsoleCore(ConsoleView& view, const UtcClock& clock, LineWorker::ThreadFactory threads = {});
-  // Transactions over `line` instead of the serial port (tests: a line in
-  // memory); the port's own calls still act on the serial link.
-  ConsoleCore(ConsoleView& view, const UtcClock& clock, zelvan::Link& line);
+  using PortFactory = std::function<std::unique_ptr<PortLink>(const std::string& portName, RxRingBuffer& rx)>;
+  struct Options {
+    // Makes the line worker's thread (tests give one that fails).
+    LineWorker::ThreadFactory threads;
+    // Makes the link a port name asks for; by default MakePortLink.
+    PortFactory ports;
+    // The transactions' clock and waits; by default the steady clock.
+    LineClock* lineClock = nullptr;
+  };
+
+  ConsoleCore(ConsoleView& view, const UtcClock& clock);
+  ConsoleCore(ConsoleView& view, const UtcClock& clock, Options options);
   ConsoleCore(const ConsoleCore&) = delete;
   ConsoleCore& operator=(const ConsoleCore&) = delete;
   ~ConsoleCore() override;  // ends the transaction under way at its boundary, closes the port
@@ -43,34 +79,59 @@ class ConsoleCore : public ProtocolOwner, public UnitAccess {
   // Blocks until every job posted so far, and the poll transaction under
   // way, have run (tests, shutdown).
   void Drain() { worker_.Drain(); }
+  // From any thread, at once: the wait under way ends, the transaction
+  // under way makes no further attempt, polling ends at its next step, and
+  // a pause between transactions sends nothing after it. For good: the
+  // console is being closed or its run has ended.
+  void RequestStop();
+  // On: the line's loss is a stop too (a script's run ends with its port).
+  void StopWhenLinkLost(bool on) { stopWhenLost_.store(on); }
 
   // The calls below run on the line worker. Called from elsewhere they
   // queue there and wait for their turn and end: for the command-line
   // console and tests, never for a window's thread (it posts instead).
 
   // --- port ---
-  int OpenPort();   // reads the port and baud boxes; 1 opened, 0 not
+  // Opens `portName` at `baudRate` with the link its name asks for; what
+  // the open did, with the system's reason when it failed.
+  OpenResult OpenPort(const std::string& portName, int baudRate);
   void ClosePort();
-  // After the view was told the line went away: one line in the fail
-  // record, with the port's name and the time it went.
-  void LogLinkLost();
-  bool PortOpen() const { return link_.IsOpen(); }
-  SerialLink& Link() { return link_; }
+  // The line went away by itself and the port is still open: closes it,
+  // with one line in the fail record naming the port and when it went.
+  // False when there was nothing to let go (closed or reopened meanwhile).
+  bool CloseLostPort();
+  bool PortOpen() const;
+  // True once the line went away by itself; stays true after the port is
+  // closed, until it is opened again.
+  bool LinkLost() const;
+  int BaudRate() const;
+  // The link transactions go over (tests, benchmarks).
+  PortLink& Port();
+  RxRingBuffer& RxBuffer() { return rx_; }
 
   // --- transactions ---
+  // The address every request goes to from now on (the address box).
+  void SetAddress(uint8_t address) { address_.store(address); }
+  uint8_t Address() const { return address_.load(); }
   int RunTransaction(uint8_t cid2);  // 0 answered, 1 failed
   // A single attempt waiting at most `waitMs` (shortened by fast mode):
   // 0 answered, 1 not.
   int ProbeOnce(uint8_t cid2, int waitMs);
-  const UtcClock& Clock() const { return clock_; }
+  // A test plan's transaction: to `address` whatever the address box says,
+  // and only the request's own answer counts: from that address, fitting
+  // the command, with nothing left on the line from before (fast mode's
+  // care, with the fixed wait unless fast mode is on). Nullopt when a stop
+  // kept it from being sent.
+  std::optional<TransactionOutcome> RunOwnTransaction(uint8_t address, uint8_t cid2);
   // The send button: the command of list index `index`; -1 when no item is
   // selected (nothing is sent).
   int SendListItem(int index);
   // 0x4D, 0x4F, 0x50, 0x51, stopping at the first failure: 0 all read.
   int ReadParametersAndVersion();
   // From any thread, at once: the counts are zeroed and shown as such, in
-  // order with the counts the worker has shown before.
+  // order with the records before and after.
   void ClearStats();
+  const UtcClock& Clock() const { return clock_; }
 
   // --- polling, on the worker between queued jobs ---
   // Goes on after the last code sent; false (and not polling) when the
@@ -85,39 +146,29 @@ class ConsoleCore : public ProtocolOwner, public UnitAccess {
   void StopPolling();
   // Blocks until polling is off (its cycles done, paused or stopped).
   void WaitPollingFinished() { worker_.WaitPollingOff(); }
-  // A pause before each poll transaction but the first (a unit on a shared
-  // line may need a moment after its answer); fast mode's quiet-line guard
-  // is longer by as much.
-  void SetPollGap(int ms) { pollGapMs_.store(ms); }
+  // A pause before each transaction but the console's first (a unit on a
+  // shared line may need a moment after its answer); fast mode's
+  // quiet-line guard is longer by as much.
+  void SetPollGap(int ms) { gapMs_.store(ms); }
   // Poll transactions that went unanswered.
   int PollFailures() const { return pollFailures_.load(); }
 
-  // --- who hears of every attempt and decoded answer (on the worker; each
-  // subscriber returns quickly and never waits for the user interface) ---
-  void Subscribe(AttemptSubscriber& subscriber);
-  void Unsubscribe(AttemptSubscriber& subscriber);
+  // --- the record stream, after the standard subscribers; each
+  // subscriber returns at once and never waits for the user interface ---
+  void Subscribe(AttemptSubscriber& subscriber) { stream_.Subscribe(subscriber); }
+  void Unsubscribe(AttemptSubscriber& subscriber) { stream_.Unsubscribe(subscriber); }
+  StandardSubscribers& Insights() { return standard_; }
   // Fast mode: each attempt's wait ends at the first whole frame; taken
   // from the next attempt on.
   void SetFastMode(bool on);
   bool FastModeOn() const { return fast_.load(); }
   // On: an answer counts only when its ADR is the address asked (a scan).
-  void CheckAnswerAddress(bool on) { protocol_.CheckAnswerAddress(on); }
-  // Line worker only, within one job: its transactions go to `address`
-  // instead of the address box's, until cleared (a test plan speaks to
-  // each unit of its line in turn while the box keeps what was typed).
-  void UseAddress(std::optional<uint8_t> address) { addressOverride_ = address; }
+  void CheckAnswerAddress(bool on) { checkAddress_.store(on); }
 
   // --- records: copies for readers, edits for the windows' writers ---
-  DeviceRecords Snapshot() const override;
-  void EditRecords(const std::function<void(DeviceRecords&)>& edit);
-  CommStats StatsSnapshot();
-
-  // --- the line transactions go over ---
-  RxRingBuffer& RxBuffer() { return line_->Received(); }
-  int BaudRate() const { return line_->Rate(); }
-  // True once the line went away by itself; stays true after the port is
-  // closed, until it is opened again.
-  bool LinkLost() const { return line_->Lost(); }
+  DeviceRecords Snapshot() const override { return standard_.Records().Snapshot(); }
+  void EditRecords(const std::function<void(DeviceRecords&)>& edit) { standard_.Records().Edit(edit); }
+  CommStats StatsSnapshot() const { return standard_.Feed().Snapshot(); }
 
   // --- UnitAccess ---
   UtcTime Now() const override { return clock_.Now(); }
@@ -126,64 +177,45 @@ class ConsoleCore : public ProtocolOwner, public UnitAccess {
   void WriteClock(const ClockFields& clock, Done done) override;
   void SwitchPower(bool on, Done done) override;
 
-  // --- ProtocolOwner ---
-  int ReadAddress() override;
-  int PrepareInfo(uint8_t cid2) override;
-  CommandInfo CommandBytes() override;
-  void LogTx(const uint8_t* bytes, int n) override;
-  void LogRx(const uint8_t* chars, int n) override;
-  void InsertReceiveNote(const std::string& note) override;
-  void SetProtocolVersion(const std::string& text) override;
-  void StoreReceived(const uint8_t* bytes, int n) override;
-  void ShowStatus(const std::string& text) override;
-  void DecodeResponse(uint8_t cid2) override;
-  CommStats& Stats() override { return stats_; }
-  void ShowSentCount(uint32_t n) override;
-  void ShowAnsweredCount(uint32_t n) override;
-  void ShowFailureCount(uint32_t n) override;
-  void ShowFailureRate(const std::string& text) override;
-  void EnableSendButton() override;
-  void LogFail(int32_t failures) override;
-  void Wait(int ms) override;
-  bool StopRequested() override;
-  int64_t NowUtcMs() override { return clock_.NowMs(); }
-  void PublishAttempt(const AttemptRecord& record) override;
-  void PublishDecoded(uint8_t cid2) override;
-  bool FastMode() override { return fast_.load(); }
-  void LogDiscarded(const uint8_t* bytes, int n) override { log_.LogDiscarded(bytes, n); }
-  void PublishDropped(const DroppedBytes& drop) override;
-  bool WaitForBytes(int ms) override;
-  int GapMs() override { return pollGapMs_.load(); }
-
  private:
-  ConsoleCore(ConsoleView& view, const UtcClock& clock, zelvan::Link* line,
-              LineWorker::ThreadFactory threads);
   // Runs `job` on the worker and waits for it; at once when already there.
   void OnLine(const std::function<void()>& job);
   void Write(uint8_t cid2, const std::function<void(DeviceRecords&)>& edit, Done done);
-  // One poll transaction; a stopped view turns polling off instead.
+  // A plan's say over a transaction: its unit, and its own answer only.
+  struct OwnAnswer {
+    uint8_t address = 0;
+  };
+  // On the worker: the pause after an earlier transaction, then one
+  // transaction of `cid2`; none (nothing sent) once a stop has come.
+  std::optional<TransactionOutcome> Transaction(uint8_t cid2, int attempts, int waitMs = 0,
+                                                std::optional<OwnAnswer> own = std::nullopt);
+  // One poll transaction; a stop turns polling off instead.
   void PollStep(uint8_t cid2);
+  // The port's thread: the line went away.
+  void LineWentAway();
+  PortEvent Event(PortChange change, const std::string& portName) const;
+  std::shared_ptr<PortLink> CurrentPort() const;
 
-  ConsoleView& view_;
   const UtcClock& clock_;
-  mutable std::mutex recordsMutex_;  // never held across a view call
-  DeviceRecords records_;
-  CommStats stats_;
-  RxRingBuffer rx_;
-  SerialLink link_;
-  zelvan::Link* line_;  // what transactions go over: the serial link unless given
-  TrafficLog log_;
+  PortFactory ports_;
+  LineClock ownClock_;
+  LineClock& lineClock_;
+  RecordStream stream_;
+  StandardSubscribers standard_;
   CommProtocol protocol_;
-  std::mutex subscribersMutex_;
-  std::vector<AttemptSubscriber*> subscribers_;
+  RxRingBuffer rx_;
+  mutable std::mutex portMutex_;  // the pointer; the worker alone replaces it
+  std::shared_ptr<PortLink> port_;
+  std::stop_source stop_;
   std::mutex lostMutex_;
-  std::optional<UtcTime> lostAt_;  // when the line last went away, until logged
-  RefreshRequest lastRefresh_;  // of the answer being published
+  std::optional<UtcTime> lostAt_;  // when the line last went away
+  std::atomic<bool> stopWhenLost_{false};
+  std::atomic<uint8_t> address_{1};
   std::atomic<bool> fast_{false};
-  std::atomic<int> pollGapMs_{0};
+  std::atomic<bool> checkAddress_{false};
+  std::atomic<int> gapMs_{0};
   std::atomic<int> pollFailures_{0};
-  bool polledOnce_ = false;  // line worker only
-  std::optional<uint8_t> addressOverride_;  // line worker only
+  bool ranOnce_ = false;  // line worker only
   LineWorker worker_;  // last: it ends before anything it uses goes
 };
 

@@ -7,6 +7,36 @@ namespace zelvan {
 TrafficLog::TrafficLog(LogView& send, LogView& receive, LogView& fail, const UtcClock& clock)
     : send_(send), receive_(receive), fail_(fail), clock_(clock) {}
 
+void TrafficLog::OnSent(const SentRequest& sent) {
+  LogTx(sent.bytes.data(), static_cast<int>(sent.bytes.size()));
+}
+
+// A frame cut short at the wait's end is logged as silence is.
+void TrafficLog::OnAttempt(const AttemptRecord& record) {
+  switch (record.result) {
+    case ParseResult::kNoFrame:
+    case ParseResult::kIncomplete:
+      LogRx(nullptr, 0);
+      InsertReceiveNote(kNoteNoData);
+      return;
+    case ParseResult::kOk:
+      LogRx(record.answer.data(), static_cast<int>(record.answer.size()));
+      InsertReceiveNote(kNoteMatched);
+      return;
+    default:
+      LogRx(record.answer.data(), static_cast<int>(record.answer.size()));
+      return;
+  }
+}
+
+void TrafficLog::OnDropped(const DroppedBytes& drop) {
+  LogDiscarded(drop.bytes.data(), static_cast<int>(drop.bytes.size()));
+}
+
+void TrafficLog::OnPort(const PortEvent& event) {
+  if (event.change == PortChange::kReleased) LogLinkLost(event.portName, event.at);
+}
+
 void TrafficLog::LogTx(const uint8_t* bytes, int n) {
   std::string text = "Tx:";
   for (int i = 0; i < n; ++i) {
@@ -68,8 +98,6 @@ void TrafficLog::TwoDigit(int value, std::string& text) {
   text += static_cast<char>('0' + v / 10);
   text += static_cast<char>('0' + v % 10);
 }
-
-void TrafficLog::LogLinkLost(const std::string& portName) { LogLinkLost(portName, clock_.Now()); }
 
 void TrafficLog::LogLinkLost(const std::string& portName, const UtcTime& at) {
   std::string text = "Lost(" + portName + "):";

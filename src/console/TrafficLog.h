@@ -1,11 +1,15 @@
-// Time-stamped hex lines of every frame sent and received, and of every
-// change of the failure count.
+// The three traffic logs, written from the records: a time-stamped hex
+// line of every frame sent and received with the parser's note, the bytes
+// fast mode dropped, and in the failure record every change of the
+// failure count (told by the view feed, which keeps the counts) and the
+// port lost. The one formatter of these lines, for the window and the CLI.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "console/LogView.h"
+#include "transaction/AttemptSubscriber.h"
 #include "util/UtcClock.h"
 
 namespace zelvan {
@@ -13,9 +17,17 @@ namespace zelvan {
 inline constexpr const char* kNoteMatched = "(命令一致)";
 inline constexpr const char* kNoteNoData = "(没有收到有效数据)";
 
-class TrafficLog {
+class TrafficLog final : public AttemptSubscriber {
  public:
+  // Lines are stamped by `clock` as they are written.
   TrafficLog(LogView& send, LogView& receive, LogView& fail, const UtcClock& clock);
+
+  void OnSent(const SentRequest& sent) override;
+  // The Rx line, then the note: what was found, or that nothing was.
+  void OnAttempt(const AttemptRecord& record) override;
+  void OnDropped(const DroppedBytes& drop) override;
+  // The console let go of a lost port: "Lost(<port>):(hh:mm:ss)", when it went.
+  void OnPort(const PortEvent& event) override;
 
   void LogTx(const uint8_t* bytes, int n);
   void LogRx(const uint8_t* bytes, int n);
@@ -23,9 +35,7 @@ class TrafficLog {
   // "Drop:" and the bytes a fast-mode transaction found left over and
   // dropped, as an Rx line shows them.
   void LogDiscarded(const uint8_t* bytes, int n);
-  // "Lost(<port>):(hh:mm:ss)": the line went away by itself, at `at`
-  // (by default now).
-  void LogLinkLost(const std::string& portName);
+  // "Lost(<port>):(hh:mm:ss)": the line went away by itself, at `at`.
   void LogLinkLost(const std::string& portName, const UtcTime& at);
   // A parser note, inserted into the receive log with no line end.
   void InsertReceiveNote(const std::string& note);

@@ -1,6 +1,5 @@
 #include "plan/ConsolePlanLine.h"
 
-#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -28,15 +27,6 @@ struct ConsolePlanLine::Job {
   DeviceRecords records;
   bool lost = false;
 };
-
-namespace {
-
-bool WithoutOwnAnswer(ParseResult result) {
-  return result == ParseResult::kNoFrame || result == ParseResult::kIncomplete ||
-         result == ParseResult::kLateOrForeign;
-}
-
-}  // namespace
 
 ConsolePlanLine::ConsolePlanLine(ConsoleCore& core, std::string name, std::stop_token stop,
                                  std::stop_token cancel)
@@ -114,67 +104,15 @@ LineResult ConsolePlanLine::Transact(uint8_t address, uint8_t cid2, Edit edit) {
 }
 
 void ConsolePlanLine::Run(Job& job) {
-  core_.UseAddress(job.address);
-  // An answer from another unit on the line is refused as the core refuses
-  // it in a scan; the console's own presses never check.
-  core_.CheckAnswerAddress(true);
   if (job.edit) core_.EditRecords(job.edit);
   current_ = &job;
-  if (core_.FastModeOn()) {
-    core_.RunTransaction(job.cid2);
-  } else {
-    AttemptOneByOne(job);
-  }
+  core_.RunOwnTransaction(job.address, job.cid2);
   current_ = nullptr;
-  core_.CheckAnswerAddress(false);
-  core_.UseAddress(std::nullopt);
   job.records = core_.Snapshot();
   job.lost = core_.LinkLost();
 }
 
-void ConsolePlanLine::AttemptOneByOne(Job& job) {
-  const int waitMs = WaitTimeMs(core_.BaudRate());
-  for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
-    if (core_.LinkLost() || core_.StopRequested()) return;
-    ClearLine(job);
-    if (core_.StopRequested()) return;
-    core_.ProbeOnce(job.cid2, waitMs);
-    if (!job.attempts.empty() && OwnAnswer(job.attempts.back())) return;
-  }
-}
-
-// A late answer has as long as an answer may take to come, from the
-// attempt that went without; the wait starts again at every byte, up to
-// four times on a line that never goes quiet.
-void ConsolePlanLine::ClearLine(const Job& job) {
-  const int waitMs = WaitTimeMs(core_.BaudRate());
-  for (int round = 0; mayHoldLate_ && round < kMaxAttempts; ++round) {
-    const int32_t before = core_.RxBuffer().Count();
-    core_.Wait(waitMs);
-    if (core_.StopRequested() || core_.LinkLost()) return;
-    mayHoldLate_ = core_.RxBuffer().Count() > before;
-    Drop(job);
-  }
-  mayHoldLate_ = false;
-  Drop(job);
-}
-
-// Logged and published as fast mode's drops are.
-void ConsolePlanLine::Drop(const Job& job) {
-  DroppedBytes drop;
-  std::array<uint8_t, 256> chunk{};
-  for (int32_t n; (n = core_.RxBuffer().Read(chunk.data(), chunk.size())) > 0;)
-    drop.bytes.insert(drop.bytes.end(), chunk.begin(), chunk.begin() + n);
-  if (drop.bytes.empty()) return;
-  core_.LogDiscarded(drop.bytes.data(), static_cast<int>(drop.bytes.size()));
-  drop.utcMs = core_.NowUtcMs();
-  drop.address = job.address;
-  drop.command = job.cid2;
-  core_.PublishDropped(drop);
-}
-
 void ConsolePlanLine::OnAttempt(const AttemptRecord& record) {
-  mayHoldLate_ = WithoutOwnAnswer(record.result);
   if (current_ != nullptr) current_->attempts.push_back(record);
 }
 

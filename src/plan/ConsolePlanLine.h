@@ -6,13 +6,9 @@
 // How a transaction ended is read from its own attempt records, and an
 // answer counts only when it is the request's own: its last byte came after
 // the request was written, it names the address asked, and it carries the
-// INFO the command's answer carries. With fast mode the core keeps the line
-// clear itself. Without it the core would take the first frame on the line,
-// however old, so the attempts are made here one at a time: before each
-// one, what is on the line is dropped, and after an attempt that got no
-// answer of its own the line is first waited on for as long as an answer
-// may take, so a late answer lands and is dropped instead of passing for
-// the next request's.
+// INFO the command's answer carries. The core is asked for that care (it
+// keeps the line clear before each request as fast mode does, whatever the
+// wait); the records are judged here again, so no other answer can pass.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +28,7 @@ class ConsolePlanLine final : public PlanLine, private AttemptSubscriber {
  public:
   // `stop` is the plan's: it ends a Sleep early. `cancel` ends the wait for
   // a transaction at once (reported as stopped), for an owner that stops
-  // hard or goes away; the transaction itself ends as the core's stop says.
+  // hard or goes away; the transaction itself ends at the core's stop.
   ConsolePlanLine(ConsoleCore& core, std::string name, std::stop_token stop,
                   std::stop_token cancel = {});
   // Waits for a job of this line the worker is running.
@@ -61,10 +57,6 @@ class ConsolePlanLine final : public PlanLine, private AttemptSubscriber {
   LineResult Transact(uint8_t address, uint8_t cid2, Edit edit);
   // On the worker: the whole transaction, then the records as it left them.
   void Run(Job& job);
-  // On the worker, without fast mode: up to four attempts, each on a clear line.
-  void AttemptOneByOne(Job& job);
-  void ClearLine(const Job& job);
-  void Drop(const Job& job);
   void OnAttempt(const AttemptRecord& record) override;
 
   ConsoleCore& core_;
@@ -72,9 +64,7 @@ class ConsolePlanLine final : public PlanLine, private AttemptSubscriber {
   std::stop_token stop_;
   std::stop_token cancel_;
   std::shared_ptr<Job> last_;  // the latest job posted: the destructor waits for it
-  // Line worker only.
-  Job* current_ = nullptr;
-  bool mayHoldLate_ = false;  // the line's last attempt got no answer of its own
+  Job* current_ = nullptr;  // line worker only
 };
 
 }  // namespace zelvan::plan

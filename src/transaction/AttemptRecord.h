@@ -1,18 +1,34 @@
-// What one attempt did, and what one valid answer decoded to. The line
-// worker publishes both to its subscribers (traffic log, statistics,
-// recording, trends) in the order they happened.
+// The records of the line, in the order they happen: each request sent,
+// what each attempt found, each valid answer decoded, bytes dropped before
+// a fast request, the port opened, closed or lost, and each transaction's
+// end. Everything the console shows, counts or stores is derived from
+// them by subscribers (AttemptSubscriber).
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "protocol/CommandSet.h"
 #include "protocol/DeviceRecords.h"
 #include "protocol/ParseResult.h"
+#include "util/UtcClock.h"
 
 namespace zelvan {
 
+// A request just written, before its wait: the send log's line and the
+// sent count come from it.
+struct SentRequest {
+  uint64_t transactionId = 0;
+  int64_t writtenUtcMs = 0;
+  uint8_t address = 0;
+  uint8_t command = 0;  // CID2
+  int attempt = 1;
+  std::vector<uint8_t> bytes;  // the frame as byte values, as the send log shows it
+};
+
 struct AttemptRecord {
+  uint64_t transactionId = 0;
   int64_t writtenUtcMs = 0;  // UTC, ms since the epoch, when the request was written
   uint8_t address = 0;
   uint8_t command = 0;       // CID2
@@ -24,6 +40,9 @@ struct AttemptRecord {
   int32_t answerMs = -1;     // end of the write to the answer's last byte; -1 when none
   ParseResult result = ParseResult::kNoFrame;
   uint8_t returnCode = 0;    // RTN of the frame found, when it had one
+  // VER of the frame found ("0x21"), when it had one and answers this
+  // request: the records keep it as the protocol version, valid or not.
+  std::string protocolVersion;
 };
 
 // Fast mode: what was dropped from the line before a request of `command`
@@ -45,6 +64,38 @@ struct DecodedAnswer {
   AlarmFlags alarms;
   DeviceInfo info;
   RefreshRequest refresh;  // which windows the answer touches
+};
+
+enum class PortChange : uint8_t {
+  kOpened,
+  kClosed,    // by the console
+  kLost,      // the line went away by itself (the unit hung up, the adapter was pulled)
+  kReleased,  // the console closed a lost port: the fail record says when it went
+};
+
+struct PortEvent {
+  PortChange change = PortChange::kOpened;
+  std::string portName;
+  int64_t utcMs = 0;
+  UtcTime at;  // the same moment, as the log stamps it
+};
+
+enum class TransactionEnd : uint8_t {
+  kAnswered,
+  kUnanswered,  // every attempt failed
+  kStopped,     // a stop ended it before its attempts were made
+  kLost,        // the line had gone: nothing was sent
+};
+
+// How a transaction ended, after the record of its last attempt.
+struct TransactionOutcome {
+  uint64_t id = 0;  // counts up from 1 over the console's life
+  uint8_t address = 0;
+  uint8_t command = 0;
+  TransactionEnd end = TransactionEnd::kUnanswered;
+  int attempts = 0;  // made, each with its record
+  ParseResult lastResult = ParseResult::kNoFrame;  // of the last attempt made
+  bool Answered() const { return end == TransactionEnd::kAnswered; }
 };
 
 }  // namespace zelvan

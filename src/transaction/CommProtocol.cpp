@@ -4,51 +4,57 @@
 #include <array>
 #include <limits>
 
-#include "protocol/AnswerInfoLength.h"
-#include "protocol/DeviceRecords.h"
 #include "link/RxRingBuffer.h"
-#include "console/TrafficLog.h"
-#include "util/NumberFormat.h"
-#include "util/SteadyMs.h"
+#include "protocol/AnswerInfoLength.h"
 
 namespace zelvan {
 
-CommProtocol::CommProtocol(ProtocolOwner& owner, Link& link) : owner_(owner), link_(link) {}
+namespace {
+constexpr int kNotSent = -1;  // Attempt(): a stop during the guard, nothing written
+}  // namespace
+
+CommProtocol::CommProtocol(AttemptSubscriber& records, LineClock& clock, const UtcClock& utc)
+    : records_(records), clock_(clock), utc_(utc) {}
 
 // --- requests ---
 
-void CommProtocol::BuildRequest(uint8_t cid2) {
-  const auto adr = static_cast<uint8_t>(owner_.ReadAddress() & 0xFF);
-  const int n = owner_.PrepareInfo(cid2);
-  const CommandInfo info = owner_.CommandBytes();
-  const EncodedRequest request = EncodeRequest(adr, cid2, info.data(), n);
-  const uint8_t* chars = request.chars.data();
-  const int nc = static_cast<int>(request.chars.size());
-
+void CommProtocol::BuildRequest(Link& link, const Request& request, int attempt) {
+  EncodedRequest encoded = EncodeRequest(request.address, request.command, request.info.data(),
+                                         static_cast<int>(request.info.size()));
   attempt_ = AttemptRecord{};
-  attempt_.address = adr;
-  attempt_.command = cid2;
-  attempt_.request = request.chars;
-  writeStartMs_ = SteadyMs();
-  link_.Write(chars, nc);
-  writeEndMs_ = SteadyMs();
-  attempt_.writtenUtcMs = owner_.NowUtcMs();
-  owner_.LogTx(request.bytes.data(), static_cast<int>(request.bytes.size()));
-  CountSent();
+  attempt_.transactionId = lastId_;
+  attempt_.address = request.address;
+  attempt_.command = request.command;
+  attempt_.attempt = attempt;
+  attempt_.request = encoded.chars;
+  writeStartMs_ = clock_.NowMs();
+  link.Write(encoded.chars.data(), static_cast<int>(encoded.chars.size()));
+  writeEndMs_ = clock_.NowMs();
+  attempt_.writtenUtcMs = utc_.NowMs();
+  SentRequest sent;
+  sent.transactionId = lastId_;
+  sent.writtenUtcMs = attempt_.writtenUtcMs;
+  sent.address = request.address;
+  sent.command = request.command;
+  sent.attempt = attempt;
+  sent.bytes = std::move(encoded.bytes);
+  records_.OnSent(sent);
 }
 
 // --- responses ---
 
-int CommProtocol::ParseResponse(uint8_t cid2) {
+int CommProtocol::ParseResponse(Link& link, uint8_t cid2, const WaitPolicy& policy) {
   int64_t eoiArrivalMs = 0;
+  attempt_.command = cid2;
   attempt_.answer.clear();
   attempt_.answerMs = -1;
   attempt_.returnCode = 0;
-  if (CollectFrame(eoiArrivalMs)) {
+  attempt_.protocolVersion.clear();
+  if (CollectFrame(link, eoiArrivalMs)) {
     NoteAnswer(scanner_.Frame(), scanner_.Length(), eoiArrivalMs);
-    attempt_.result = AcceptFrame(scanner_.Frame(), scanner_.Length(), cid2);
+    attempt_.result = AcceptFrame(scanner_.Frame(), scanner_.Length(), cid2, policy);
   } else {
-    attempt_.result = ReportNoFrame();
+    attempt_.result = ParseResult::kNoFrame;
     // Logged as silence is, but told apart: the answer was late, not missing.
     if (scanner_.Length() > 0) {
       attempt_.answer.assign(scanner_.Frame(), scanner_.Frame() + scanner_.Length());
@@ -72,215 +78,153 @@ void CommProtocol::NoteAnswer(const uint8_t* frame, int length, int64_t eoiArriv
 // The buffer is asked for anew at every byte: the receive thread may add
 // bytes while the frame is being collected. A frame cut short by an empty
 // buffer is abandoned; its bytes stay consumed.
-bool CommProtocol::CollectFrame(int64_t& eoiArrivalMs) {
+bool CommProtocol::CollectFrame(Link& link, int64_t& eoiArrivalMs) {
   scanner_.Reset();
   uint8_t byte = 0;
-  while (link_.Received().Read(&byte, 1, &eoiArrivalMs) == 1) {
+  while (link.Received().Read(&byte, 1, &eoiArrivalMs) == 1) {
     if (scanner_.Push(byte)) return true;
   }
   return false;
 }
 
-ParseResult CommProtocol::AcceptFrame(const uint8_t* frame, int length, uint8_t cid2) {
-  owner_.LogRx(frame, length);
+// The version of a frame that answers this request is kept whatever else
+// is wrong with it, as the console always has.
+ParseResult CommProtocol::AcceptFrame(const uint8_t* frame, int length, uint8_t cid2,
+                                      const WaitPolicy& policy) {
   const FrameCheck check = CheckFrame(frame, length);
-  const bool foreign = check.hasVersion && Foreign(frame, length, cid2, check.result == ParseResult::kOk);
+  const bool foreign =
+      check.hasVersion && Foreign(frame, length, cid2, check.result == ParseResult::kOk, policy);
   if (check.hasVersion && !foreign) {
     char text[5];
-    owner_.SetProtocolVersion(VersionText(check.version, text));
+    attempt_.protocolVersion = VersionText(check.version, text);
   }
   if (check.result != ParseResult::kOk) return check.result;
   if (foreign) return ParseResult::kLateOrForeign;
-  StoreInfo(frame, check.lenid, cid2);
-  CountAnswered();
-  owner_.ShowStatus("OK");
-  owner_.InsertReceiveNote(kNoteMatched);
-  owner_.DecodeResponse(cid2);
   return ParseResult::kOk;
 }
 
 // Fast mode takes the first whole frame that comes, so an answer to an
 // earlier request must be told by its INFO length (the template's parser
-// never compares it). The template ignores ADR; a scan cannot.
-bool CommProtocol::Foreign(const uint8_t* frame, int length, uint8_t cid2, bool valid) const {
-  if (checkAddress_.load() && HexPairToByte(frame[3], frame[4]) != attempt_.address) return true;
-  return valid && owner_.FastMode() && !AnswerInfoFits(cid2, static_cast<size_t>(length));
-}
-
-// ReceivedInfo holds 100 bytes; whatever a longer INFO carries past them is
-// dropped rather than written beyond it.
-void CommProtocol::StoreInfo(const uint8_t* frame, int lenid, uint8_t cid2) {
-  std::array<uint8_t, std::tuple_size_v<ReceivedInfo>> bytes{};
-  const int n = InfoBytes(frame, lenid, cid2, bytes.data(), static_cast<int>(bytes.size()));
-  owner_.StoreReceived(bytes.data(), n);
-}
-
-ParseResult CommProtocol::ReportNoFrame() {
-  static constexpr uint8_t kNothing[1] = {};
-  owner_.LogRx(kNothing, 0);
-  owner_.ShowStatus("FALSE");
-  owner_.InsertReceiveNote(kNoteNoData);
-  return ParseResult::kNoFrame;
+// never compares it); so must a plan, whatever the wait. The template
+// ignores ADR; a scan and a plan cannot.
+bool CommProtocol::Foreign(const uint8_t* frame, int length, uint8_t cid2, bool valid,
+                           const WaitPolicy& policy) const {
+  if (policy.checkAddress && HexPairToByte(frame[3], frame[4]) != attempt_.address) return true;
+  return valid && (policy.fast || policy.ownAnswers) && !AnswerInfoFits(cid2, static_cast<size_t>(length));
 }
 
 // Whatever is on the line before a request cannot answer it. After an
 // attempt that got no whole frame of its own, its answer may be under way:
 // the guard starts when that attempt ended and starts again at every byte
 // that comes, so a unit that answers within it is waited for.
-bool CommProtocol::ClearLine(uint8_t cid2, int guardMs) {
+bool CommProtocol::ClearLine(Link& link, const Request& request, int guardMs,
+                             const std::stop_token& stop) {
   std::vector<uint8_t> dropped;
   bool ready = true;
-  int64_t quietFrom = TakeLine(dropped) > 0 ? owner_.SteadyNowMs() : busySinceMs_;
+  int64_t quietFrom = TakeLine(link, dropped) > 0 ? clock_.NowMs() : busySinceMs_;
   while (lineBusy_) {
-    if (owner_.StopRequested() || link_.Lost()) {
+    if (stop.stop_requested() || link.Lost()) {
       ready = false;
       break;
     }
-    const int64_t left = quietFrom + guardMs - owner_.SteadyNowMs();
+    const int64_t left = quietFrom + guardMs - clock_.NowMs();
     if (left <= 0) {
       lineBusy_ = false;
       break;
     }
-    owner_.WaitForBytes(static_cast<int>(std::min<int64_t>(left, std::numeric_limits<int>::max())));
-    if (TakeLine(dropped) > 0) quietFrom = owner_.SteadyNowMs();
+    const int ms = static_cast<int>(std::min<int64_t>(left, std::numeric_limits<int>::max()));
+    clock_.WaitForBytes(link, clock_.After(ms), stop);
+    if (TakeLine(link, dropped) > 0) quietFrom = clock_.NowMs();
     // A line that never goes quiet still shows what it brings.
-    if (dropped.size() >= RxRingBuffer::kStorage) ReportDrop(cid2, dropped);
+    if (dropped.size() >= RxRingBuffer::kStorage) ReportDrop(request, dropped);
   }
-  ReportDrop(cid2, dropped);
+  ReportDrop(request, dropped);
   return ready;
 }
 
-int CommProtocol::TakeLine(std::vector<uint8_t>& dropped) {
-  link_.TakeArrived();
+int CommProtocol::TakeLine(Link& link, std::vector<uint8_t>& dropped) {
+  link.TakeArrived();
   std::array<uint8_t, RxRingBuffer::kStorage> left{};
   int total = 0;
   for (;;) {
-    const int n = link_.Received().Read(left.data(), static_cast<int32_t>(left.size()));
+    const int n = link.Received().Read(left.data(), static_cast<int32_t>(left.size()));
     if (n <= 0) return total;
     dropped.insert(dropped.end(), left.begin(), left.begin() + n);
     total += n;
   }
 }
 
-void CommProtocol::ReportDrop(uint8_t cid2, std::vector<uint8_t>& dropped) {
+void CommProtocol::ReportDrop(const Request& request, std::vector<uint8_t>& dropped) {
   if (dropped.empty()) return;
-  owner_.LogDiscarded(dropped.data(), static_cast<int>(dropped.size()));
   DroppedBytes drop;
-  drop.utcMs = owner_.NowUtcMs();
-  drop.address = static_cast<uint8_t>(owner_.ReadAddress() & 0xFF);
-  drop.command = cid2;
+  drop.utcMs = utc_.NowMs();
+  drop.address = request.address;
+  drop.command = request.command;
   drop.bytes.swap(dropped);
-  owner_.PublishDropped(drop);
+  records_.OnDropped(drop);
 }
 
 // --- transaction ---
 
-int CommProtocol::Transact(uint8_t cid2) {
-  for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
-    if (link_.Lost()) {
+TransactionOutcome CommProtocol::Transact(Link& link, const Request& request,
+                                          const WaitPolicy& policy, const std::stop_token& stop) {
+  TransactionOutcome outcome;
+  outcome.id = ++lastId_;
+  outcome.address = request.address;
+  outcome.command = request.command;
+  for (int attempt = 1; attempt <= policy.attempts; ++attempt) {
+    const int waitMs = policy.waitMs > 0 ? policy.waitMs : WaitTimeMs(link.Rate());
+    if (link.Lost()) {
       // Nothing can be sent on a line that went away: no frame is logged
       // or counted, and the wait still paces a caller that loops.
-      owner_.Wait(WaitTimeMs(link_.Rate()));
-      return 1;
+      clock_.SleepUntil(clock_.After(waitMs), stop);
+      outcome.end = TransactionEnd::kLost;
+      break;
     }
-    if (Attempt(cid2, attempt, WaitTimeMs(link_.Rate())) == kParseOk) return 0;
-    if (owner_.StopRequested()) return 1;
+    const int result = Attempt(link, request, policy, attempt, stop);
+    if (result == kNotSent) {
+      outcome.end = TransactionEnd::kStopped;
+      break;
+    }
+    outcome.attempts = attempt;
+    outcome.lastResult = attempt_.result;
+    if (result == kParseOk) {
+      outcome.end = TransactionEnd::kAnswered;
+      break;
+    }
+    if (attempt < policy.attempts && stop.stop_requested()) {
+      outcome.end = TransactionEnd::kStopped;
+      break;
+    }
   }
-  return 1;
+  records_.OnTransaction(outcome);
+  return outcome;
 }
 
-int CommProtocol::TransactOnce(uint8_t cid2, int waitMs) {
-  if (link_.Lost()) {
-    owner_.Wait(waitMs);
-    return 1;
-  }
-  return Attempt(cid2, 1, waitMs) == kParseOk ? 0 : 1;
-}
-
-int CommProtocol::Attempt(uint8_t cid2, int attempt, int waitMs) {
+int CommProtocol::Attempt(Link& link, const Request& request, const WaitPolicy& policy,
+                          int attempt, const std::stop_token& stop) {
+  const int waitMs = policy.waitMs > 0 ? policy.waitMs : WaitTimeMs(link.Rate());
   // Fast mode takes the first frame that comes: a late answer to an
   // earlier request must not be on the line by then. Nothing is sent when
   // a stop came during the guard.
-  if (owner_.FastMode() && !ClearLine(cid2, waitMs + std::max(owner_.GapMs(), 0))) return kParseNoFrame;
-  BuildRequest(cid2);
-  owner_.Wait(waitMs);
-  const int result = ParseResponse(cid2);
+  if ((policy.fast || policy.ownAnswers) &&
+      !ClearLine(link, request, waitMs + std::max(policy.gapMs, 0), stop)) {
+    return kNotSent;
+  }
+  records_.Settle();  // what promised to keep the last attempt's records has them
+  BuildRequest(link, request, attempt);
+  const LineClock::TimePoint deadline = clock_.After(waitMs);
+  if (policy.fast) {
+    clock_.WaitForFrame(link, deadline, stop);
+  } else {
+    clock_.SleepUntil(deadline, stop);
+  }
+  const int result = ParseResponse(link, request.command, policy);
   const ParseResult r = attempt_.result;
   lineBusy_ = r == ParseResult::kNoFrame || r == ParseResult::kIncomplete || r == ParseResult::kLateOrForeign;
-  busySinceMs_ = owner_.SteadyNowMs();
-  attempt_.attempt = attempt;
-  owner_.PublishAttempt(attempt_);
-  if (result == kParseOk) owner_.PublishDecoded(cid2);
-  owner_.EnableSendButton();
-  UpdateStats();
+  busySinceMs_ = clock_.NowMs();
+  records_.OnAttempt(attempt_);
   return result;
-}
-
-// The display lock keeps a clear from landing between a change and its
-// display (the owner's Show*/Log* calls never wait for another thread).
-
-uint32_t CommProtocol::Increment(uint32_t CommStats::*count) {
-  std::lock_guard lock(statsMutex_);
-  return ++(owner_.Stats().*count);
-}
-
-void CommProtocol::CountSent() {
-  std::lock_guard display(displayMutex_);
-  owner_.ShowSentCount(Increment(&CommStats::sentCount));
-}
-
-void CommProtocol::CountAnswered() {
-  std::lock_guard display(displayMutex_);
-  owner_.ShowAnsweredCount(Increment(&CommStats::answeredCount));
-}
-
-void CommProtocol::UpdateStats() {
-  std::lock_guard display(displayMutex_);
-  CommStats now;
-  uint32_t before = 0;
-  bool clamped = false;
-  {
-    std::lock_guard lock(statsMutex_);
-    CommStats& s = owner_.Stats();
-    // An answer counted after a clear must not exceed the frames sent.
-    clamped = s.sentCount < s.answeredCount;
-    if (clamped) s.answeredCount = s.sentCount;
-    before = s.failureCount;
-    s.failureCount = s.sentCount - s.answeredCount;
-    // Cleared between send and parse, nothing has been sent: no rate to
-    // divide out, so 0.
-    const float ratio = s.sentCount == 0 ? 0.0f
-        : static_cast<float>(static_cast<double>(s.failureCount) / static_cast<double>(s.sentCount));
-    s.failureRate = static_cast<float>(static_cast<double>(ratio) * 100.0);
-    now = s;
-  }
-  // Its box showed the answer counted after the clear; what stands is the
-  // clamped count.
-  if (clamped) owner_.ShowAnsweredCount(now.answeredCount);
-  owner_.ShowFailureCount(now.failureCount);
-  if (now.failureCount != before) owner_.LogFail(static_cast<int32_t>(now.failureCount));
-  std::string rate;
-  FormatFixed(now.failureRate, rate, 2);
-  owner_.ShowFailureRate(rate);
-}
-
-void CommProtocol::ClearStats() {
-  std::lock_guard display(displayMutex_);
-  {
-    std::lock_guard lock(statsMutex_);
-    owner_.Stats() = CommStats{};
-  }
-  owner_.ShowSentCount(0);
-  owner_.ShowAnsweredCount(0);
-  owner_.ShowFailureCount(0);
-  std::string rate;
-  FormatFixed(0.0f, rate, 2);
-  owner_.ShowFailureRate(rate);
-}
-
-CommStats CommProtocol::StatsSnapshot() {
-  std::lock_guard lock(statsMutex_);
-  return owner_.Stats();
 }
 
 }  // namespace zelvan

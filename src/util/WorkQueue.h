@@ -9,6 +9,8 @@
 // with TryPop at its own pace and may leave them queued (a publisher that is
 // not connected). After Stop() is asked, `step` runs once more with
 // Stopping() true, to write out or flush what it can, and the thread ends.
+// A producer that must know its items were handled (a recording's promise
+// that a row is in the file before the next attempt) waits in Settle().
 #pragma once
 
 #include <chrono>
@@ -47,6 +49,7 @@ class WorkQueue {
     std::lock_guard lock(mutex_);
     if (thread_.joinable()) return;
     stopping_ = false;
+    ended_ = false;
     pushed_ = true;
     thread_ = std::thread([this, step = std::move(step)] { Run(step); });
   }
@@ -55,11 +58,17 @@ class WorkQueue {
   void Push(T item) {
     {
       std::lock_guard lock(mutex_);
-      if (policy_.capacity > 0 && items_.size() >= policy_.capacity) DropOne();
-      items_.push_back(std::move(item));
+      Add(std::move(item));
       pushed_ = true;
     }
     wake_.notify_one();
+  }
+  // Blocks until every item pushed before is taken and the step that took
+  // it has returned; at once once the worker has ended. Only for a step
+  // that takes every item it is woken for.
+  void Settle() {
+    std::unique_lock lock(mutex_);
+    settled_.wait(lock, [this] { return ended_ || (items_.empty() && !stepping_); });
   }
 
   // Worker: the oldest item, if any.
@@ -105,6 +114,11 @@ class WorkQueue {
   }
 
  private:
+  void Add(T item) {
+    if (policy_.capacity > 0 && items_.size() >= policy_.capacity) DropOne();
+    items_.push_back(std::move(item));
+  }
+
   void DropOne() {
     auto victim = items_.begin();
     if (policy_.mayDrop) {
@@ -129,18 +143,28 @@ class WorkQueue {
         else wake_.wait(lock, woken);
         pushed_ = false;
         last = stopping_;
+        stepping_ = true;
       }
       wait = step(*this);
+      {
+        std::lock_guard lock(mutex_);
+        stepping_ = false;
+        ended_ = last;
+      }
+      settled_.notify_all();
     }
   }
 
   const FullPolicy policy_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable settled_;  // a step returned
   std::deque<T> items_;
   uint64_t dropped_ = 0;
   bool pushed_ = false;
   bool stopping_ = false;
+  bool stepping_ = false;
+  bool ended_ = false;
   std::thread thread_;
 };
 

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "link/FakeView.h"
 #include "link/MemoryLink.h"
 #include "protocol/FrameCodec.h"
 #include "console/ConsoleCore.h"
+#include "insight/record/Recorder.h"
 
 namespace zelvan {
 namespace {
@@ -26,17 +31,23 @@ std::string Answer(const std::vector<uint8_t>& info) {
 
 class ConsoleCoreLineTest : public ::testing::Test {
  protected:
+  ConsoleCore::Options Options() {
+    ConsoleCore::Options options = view.CoreOptions();
+    options.ports = MemoryLink::Factory(&made);
+    return options;
+  }
   FakeView view;
-  MemoryLink line;
   FixedUtcClock clock{UtcTime{2012, 7, 9, 6, 3, 27}};
+  MemoryLink* made = nullptr;
 };
 
 TEST_F(ConsoleCoreLineTest, APollCycleReadsTheSixCodesAndEachRefreshCarriesWhatItsAnswerDecoded) {
+  ConsoleCore core(view, clock, Options());
+  MemoryLink& line = *made;
   line.answer = [](const std::string& request) {
     // 25.3 ℃, 55.0 %, -3.5 ℃ for the analog read; no INFO for the rest.
     return request.substr(7, 2) == "42" ? Answer({0x00, 0xFD, 0x02, 0x26, 0xFF, 0xDD}) : Answer({});
   };
-  ConsoleCore core(view, clock, line);
   ASSERT_TRUE(core.StartPollingFor(1));
   core.WaitPollingFinished();
 
@@ -58,7 +69,8 @@ TEST_F(ConsoleCoreLineTest, APollCycleReadsTheSixCodesAndEachRefreshCarriesWhatI
 }
 
 TEST_F(ConsoleCoreLineTest, ASilentUnitGetsFourAttemptsEachLoggedCountedAndFailed) {
-  ConsoleCore core(view, clock, line);
+  ConsoleCore core(view, clock, Options());
+  MemoryLink& line = *made;
   EXPECT_EQ(core.RunTransaction(kGetAnalog), 1);
   EXPECT_EQ(line.Codes(), (std::vector<std::string>(4, "42")));
   EXPECT_EQ(view.State().waits, (std::vector<int>(4, 500)));
@@ -68,12 +80,77 @@ TEST_F(ConsoleCoreLineTest, ASilentUnitGetsFourAttemptsEachLoggedCountedAndFaile
 }
 
 TEST_F(ConsoleCoreLineTest, ALostLineTakesNoRequestAndCountsNothing) {
+  ConsoleCore core(view, clock, Options());
+  MemoryLink& line = *made;
   line.lost = true;
-  ConsoleCore core(view, clock, line);
   EXPECT_EQ(core.RunTransaction(kGetAnalog), 1);
   EXPECT_TRUE(line.Requests().empty());
   EXPECT_EQ(core.StatsSnapshot().sentCount, 0u);
   EXPECT_TRUE(view.send.Lines().empty());
+}
+
+// The line's loss comes as a record in the worker's order: the view hears
+// of it there, polling ends, and the port is let go with one Lost line
+// stamped when it went.
+TEST_F(ConsoleCoreLineTest, ALostLineIsARecordInTheWorkersOrderAndItsPortIsLetGoOnce) {
+  ConsoleCore core(view, clock, Options());
+  MemoryLink& line = *made;
+  ASSERT_EQ(core.OpenPort("mem0", 9600).error, OpenError::kNone);
+  line.answer = [&line](const std::string&) {
+    line.HangUp();  // during the first poll transaction
+    return Answer({});
+  };
+  ASSERT_TRUE(core.StartPolling());
+  core.WaitPollingFinished();  // ended by the loss, at a transaction boundary
+  core.Drain();
+  EXPECT_EQ(view.LinkLostReports(), 1);
+  EXPECT_EQ(line.Requests().size(), 1u);
+  EXPECT_TRUE(core.CloseLostPort());
+  EXPECT_FALSE(core.CloseLostPort());  // nothing more to let go
+  EXPECT_FALSE(core.PortOpen());
+  EXPECT_EQ(view.fail.Lines(), std::vector<std::string>{"Lost(mem0):(14:03:27)"});
+}
+
+// A stop ends the wait under way at once and sends nothing after it.
+TEST_F(ConsoleCoreLineTest, AStopEndsTheWaitUnderWayAndNothingIsSentAfter) {
+  ConsoleCore::Options options;
+  options.ports = MemoryLink::Factory(&made);
+  ConsoleCore core(view, clock, options);  // the real clock: a wait of 500 ms
+  std::thread stopper([&] {
+    while (made->Requests().empty()) std::this_thread::yield();
+    core.RequestStop();
+  });
+  EXPECT_EQ(core.RunTransaction(kGetAnalog), 1);
+  stopper.join();
+  EXPECT_EQ(made->Requests().size(), 1u);
+  EXPECT_EQ(core.RunTransaction(kGetAnalog), 1);
+  EXPECT_EQ(made->Requests().size(), 1u);
+  EXPECT_EQ(core.StatsSnapshot().sentCount, 1u);
+}
+
+// The recorder writes on a thread of its own, and the line waits for it
+// before each request: when a request reaches the line, the frames.csv
+// row of every attempt before it is in the file.
+TEST_F(ConsoleCoreLineTest, EveryAttemptsRowIsInTheFileBeforeTheNextRequestGoesOut) {
+  char pattern[] = "/tmp/zelvan-core-rec-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  ConsoleCore core(view, clock, Options());
+  Recorder& recorder = core.Insights().Recording();
+  ASSERT_EQ(recorder.Start(dir), RecordStart::kStarted);
+  const std::string frames = recorder.Status().folder + "/frames.csv";
+  std::vector<size_t> rowsAtWrite;
+  made->answer = [&](const std::string&) {
+    std::ifstream in(frames);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    rowsAtWrite.push_back(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) - 1);
+    return std::string();  // silent: four attempts a transaction
+  };
+  EXPECT_EQ(core.RunTransaction(kGetAnalog), 1);
+  EXPECT_EQ(core.RunTransaction(kGetAnalog), 1);
+  EXPECT_EQ(rowsAtWrite, (std::vector<size_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+  recorder.Stop();
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -18,8 +18,9 @@ class ConsoleCoreSimTest : public ::testing::Test {
     ASSERT_TRUE(sim->Started());
     view.port = sim->PortPath();
     view.onWait = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-    core = std::make_unique<ConsoleCore>(view, clock);
-    ASSERT_EQ(core->OpenPort(), 1) << core->Link().LastOpenReason();
+    core = std::make_unique<ConsoleCore>(view, clock, view.CoreOptions());
+    const OpenResult opened = core->OpenPort(sim->PortPath(), 9600);
+    ASSERT_TRUE(opened.Opened()) << opened.reason;
   }
   void TearDown() override { core.reset(); }
 
@@ -45,7 +46,7 @@ TEST_F(ConsoleCoreSimTest, UnitHangingUpMidPollSendsNothingMoreOnTheDeadLine) {
   Start({"--steady", "--hangup-after", "5"});
   core->StartPollingFor(1);
   core->WaitPollingFinished();
-  EXPECT_TRUE(core->Link().ReceiverEnded());
+  EXPECT_TRUE(core->LinkLost());
   EXPECT_EQ(view.LinkLostReports(), 1);
   // The hang-up may flush the last answer before it is read: 4 or 5 came,
   // and only the request of a lost answer failed. Every later attempt

@@ -24,6 +24,15 @@ const std::string kAnswer42 = "~21016000400C00FD0226FFDDFAD7\r";  // 253, 550, -
 const std::string kAnswerEmpty = "~210160000000FDB6\r";          // RTN 00, no INFO
 const std::string kRequest42 = "~210160420000FDB0\r";
 
+// A core whose line worker finds no thread.
+ConsoleCore::Options Starved() {
+  ConsoleCore::Options options;
+  options.threads = [](std::function<void()>) -> std::thread {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  };
+  return options;
+}
+
 std::string CodeOf(const std::string& request) {
   return request.size() >= 9 ? request.substr(7, 2) : "?";
 }
@@ -35,9 +44,9 @@ class ConsoleCoreTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(pty.Ok());
     view.port = pty.Path();
-    core = std::make_unique<ConsoleCore>(view, clock);
+    core = std::make_unique<ConsoleCore>(view, clock, view.CoreOptions());
     rx = &core->RxBuffer();
-    link = &core->Link();
+    link = &core->Port();
   }
   void TearDown() override { core.reset(); }
 
@@ -84,11 +93,11 @@ class ConsoleCoreTest : public ::testing::Test {
   // The device side keeps using the buffer while a test tears the core
   // down under a running poll (the unique_ptr is already empty then).
   RxRingBuffer* rx = nullptr;
-  SerialLink* link = nullptr;
+  PortLink* link = nullptr;
 };
 
 TEST_F(ConsoleCoreTest, OneTransactionPutsItsFrameOnTheWireAndDecodesTheAnswer) {
-  ASSERT_EQ(core->OpenPort(), 1);
+  ASSERT_EQ(view.OpenPort(*core), 1);
   PlayDevice([](const std::string&) { return kAnswer42; });
   EXPECT_EQ(core->SendListItem(0), 0);
 
@@ -115,7 +124,7 @@ TEST_F(ConsoleCoreTest, OneTransactionPutsItsFrameOnTheWireAndDecodesTheAnswer) 
 }
 
 TEST_F(ConsoleCoreTest, SilentDeviceGetsFourAttemptsEachCountedAsAFailure) {
-  ASSERT_EQ(core->OpenPort(), 1);
+  ASSERT_EQ(view.OpenPort(*core), 1);
   PlayDevice([](const std::string&) { return std::string(); });
   EXPECT_EQ(core->RunTransaction(0x42), 1);
 
@@ -132,7 +141,7 @@ TEST_F(ConsoleCoreTest, SilentDeviceGetsFourAttemptsEachCountedAsAFailure) {
 }
 
 TEST_F(ConsoleCoreTest, LateAnswerIsTakenByTheNextAttempt) {
-  ASSERT_EQ(core->OpenPort(), 1);
+  ASSERT_EQ(view.OpenPort(*core), 1);
   PlayDevice([](const std::string&) { return std::string(); });
   bool late = false;
   // The answer to the first attempt arrives just after that attempt gave up.
@@ -151,10 +160,9 @@ TEST_F(ConsoleCoreTest, LateAnswerIsTakenByTheNextAttempt) {
 }
 
 TEST_F(ConsoleCoreTest, ClosedPortCountsEveryAttemptAsAFailure) {
-  view.baud = "abc";  // no number: the open fails and the rate is 0
-  EXPECT_EQ(core->OpenPort(), 0);
-  EXPECT_EQ(core->Link().LastOpenError(), OpenError::kBadRate);
-  EXPECT_EQ(core->Link().BaudRate(), 0);
+  // The baud box reads "abc": no number, so the rate is 0 and the open fails.
+  EXPECT_EQ(core->OpenPort(pty.Path(), 0).error, OpenError::kBadRate);
+  EXPECT_EQ(core->BaudRate(), 0);
 
   EXPECT_EQ(core->RunTransaction(0x42), 1);
   const auto shown = view.State();
@@ -177,7 +185,7 @@ TEST_F(ConsoleCoreTest, BoxesGiveTheFrameAddressAndTheWait) {
   for (const auto& c : cases) {
     view.address = c.address;
     view.baud = c.baud;
-    ASSERT_EQ(core->OpenPort(), 1) << c.baud;
+    ASSERT_EQ(view.OpenPort(*core), 1) << c.baud;
     EXPECT_EQ(core->RunTransaction(0x4F), 0);
     EXPECT_EQ(requests.back().substr(3, 2), c.adr) << c.address;
     EXPECT_EQ(view.State().waits.back(), c.waitMs) << c.baud;
@@ -186,7 +194,7 @@ TEST_F(ConsoleCoreTest, BoxesGiveTheFrameAddressAndTheWait) {
 }
 
 TEST_F(ConsoleCoreTest, ReadParametersStopsAtTheFirstFailedRead) {
-  ASSERT_EQ(core->OpenPort(), 1);
+  ASSERT_EQ(view.OpenPort(*core), 1);
   PlayDevice([](const std::string& r) { return CodeOf(r) == "50" ? "" : kAnswerEmpty; });
   EXPECT_EQ(core->ReadParametersAndVersion(), 1);
   EXPECT_EQ(Codes(), (std::vector<std::string>{"4D", "4F", "50", "50", "50", "50"}));
@@ -194,7 +202,7 @@ TEST_F(ConsoleCoreTest, ReadParametersStopsAtTheFirstFailedRead) {
 }
 
 TEST_F(ConsoleCoreTest, SendListItemPicksTheCodeAndNoSelectionSendsNothing) {
-  ASSERT_EQ(core->OpenPort(), 1);
+  ASSERT_EQ(view.OpenPort(*core), 1);
   PlayDevice([](const std::string&) { return kAnswerEmpty; });
   EXPECT_EQ(core->SendListItem(-1), -1);
   EXPECT_EQ(core->SendListItem(12), -1);
@@ -205,7 +213,7 @@ TEST_F(ConsoleCoreTest, SendListItemPicksTheCodeAndNoSelectionSendsNothing) {
 }
 
 TEST_F(ConsoleCoreTest, VanishingDeviceMidPollSendsNothingMoreAndTellsTheView) {
-  ASSERT_EQ(core->OpenPort(), 1);
+  ASSERT_EQ(view.OpenPort(*core), 1);
   int answers = 0;
   PlayDevice([&](const std::string&) { return ++answers <= 3 ? kAnswerEmpty : ""; });
   view.onWait = [this, inner = view.onWait, &answers](int ms) {
@@ -223,7 +231,7 @@ TEST_F(ConsoleCoreTest, VanishingDeviceMidPollSendsNothingMoreAndTellsTheView) {
   EXPECT_EQ(stats.sentCount, 3u);
   EXPECT_EQ(stats.failureCount, 0u);
   EXPECT_EQ(view.LinkLostReports(), 1);
-  core->LogLinkLost();
+  EXPECT_TRUE(core->CloseLostPort());
   ASSERT_FALSE(view.fail.Lines().empty());
   EXPECT_EQ(view.fail.Lines().back(), "Lost(" + pty.Path() + "):(14:03:27)");
 }
@@ -243,7 +251,7 @@ TEST_F(ConsoleCoreTest, FastModeLogsAndDecidesAsTheFixedWaitDoes) {
       {"for another address", {otherAddress}, 0},
       {"a broken frame, then silence", {"~2101\r", "", "", ""}, 1},
   };
-  ASSERT_EQ(core->OpenPort(), 1);
+  ASSERT_EQ(view.OpenPort(*core), 1);
   for (const auto& c : cases) {
     std::string logs[2];
     for (bool fast : {false, true}) {
@@ -262,9 +270,7 @@ TEST_F(ConsoleCoreTest, FastModeLogsAndDecidesAsTheFixedWaitDoes) {
 }
 
 TEST_F(ConsoleCoreTest, PollingThatCannotStartLeavesTheConsoleNotPolling) {
-  ConsoleCore starved(view, clock, [](std::function<void()>) -> std::thread {
-    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-  });
+  ConsoleCore starved(view, clock, Starved());
   EXPECT_FALSE(starved.StartPolling());
   EXPECT_FALSE(starved.PollingActive());
 }
@@ -272,9 +278,7 @@ TEST_F(ConsoleCoreTest, PollingThatCannotStartLeavesTheConsoleNotPolling) {
 // A window waits for its write to end before it takes the next press: with
 // no worker to run it, the write must still end.
 TEST_F(ConsoleCoreTest, AWriteThatFindsNoWorkerEndsAtOnceSendingNothing) {
-  ConsoleCore starved(view, clock, [](std::function<void()>) -> std::thread {
-    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-  });
+  ConsoleCore starved(view, clock, Starved());
   int ended = 0;
   starved.SwitchPower(true, [&] { ++ended; });
   starved.WriteSetpoint(kTypeTempSetpoint, 25, [&] { ++ended; });
@@ -283,7 +287,7 @@ TEST_F(ConsoleCoreTest, AWriteThatFindsNoWorkerEndsAtOnceSendingNothing) {
 }
 
 TEST_F(ConsoleCoreTest, ButtonsWhilePollingTakeTurnsAndTheCountsAddUp) {
-  ASSERT_EQ(core->OpenPort(), 1);
+  ASSERT_EQ(view.OpenPort(*core), 1);
   PlayDevice([](const std::string&) { return kAnswerEmpty; });
   core->StartPolling();
   EXPECT_TRUE(core->PollingActive());
@@ -306,7 +310,7 @@ TEST_F(ConsoleCoreTest, ButtonsWhilePollingTakeTurnsAndTheCountsAddUp) {
 }
 
 TEST_F(ConsoleCoreTest, ClosingThePortWhilePollingFailsAndCountsWithoutStopping) {
-  ASSERT_EQ(core->OpenPort(), 1);
+  ASSERT_EQ(view.OpenPort(*core), 1);
   PlayDevice([](const std::string&) { return kAnswerEmpty; });
   core->StartPolling();
   ASSERT_TRUE(ServeUntil([&] { return Codes().size() >= 3; }));

@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "console/ConsoleCore.h"
 #include "util/GbkText.h"
+#include "util/NumberFormat.h"
 
 namespace zelvan::test {
 
@@ -84,9 +84,25 @@ void FakeView::RefreshDataWindow(const DeviceRecords& records) {
   });
 }
 
-void FakeView::WaitForFrame(int ms, Link& link) {
-  Wait(ms);
-  ConsoleView::WaitForFrame(ms, link);
+namespace {
+int MsUntil(LineClock::TimePoint deadline) {
+  const auto left = deadline - LineClock::TimePoint::clock::now();
+  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+}  // namespace
+
+void FakeView::Clock::SleepUntil(TimePoint deadline, const std::stop_token&) {
+  view_.Wait(MsUntil(deadline));
+}
+
+bool FakeView::Clock::WaitForFrame(Link& link, TimePoint deadline, const std::stop_token& stop) {
+  view_.Wait(MsUntil(deadline));
+  return LineClock::WaitForFrame(link, deadline, stop);
+}
+
+int FakeView::OpenPort(ConsoleCore& core) {
+  core.SetAddress(static_cast<uint8_t>(ReadDialogInt(address) & 0xFF));
+  return core.OpenPort(port, ReadDialogInt(baud)).Opened() ? 1 : 0;
 }
 
 void FakeView::Wait(int ms) {

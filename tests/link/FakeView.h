@@ -1,5 +1,6 @@
 // A console view for tests: records what the core shows, from whichever
-// thread shows it.
+// thread shows it; with the boxes the window would read, and a clock for
+// the core whose waits let the test play the unit instead of sleeping.
 #pragma once
 
 #include <atomic>
@@ -12,11 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "console/ConsoleCore.h"
 #include "console/ConsoleView.h"
-
-namespace zelvan {
-class ConsoleCore;
-}
+#include "transaction/LineClock.h"
 
 namespace zelvan::test {
 
@@ -46,7 +45,7 @@ struct Shown {
 
 class FakeView final : public ConsoleView {
  public:
-  // Boxes; set them before the core runs on other threads.
+  // Boxes, as the window would pass their values.
   std::string address = "01";
   std::string port;
   std::string baud = "9600";
@@ -55,11 +54,29 @@ class FakeView final : public ConsoleView {
   std::function<void(int ms)> onWait;
   std::function<void()> onEnableSend;
 
+  // The transaction's waits: each recorded and handed to onWait, none
+  // slept; fast mode's then ends at a whole frame, as the link's does.
+  class Clock final : public LineClock {
+   public:
+    explicit Clock(FakeView& view) : view_(view) {}
+    void SleepUntil(TimePoint deadline, const std::stop_token& stop) override;
+    bool WaitForFrame(Link& link, TimePoint deadline, const std::stop_token& stop) override;
+
+   private:
+    FakeView& view_;
+  };
+  Clock clock{*this};
+  // A core whose transactions wait on `clock`.
+  ConsoleCore::Options CoreOptions() {
+    ConsoleCore::Options options;
+    options.lineClock = &clock;
+    return options;
+  }
+  // The address and port boxes as the window passes them: 1 opened.
+  int OpenPort(ConsoleCore& core);
+
   Shown State();
 
-  std::string ReadAddressText() override { return address; }
-  std::string ReadPortName() override { return port; }
-  std::string ReadBaudText() override { return baud; }
   void ShowStatus(const std::string& text) override;
   void ShowSentCount(uint32_t n) override;
   void ShowAnsweredCount(uint32_t n) override;
@@ -71,10 +88,7 @@ class FakeView final : public ConsoleView {
   LogView& FailRecord() override { return fail; }
   void RefreshAlarmWindow(const DeviceRecords& records) override;
   void RefreshDataWindow(const DeviceRecords& records) override;
-  void Wait(int ms) override;
-  // The device plays as in Wait, then the wait ends at a whole frame or
-  // after `ms`, as fast mode's does.
-  void WaitForFrame(int ms, Link& link) override;
+  void Wait(int ms);
   void LinkLost() override { ++linkLost_; }
   int LinkLostReports() const { return linkLost_.load(); }
 

@@ -16,6 +16,26 @@ int MemoryLink::Write(const uint8_t* bytes, int n) {
   return n;
 }
 
+OpenResult MemoryLink::Open(const std::string& portName, int) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    name_ = portName;
+  }
+  lost = false;
+  open_ = true;
+  return {};
+}
+
+std::string MemoryLink::PortName() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return name_;
+}
+
+void MemoryLink::HangUp() {
+  lost = true;
+  if (onLost_) onLost_();
+}
+
 std::vector<std::string> MemoryLink::Requests() {
   std::lock_guard<std::mutex> lock(mutex_);
   return requests_;
@@ -25,6 +45,15 @@ std::vector<std::string> MemoryLink::Codes() {
   std::vector<std::string> codes;
   for (const std::string& r : Requests()) codes.push_back(r.size() >= 9 ? r.substr(7, 2) : "?");
   return codes;
+}
+
+std::function<std::unique_ptr<PortLink>(const std::string&, RxRingBuffer&)> MemoryLink::Factory(
+    MemoryLink** made) {
+  return [made](const std::string&, RxRingBuffer& rx) {
+    auto link = std::make_unique<MemoryLink>(rx);
+    if (*made == nullptr) *made = link.get();
+    return link;
+  };
 }
 
 }  // namespace zelvan::test

@@ -1,8 +1,8 @@
 // Recording to files: the folder named by the start time, every attempt
 // with its row, values as decoded, alarm changes in order, the late-answer
-// mark, every row in the file when its call returns, and a write error
-// part-way through (failed or cut short) that stops the recording with a
-// message and leaves only the whole rows written before it.
+// mark, every row in the file before the next request goes out, and a
+// write error part-way through (failed or cut short) that stops the
+// recording with a message and leaves only the whole rows written before it.
 #include "insight/record/Recorder.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +234,7 @@ TEST(Recorder, WriteErrorMidRecordingStopsItWithAMessageAndKeepsEarlierRows) {
   ASSERT_EQ(recorder.Start(dir.Path()), RecordStart::kStarted);
   const std::string folder = recorder.Status().folder;
   FeedPollRun(recorder);
+  recorder.Settle();  // as the line worker does before its next request
   EXPECT_EQ(told.load(), 1);
   const RecorderStatus failed = recorder.Status();
   EXPECT_EQ(failed.state, RecorderState::kFailed);
@@ -245,6 +246,7 @@ TEST(Recorder, WriteErrorMidRecordingStopsItWithAMessageAndKeepsEarlierRows) {
   EXPECT_EQ(failed.error, ENOSPC);
 
   recorder.OnAttempt(Attempt(kStart + 5000, 0x42, 1, ""));  // ignored once stopped
+  recorder.Settle();
   EXPECT_EQ(DataRows(folder + "/frames.csv").size(), 3u);
   EXPECT_EQ(DataRows(folder + "/values.csv").size(), 1u);
 
@@ -287,9 +289,10 @@ TEST(Recorder, StartThatCannotWriteItsFilesOrMakeItsFolderSaysWhere) {
   EXPECT_EQ(left, std::vector<std::string>{"plain-file"});
 }
 
-TEST(Recorder, EveryRowIsInTheFileWhenItsCallReturns) {
-  // A kill at any moment between two calls finds every row of the calls
-  // before it on disk, read through a descriptor of its own.
+TEST(Recorder, EveryRowIsInTheFileBeforeTheNextRequestGoesOut) {
+  // A kill at any moment after the line worker's wait before its next
+  // request finds every row of the records before it on disk, read through
+  // a descriptor of its own.
   TempDir dir;
   Recorder recorder([] { return kStart; });
   ASSERT_EQ(recorder.Start(dir.Path()), RecordStart::kStarted);
@@ -299,9 +302,11 @@ TEST(Recorder, EveryRowIsInTheFileWhenItsCallReturns) {
   for (int i = 0; i < 12; ++i) {
     const bool answered = i % 3 != 0;
     recorder.OnAttempt(Attempt(kStart + i * 100, 0x82, 1, answered ? Frame(12) : ""));
+    recorder.Settle();
     ASSERT_EQ(DataRows(folder + "/frames.csv").size(), ++frames) << "attempt " << i;
     if (!answered) continue;
     recorder.OnDecoded(Decoded(kStart + i * 100 + 40, 0x82, static_cast<int16_t>(200 + i), {}));
+    recorder.Settle();
     const auto rows = DataRows(folder + "/values.csv");
     ASSERT_EQ(rows.size(), ++values) << "attempt " << i;
     EXPECT_EQ(Split(rows.back())[4], RecordingRows::Tenths(200 + i));
@@ -333,6 +338,7 @@ TEST(Recorder, WriteCutShortIsTruncatedBackToTheLastWholeRow) {
     valuesPath = dir.Path() + "/20120709T031542Z/values.csv";
     ASSERT_EQ(recorder.Start(dir.Path()), RecordStart::kStarted);
     FeedPollRun(recorder);
+    recorder.Settle();
     EXPECT_EQ(told.load(), 1);
     EXPECT_EQ(recorder.Status().error, EFBIG);
     const std::string text = ReadFile(valuesPath);

@@ -56,17 +56,16 @@ TEST(SerialLinkNames, DevicePathMapsComNamesBareNamesAndPaths) {
 }
 
 TEST_F(SerialLinkTest, OpenTwiceCloseTwiceThenReopenStillReceives) {
-  ASSERT_EQ(link.OpenPort(pty.Path(), 9600), 1);
-  EXPECT_EQ(link.OpenPort(pty.Path(), 4800), 0);
-  EXPECT_EQ(link.LastOpenError(), OpenError::kAlreadyOpen);
+  ASSERT_TRUE(link.Open(pty.Path(), 9600).Opened());
+  EXPECT_EQ(link.Open(pty.Path(), 4800).error, OpenError::kAlreadyOpen);
   EXPECT_TRUE(link.IsOpen());
   EXPECT_EQ(link.BaudRate(), 9600);  // the refused second open changed nothing
 
-  link.ClosePort();  // the receive thread is asleep in its wait here
-  link.ClosePort();
+  link.Close();  // the receive thread is asleep in its wait here
+  link.Close();
   EXPECT_FALSE(link.IsOpen());
 
-  ASSERT_EQ(link.OpenPort(pty.Path(), 19200), 1);
+  ASSERT_TRUE(link.Open(pty.Path(), 19200).Opened());
   pty.Write("abc");
   ASSERT_TRUE(WaitUntil([&] { return rx.Count() == 3; }));
   EXPECT_EQ(Take(rx), "abc");
@@ -74,7 +73,7 @@ TEST_F(SerialLinkTest, OpenTwiceCloseTwiceThenReopenStillReceives) {
 }
 
 TEST_F(SerialLinkTest, BytesPassUnchangedBothWaysWithoutEcho) {
-  ASSERT_EQ(link.OpenPort(pty.Path(), 9600), 1);
+  ASSERT_TRUE(link.Open(pty.Path(), 9600).Opened());
   // End byte, line feed, XON/XOFF, interrupt, erase, EOF: all data in raw mode.
   const std::string bytes("~21\r\n\x11\x13\x03\x7f\x04\x00\xff", 12);
   EXPECT_EQ(Write(link, bytes), 12);
@@ -87,7 +86,7 @@ TEST_F(SerialLinkTest, BytesPassUnchangedBothWaysWithoutEcho) {
 }
 
 TEST_F(SerialLinkTest, BurstLargerThanOneReadArrivesInOrder) {
-  ASSERT_EQ(link.OpenPort(pty.Path(), 9600), 1);
+  ASSERT_TRUE(link.Open(pty.Path(), 9600).Opened());
   std::string burst;
   for (int i = 0; i < 180; ++i) burst.push_back(static_cast<char>('A' + i % 26));
   pty.Write(burst);
@@ -100,7 +99,7 @@ TEST_F(SerialLinkTest, BurstLargerThanOneReadArrivesInOrder) {
 // whatever the pieces and the length, the frame is held whole, in order,
 // and nothing after it is lost.
 TEST_F(SerialLinkTest, AnswersArrivingInPiecesAreHeldWholeWhateverTheirLength) {
-  ASSERT_EQ(link.OpenPort(pty.Path(), 9600), 1);
+  ASSERT_TRUE(link.Open(pty.Path(), 9600).Opened());
   const std::string request = "~210160420000FDB0\r";
   const std::vector<std::vector<std::string>> answers = {
       {"~", "21016000400C", "00FD0226", "FFDDFAD7\r"},  // 30 characters
@@ -127,8 +126,8 @@ TEST_F(SerialLinkTest, AnswersArrivingInPiecesAreHeldWholeWhateverTheirLength) {
 
 TEST_F(SerialLinkTest, WriteWhileClosedWritesNothing) {
   EXPECT_EQ(Write(link, "~x\r"), 0);
-  ASSERT_EQ(link.OpenPort(pty.Path(), 9600), 1);
-  link.ClosePort();
+  ASSERT_TRUE(link.Open(pty.Path(), 9600).Opened());
+  link.Close();
   EXPECT_EQ(Write(link, "~x\r"), 0);
   EXPECT_EQ(pty.ReadAvailable(), "");
 }
@@ -136,18 +135,18 @@ TEST_F(SerialLinkTest, WriteWhileClosedWritesNothing) {
 TEST_F(SerialLinkTest, SecondOpenOfTheSamePortFailsUntilTheFirstCloses) {
   RxRingBuffer otherRx;
   SerialLink other(otherRx);
-  ASSERT_EQ(link.OpenPort(pty.Path(), 9600), 1);
-  EXPECT_EQ(other.OpenPort(pty.Path(), 9600), 0);
-  EXPECT_EQ(other.LastOpenError(), OpenError::kBusy);
-  EXPECT_NE(other.LastOpenReason().find(pty.Path()), std::string::npos);
+  ASSERT_TRUE(link.Open(pty.Path(), 9600).Opened());
+  const OpenResult busy = other.Open(pty.Path(), 9600);
+  EXPECT_EQ(busy.error, OpenError::kBusy);
+  EXPECT_NE(busy.reason.find(pty.Path()), std::string::npos);
   EXPECT_FALSE(other.IsOpen());
 
-  link.ClosePort();
-  EXPECT_EQ(other.OpenPort(pty.Path(), 9600), 1);
+  link.Close();
+  EXPECT_TRUE(other.Open(pty.Path(), 9600).Opened());
 }
 
 TEST_F(SerialLinkTest, FarEndHangUpEndsTheReceiverAndLaterWritesFail) {
-  ASSERT_EQ(link.OpenPort(pty.Path(), 9600), 1);
+  ASSERT_TRUE(link.Open(pty.Path(), 9600).Opened());
   pty.Write("ab");
   ASSERT_TRUE(WaitUntil([&] { return rx.Count() == 2; }));
   pty.CloseMaster();
@@ -156,26 +155,26 @@ TEST_F(SerialLinkTest, FarEndHangUpEndsTheReceiverAndLaterWritesFail) {
   EXPECT_TRUE(link.IsOpen());  // open without a reader until closed
   EXPECT_EQ(Write(link, "~x\r"), 0);
   EXPECT_EQ(Take(rx), "ab");
-  link.ClosePort();
+  link.Close();
   EXPECT_FALSE(link.IsOpen());
 }
 
 TEST_F(SerialLinkTest, NonPositiveRatesAreRefusedAndKept) {
   for (int rate : {0, -1, -9600}) {
-    EXPECT_EQ(link.OpenPort(pty.Path(), rate), 0) << rate;
-    EXPECT_EQ(link.LastOpenError(), OpenError::kBadRate) << rate;
+    EXPECT_EQ(link.Open(pty.Path(), rate).error, OpenError::kBadRate) << rate;
     EXPECT_EQ(link.BaudRate(), rate);
     EXPECT_FALSE(link.IsOpen());
   }
   // The refused opens released the port and its lock.
-  EXPECT_EQ(link.OpenPort(pty.Path(), 9600), 1);
+  EXPECT_TRUE(link.Open(pty.Path(), 9600).Opened());
 }
 
 TEST_F(SerialLinkTest, StandardAndArbitraryRatesAreUsedUnchanged) {
   for (int rate : {1200, 19200, 115200, 250000, 31250}) {
-    ASSERT_EQ(link.OpenPort(pty.Path(), rate), 1) << rate << ": " << link.LastOpenReason();
+    const OpenResult opened = link.Open(pty.Path(), rate);
+    ASSERT_TRUE(opened.Opened()) << rate << ": " << opened.reason;
     EXPECT_EQ(link.BaudRate(), rate);
-    link.ClosePort();
+    link.Close();
   }
 }
 
@@ -192,34 +191,34 @@ TEST(SerialLinkOpen, MissingPortsAndNonTerminalsAreNamedInTheReason) {
       {"/dev/null", OpenError::kNotATerminal},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(link.OpenPort(c.name, 9600), 0) << c.name;
-    EXPECT_EQ(link.LastOpenError(), c.error) << c.name;
-    EXPECT_FALSE(link.LastOpenReason().empty()) << c.name;
+    const OpenResult failed = link.Open(c.name, 9600);
+    EXPECT_EQ(failed.error, c.error) << c.name;
+    EXPECT_FALSE(failed.reason.empty()) << c.name;
     EXPECT_EQ(link.PortName(), c.name);
     EXPECT_FALSE(link.IsOpen());
   }
-  link.OpenPort("/dev/zelvan-no-such-port", 9600);
-  EXPECT_NE(link.LastOpenReason().find("No such file or directory"), std::string::npos);
+  EXPECT_NE(link.Open("/dev/zelvan-no-such-port", 9600).reason.find("No such file or directory"),
+            std::string::npos);
 }
 
 TEST_F(SerialLinkTest, FailedOpenOfAMissingPortKeepsTheRateInUse) {
   // A poll thread still cycling on a closed port waits by this rate.
-  ASSERT_EQ(link.OpenPort(pty.Path(), 1200), 1);
-  link.ClosePort();
-  EXPECT_EQ(link.OpenPort("/dev/zelvan-no-such-port", 19200), 0);
+  ASSERT_TRUE(link.Open(pty.Path(), 1200).Opened());
+  link.Close();
+  EXPECT_FALSE(link.Open("/dev/zelvan-no-such-port", 19200).Opened());
   EXPECT_EQ(link.BaudRate(), 1200);
 }
 
 TEST_F(SerialLinkTest, HangUpIsReportedOnceAndCloseIsNot) {
   std::atomic<int> lost{0};
   link.SetLostHandler([&] { ++lost; });
-  ASSERT_EQ(link.OpenPort(pty.Path(), 9600), 1);
-  link.ClosePort();  // the user's close: no report
+  ASSERT_TRUE(link.Open(pty.Path(), 9600).Opened());
+  link.Close();  // the user's close: no report
   EXPECT_EQ(lost.load(), 0);
-  ASSERT_EQ(link.OpenPort(pty.Path(), 9600), 1);
+  ASSERT_TRUE(link.Open(pty.Path(), 9600).Opened());
   pty.CloseMaster();
   ASSERT_TRUE(WaitUntil([&] { return lost.load() == 1; }));
-  link.ClosePort();
+  link.Close();
   EXPECT_EQ(lost.load(), 1);
 }
 
@@ -229,7 +228,7 @@ TEST_F(SerialLinkTest, HangUpIsReportedOnceAndCloseIsNot) {
 // first answer comes in pieces, so the later waits begin with a timed
 // sleep, as on a real line; the last comes whole, as a USB device sends.
 TEST_F(SerialLinkTest, AReadingWaitHoldsEachAnswerWholeHoweverItArrives) {
-  ASSERT_EQ(link.OpenPort(pty.Path(), 9600), 1);
+  ASSERT_TRUE(link.Open(pty.Path(), 9600).Opened());
   link.ReadWhileWaiting(true);
   const std::vector<std::vector<std::string>> answers = {
       {"~", "21016000400C", "00FD0226", "FFDDFAD7\r"},
@@ -257,7 +256,7 @@ TEST_F(SerialLinkTest, AReadingWaitHoldsEachAnswerWholeHoweverItArrives) {
 }
 
 TEST_F(SerialLinkTest, AReadingWaitEndsAtItsDeadlineACancelOrAnInterrupt) {
-  ASSERT_EQ(link.OpenPort(pty.Path(), 9600), 1);
+  ASSERT_TRUE(link.Open(pty.Path(), 9600).Opened());
   link.ReadWhileWaiting(true);
   pty.Write("~2101");  // begun, never ended
   EXPECT_FALSE(link.WaitForFrame(In(30)));
@@ -277,8 +276,8 @@ TEST_F(SerialLinkTest, AReadingWaitEndsAtItsDeadlineACancelOrAnInterrupt) {
   EXPECT_FALSE(link.WaitForFrame(In(3600 * 1000)));  // it holds for the waits after it
 
   // Until the port is opened again: then a frame ends the wait.
-  link.ClosePort();
-  ASSERT_EQ(link.OpenPort(pty.Path(), 9600), 1);
+  link.Close();
+  ASSERT_TRUE(link.Open(pty.Path(), 9600).Opened());
   std::thread unit([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     pty.Write("~210160000000FDB6\r");
@@ -290,7 +289,7 @@ TEST_F(SerialLinkTest, AReadingWaitEndsAtItsDeadlineACancelOrAnInterrupt) {
 // The quiet-line guard's wait: the first byte ends it, whether or not it
 // begins a frame; so do its deadline, a cancel and an interrupt.
 TEST_F(SerialLinkTest, AReadingWaitForBytesEndsAtTheFirstByteOrAsAFrameWaitDoes) {
-  ASSERT_EQ(link.OpenPort(pty.Path(), 9600), 1);
+  ASSERT_TRUE(link.Open(pty.Path(), 9600).Opened());
   for (const bool reading : {true, false}) {
     SCOPED_TRACE(reading ? "reading wait" : "receive thread");
     link.ReadWhileWaiting(reading);
@@ -321,7 +320,7 @@ TEST_F(SerialLinkTest, AReadingWaitForBytesEndsAtTheFirstByteOrAsAFrameWaitDoes)
 // takes them, and turning fast mode off hands reading back to the receive
 // thread, which takes what waited.
 TEST_F(SerialLinkTest, BytesBetweenReadingWaitsWaitForTheReader) {
-  ASSERT_EQ(link.OpenPort(pty.Path(), 9600), 1);
+  ASSERT_TRUE(link.Open(pty.Path(), 9600).Opened());
   link.ReadWhileWaiting(true);
   pty.Write("ab");
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -342,7 +341,7 @@ TEST_F(SerialLinkTest, BytesBetweenReadingWaitsWaitForTheReader) {
 TEST_F(SerialLinkTest, AHangUpEndsAReadingWaitAndIsReportedOnce) {
   std::atomic<int> lost{0};
   link.SetLostHandler([&] { ++lost; });
-  ASSERT_EQ(link.OpenPort(pty.Path(), 9600), 1);
+  ASSERT_TRUE(link.Open(pty.Path(), 9600).Opened());
   link.ReadWhileWaiting(true);
   std::thread unit([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -356,7 +355,7 @@ TEST_F(SerialLinkTest, AHangUpEndsAReadingWaitAndIsReportedOnce) {
   EXPECT_TRUE(link.Lost());  // at once, for the transaction that asks next
   ASSERT_TRUE(WaitUntil([&] { return lost.load() == 1; }));
   EXPECT_EQ(Take(rx), "~21");
-  link.ClosePort();
+  link.Close();
   EXPECT_EQ(lost.load(), 1);
 }
 

@@ -91,7 +91,7 @@ TEST_F(MqttPublisherTest, EveryTopicCarriesItsMessagesForALineSession) {
   Transaction(*publisher, 0x42);
   publisher->OnAttempt(Attempt(0x42, ParseResult::kNoFrame));  // no answer
   Transaction(*publisher, 0x82, {2});                          // 1 cleared, 2 raised
-  publisher->OnLinkLost(0);
+  publisher->OnPort(PortEvent{PortChange::kLost, "/dev/ttyUSB0", 0, {}});
   Transaction(*publisher, 0x42);  // the line is back
 
   const std::string b = kBase;

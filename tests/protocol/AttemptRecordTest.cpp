@@ -4,8 +4,7 @@
 // of fast mode in FastAnswerTest).
 #include <gtest/gtest.h>
 
-#include "FakeOwner.h"
-#include "transaction/CommProtocol.h"
+#include "TestLine.h"
 
 namespace zelvan {
 namespace {
@@ -13,28 +12,30 @@ namespace {
 const std::string kAnswer = "~21016000400C00FD0226FFDDFAD7\r";
 const std::string kRequest42 = "~210160420000FDB0\r";
 
-std::string Chars(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
 TEST(AttemptRecord, EveryAttemptIsPublishedInOrderWithBothFrames) {
-  FakeOwner owner;
-  owner.replies = {"", kAnswer};
-  CommProtocol protocol(owner, owner);
-  ASSERT_EQ(protocol.Transact(0x42), 0);
+  TestLine t;
+  t.link.replies = {"", kAnswer};
+  ASSERT_TRUE(t.Transact(0x42).Answered());
 
-  ASSERT_EQ(owner.attempts.size(), 2u);
+  const std::vector<AttemptRecord>& attempts = t.records.attempts;
+  ASSERT_EQ(attempts.size(), 2u);
+  ASSERT_EQ(t.records.sent.size(), 2u);
   for (int i = 0; i < 2; ++i) {
-    const AttemptRecord& r = owner.attempts[static_cast<size_t>(i)];
+    const AttemptRecord& r = attempts[static_cast<size_t>(i)];
     EXPECT_EQ(r.attempt, i + 1);
     EXPECT_EQ(r.command, 0x42);
     EXPECT_EQ(r.address, 0x01);
+    EXPECT_EQ(r.transactionId, 1u);
     EXPECT_EQ(Chars(r.request), kRequest42);
+    EXPECT_EQ(t.records.sent[static_cast<size_t>(i)].attempt, i + 1);
   }
-  EXPECT_EQ(owner.attempts[0].result, ParseResult::kNoFrame);
-  EXPECT_TRUE(owner.attempts[0].answer.empty());
-  EXPECT_EQ(owner.attempts[0].answerMs, -1);
-  EXPECT_EQ(owner.attempts[1].result, ParseResult::kOk);
-  EXPECT_EQ(Chars(owner.attempts[1].answer), kAnswer);
-  EXPECT_EQ(owner.decoded, std::vector<uint8_t>{0x42});
+  EXPECT_EQ(attempts[0].result, ParseResult::kNoFrame);
+  EXPECT_TRUE(attempts[0].answer.empty());
+  EXPECT_EQ(attempts[0].answerMs, -1);
+  EXPECT_EQ(attempts[1].result, ParseResult::kOk);
+  EXPECT_EQ(Chars(attempts[1].answer), kAnswer);
+  EXPECT_EQ(attempts[1].protocolVersion, "0x21");
+  EXPECT_EQ(t.records.decoded, std::vector<uint8_t>{0x42});
 }
 
 TEST(AttemptRecord, EachFailureHasItsOwnResultWhereTheCodesShareANumber) {
@@ -54,39 +55,36 @@ TEST(AttemptRecord, EachFailureHasItsOwnResultWhereTheCodesShareANumber) {
       {"device type", Frame(ResponseBody("", "21", "61")), ParseResult::kBadDeviceType, 6, 0},
   };
   for (const auto& c : cases) {
-    FakeOwner owner;
-    owner.replies = {c.reply};
-    CommProtocol protocol(owner, owner);
-    owner.line = c.reply;
-    EXPECT_EQ(protocol.ParseResponse(0x42), c.code) << c.what;
-    EXPECT_EQ(protocol.LastResult(), c.result) << c.what;
+    TestLine t;
+    t.link.line = c.reply;
+    EXPECT_EQ(t.protocol.ParseResponse(t.link, 0x42), c.code) << c.what;
+    EXPECT_EQ(t.protocol.LastResult(), c.result) << c.what;
     EXPECT_EQ(ResultCode(c.result), c.code) << c.what;
-    owner.replies = {c.reply, c.reply, c.reply, c.reply};
-    protocol.Transact(0x42);
-    ASSERT_FALSE(owner.attempts.empty()) << c.what;
-    EXPECT_EQ(owner.attempts.back().result, c.result) << c.what;
-    EXPECT_EQ(owner.attempts.back().returnCode, c.rtn) << c.what;
-    EXPECT_TRUE(owner.decoded.empty()) << c.what;
+    t.link.replies = {c.reply, c.reply, c.reply, c.reply};
+    const TransactionOutcome outcome = t.Transact(0x42);
+    ASSERT_FALSE(t.records.attempts.empty()) << c.what;
+    EXPECT_EQ(t.records.attempts.back().result, c.result) << c.what;
+    EXPECT_EQ(t.records.attempts.back().returnCode, c.rtn) << c.what;
+    EXPECT_EQ(outcome.lastResult, c.result) << c.what;
+    EXPECT_TRUE(t.records.decoded.empty()) << c.what;
   }
 }
 
 TEST(FastMode, LeftoversAreDroppedBeforeATransaction) {
-  FakeOwner owner;
-  owner.fast = true;
-  CommProtocol protocol(owner, owner);
-  owner.Deliver(kAnswer);  // a late answer to an earlier command
-  owner.replies = {"", Response("01")};
-  EXPECT_EQ(protocol.Transact(0x43), 0);
-  EXPECT_EQ(owner.discarded, std::vector<std::string>{kAnswer});
-  ASSERT_EQ(owner.attempts.size(), 2u);
-  EXPECT_EQ(owner.attempts[0].result, ParseResult::kNoFrame);  // the leftover was not taken
+  TestLine t;
+  t.policy.fast = true;
+  t.link.Deliver(kAnswer);  // a late answer to an earlier command
+  t.link.replies = {"", Response("01")};
+  EXPECT_TRUE(t.Transact(0x43).Answered());
+  EXPECT_EQ(t.records.Dropped(), std::vector<std::string>{kAnswer});
+  ASSERT_EQ(t.records.attempts.size(), 2u);
+  EXPECT_EQ(t.records.attempts[0].result, ParseResult::kNoFrame);  // the leftover was not taken
 
-  FakeOwner fixed;  // the written behaviour: the leftover answers the next command
-  CommProtocol written(fixed, fixed);
-  fixed.Deliver(kAnswer);
-  EXPECT_EQ(written.Transact(0x43), 0);
-  EXPECT_TRUE(fixed.discarded.empty());
-  EXPECT_EQ(fixed.attempts.size(), 1u);
+  TestLine fixed;  // the written behaviour: the leftover answers the next command
+  fixed.link.Deliver(kAnswer);
+  EXPECT_TRUE(fixed.Transact(0x43).Answered());
+  EXPECT_TRUE(fixed.records.drops.empty());
+  EXPECT_EQ(fixed.records.attempts.size(), 1u);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "FakeOwner.h"
-#include "transaction/CommProtocol.h"
+#include "TestLine.h"
+#include "util/NumberFormat.h"
 
 namespace zelvan {
 namespace {
@@ -19,45 +19,50 @@ TEST(BuildRequest, EncodesWorkedExampleFrames) {
        Bytes({0x7E, 0x21, 0x01, 0x60, 0x4E, 0x20, 0x0E, 0x07, 0xDC, 0x05, 0x06, 0x07, 0x08, 0x09, 0xFA, 0x95, 0x0D})},
   };
   for (const auto& c : cases) {
-    FakeOwner owner;
-    owner.records.settings.tempSetpoint = 25;
-    owner.records.settings.year = 2012;
-    owner.records.settings.month = 5;
-    owner.records.settings.day = 6;
-    owner.records.settings.hour = 7;
-    owner.records.settings.minute = 8;
-    owner.records.settings.second = 9;
-    std::copy(c.info.begin(), c.info.end(), owner.records.command.begin());
-    CommProtocol(owner, owner).BuildRequest(c.cid2);
-    ASSERT_EQ(owner.written.size(), 1u);
-    EXPECT_EQ(owner.written[0], c.chars) << +c.cid2;
-    ASSERT_EQ(owner.txLines.size(), 1u);
-    EXPECT_EQ(owner.txLines[0], c.tx) << +c.cid2;
-    EXPECT_EQ(owner.events, (std::vector<std::string>{"Write", "LogTx", "Sent:1"}));
+    TestLine t;
+    t.Edit([&c](DeviceRecords& r) {
+      r.settings.tempSetpoint = 25;
+      r.settings.year = 2012;
+      r.settings.month = 5;
+      r.settings.day = 6;
+      r.settings.hour = 7;
+      r.settings.minute = 8;
+      r.settings.second = 9;
+      std::copy(c.info.begin(), c.info.end(), r.command.begin());
+    });
+    t.Build(c.cid2);
+    ASSERT_EQ(t.link.written.size(), 1u);
+    EXPECT_EQ(t.link.written[0], c.chars) << +c.cid2;
+    ASSERT_EQ(t.records.sent.size(), 1u);
+    EXPECT_EQ(Chars(t.records.sent[0].bytes), c.tx) << +c.cid2;
+    EXPECT_TRUE(t.records.attempts.empty());  // judged only after its wait
+    EXPECT_EQ(t.view.sentShown, "1");
+    ASSERT_EQ(t.view.send.Lines().size(), 1u);
+    EXPECT_EQ(t.view.send.Lines()[0].substr(0, 6), "Tx:7e ");
   }
 }
 
+// The window and the CLI give the box's number, as it reads, as the address.
 TEST(BuildRequest, AddressIsLowByteOfBoxNumber) {
   const struct { const char* text; const char* adr; } cases[] = {
       {"01", "01"}, {"09", "09"}, {"300", "2C"}, {"-1", "FF"}, {"", "00"}, {"0a", "00"}, {"255", "FF"},
   };
   for (const auto& c : cases) {
-    FakeOwner owner;
-    owner.addressText = c.text;
-    CommProtocol(owner, owner).BuildRequest(0x42);
+    TestLine t;
+    t.address = static_cast<uint8_t>(ReadDialogInt(c.text) & 0xFF);
+    t.Build(0x42);
     const std::string body = std::string("21") + c.adr + "60420000";
-    EXPECT_EQ(owner.written.at(0), Frame(body)) << '"' << c.text << '"';
-    EXPECT_EQ(static_cast<uint8_t>(owner.txLines.at(0)[2]), HexPairToByte(c.adr[0], c.adr[1]));
+    EXPECT_EQ(t.link.written.at(0), Frame(body)) << '"' << c.text << '"';
+    EXPECT_EQ(t.records.sent.at(0).bytes.at(2), HexPairToByte(c.adr[0], c.adr[1]));
   }
 }
 
 TEST(BuildRequest, EveryAttemptCountsOneMoreSent) {
-  FakeOwner owner;
-  CommProtocol protocol(owner, owner);
-  for (int i = 0; i < 3; ++i) protocol.BuildRequest(0x42);
-  EXPECT_EQ(owner.sentShown, "3");
-  EXPECT_EQ(protocol.StatsSnapshot().sentCount, 3u);
-  EXPECT_EQ(owner.answeredShown, "");  // untouched by sending
+  TestLine t;
+  for (int i = 0; i < 3; ++i) t.Build(0x42);
+  EXPECT_EQ(t.view.sentShown, "3");
+  EXPECT_EQ(t.Stats().sentCount, 3u);
+  EXPECT_EQ(t.view.answeredShown, "");  // untouched by sending
 }
 
 }  // namespace

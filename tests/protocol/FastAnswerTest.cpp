@@ -1,19 +1,18 @@
 // Every answer to its own request: fast mode drops what comes after an
 // attempt's wait until the line is quiet, refuses a frame that cannot be the
 // command's answer, and a scan credits an answer only to the address it
-// asked. Arrivals are scripted on the owner's clock, in ms after each write.
+// asked. Arrivals are scripted on the line's clock, in ms after each write.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "FakeOwner.h"
-#include "transaction/CommProtocol.h"
+#include "TestLine.h"
 
 namespace zelvan {
 namespace {
 
-using Arrivals = std::vector<FakeOwner::Arrival>;
+using Arrivals = std::vector<ScriptedLink::Arrival>;
 
 // A 0x42 answer whose indoor temperature (tenths of ℃) tells which request
 // it answers: 200 + the request's number.
@@ -26,11 +25,6 @@ std::string AnswerFrom(const std::string& adr, const std::string& info) {
 }
 std::string Code(const std::string& request) { return request.substr(7, 2); }
 
-std::vector<ParseResult> Results(const FakeOwner& owner) {
-  std::vector<ParseResult> out;
-  for (const AttemptRecord& r : owner.attempts) out.push_back(r.result);
-  return out;
-}
 
 TEST(FastAnswer, OnlyTheAnswerToTheRequestJustSentIsDecoded) {
   const std::string late = Answer42(1);
@@ -39,7 +33,7 @@ TEST(FastAnswer, OnlyTheAnswerToTheRequestJustSentIsDecoded) {
     std::function<Arrivals(int)> unit;  // by request number
     int gapMs;
     std::vector<ParseResult> results;
-    std::vector<int64_t> writes;       // when each request went out
+    std::vector<int64_t> writes;       // when each request went out, from the first
     std::vector<std::string> dropped;  // Drop: lines
     int decodedIndoor;                 // 0: nothing decoded
   } cases[] = {
@@ -65,27 +59,34 @@ TEST(FastAnswer, OnlyTheAnswerToTheRequestJustSentIsDecoded) {
          const std::string a = Answer42(n);
          return n == 1 ? Arrivals{{480, a.substr(0, 20)}, {515, a.substr(20)}} : Arrivals{{50, a}}; }, 0,
        {ParseResult::kIncomplete, ParseResult::kOk}, {0, 1015}, {late.substr(20)}, 202},
-      // An 0x43 answer (one on/off byte) in 0x42's wait is not 0x42's.
+      // An 0x43 answer (one on/off byte) in 0x42's wait is not 0x42's; the
+      // wait ends at it, and the guard counts from there.
       {"a frame that does not fit the command", [](int n) {
          return n == 1 ? Arrivals{{100, Response("01")}} : Arrivals{{50, Answer42(n)}}; }, 0,
-       {ParseResult::kLateOrForeign, ParseResult::kOk}, {0, 1000}, {}, 202},
+       {ParseResult::kLateOrForeign, ParseResult::kOk}, {0, 600}, {}, 202},
   };
   for (const auto& c : cases) {
-    FakeOwner owner;
-    owner.fast = true;
-    owner.gapMs = c.gapMs;
-    owner.unit = [&](int n, const std::string&) { return c.unit(n); };
-    CommProtocol protocol(owner, owner);
-    EXPECT_EQ(protocol.Transact(0x42), c.decodedIndoor != 0 ? 0 : 1) << c.what;
-    EXPECT_EQ(Results(owner), c.results) << c.what;
-    EXPECT_EQ(owner.writeTimes, c.writes) << c.what;
-    EXPECT_EQ(owner.discarded, c.dropped) << c.what;
-    EXPECT_EQ(owner.drops.size(), c.dropped.size()) << c.what;
-    EXPECT_EQ(owner.decoded.size(), c.decodedIndoor != 0 ? 1u : 0u) << c.what;
-    if (c.decodedIndoor != 0) {
-      EXPECT_EQ(owner.records.data.indoorTemp, c.decodedIndoor) << c.what;
+    TestLine t;
+    t.policy.fast = true;
+    t.policy.gapMs = c.gapMs;
+    t.link.unit = [&](int n, const std::string&) { return c.unit(n); };
+    const int64_t start = t.clock.nowMs;
+    EXPECT_EQ(t.Transact(0x42).Answered(), c.decodedIndoor != 0) << c.what;
+    EXPECT_EQ(t.Results(), c.results) << c.what;
+    std::vector<int64_t> writes;
+    for (int64_t at : t.link.writeTimes) writes.push_back(at - start);
+    EXPECT_EQ(writes, c.writes) << c.what;
+    EXPECT_EQ(t.records.Dropped(), c.dropped) << c.what;
+    std::vector<std::string> dropLines;
+    for (const std::string& line : t.view.receive.Lines()) {
+      if (line.rfind("Drop:", 0) == 0) dropLines.push_back(line);
     }
-    const CommStats s = protocol.StatsSnapshot();
+    EXPECT_EQ(dropLines.size(), c.dropped.size()) << c.what;
+    EXPECT_EQ(t.records.decoded.size(), c.decodedIndoor != 0 ? 1u : 0u) << c.what;
+    if (c.decodedIndoor != 0) {
+      EXPECT_EQ(t.Records().data.indoorTemp, c.decodedIndoor) << c.what;
+    }
+    const CommStats s = t.Stats();
     EXPECT_EQ(s.sentCount, s.answeredCount + s.failureCount) << c.what;
     EXPECT_EQ(s.answeredCount, c.decodedIndoor != 0 ? 1u : 0u) << c.what;
   }
@@ -95,61 +96,98 @@ TEST(FastAnswer, OnlyTheAnswerToTheRequestJustSentIsDecoded) {
 // 0x82's INFO length, and would read as alarms raised. It is dropped before
 // 0x82's request goes out.
 TEST(FastAnswer, ALateAnswerOfTheSameLengthIsDroppedBeforeTheNextCommand) {
-  FakeOwner owner;
-  owner.fast = true;
-  owner.unit = [](int n, const std::string& request) {
+  TestLine t;
+  t.policy.fast = true;
+  t.link.unit = [](int n, const std::string& request) {
     if (Code(request) == "42") return Arrivals{{600, Answer42(n)}};
     return Arrivals{{50, Answer82NoAlarm()}};
   };
-  CommProtocol protocol(owner, owner);
-  EXPECT_EQ(protocol.Transact(0x42), 1);
-  EXPECT_EQ(protocol.Transact(0x82), 0);
-  EXPECT_EQ(owner.decoded, std::vector<uint8_t>{0x82});
-  EXPECT_EQ(owner.records.alarms, AlarmFlags{});
-  ASSERT_EQ(owner.drops.size(), 4u);
-  EXPECT_EQ(owner.drops.back().command, 0x82);
-  EXPECT_EQ(std::string(owner.drops.back().bytes.begin(), owner.drops.back().bytes.end()), Answer42(4));
-  EXPECT_EQ(owner.writeTimes.back(), 3300 + 600 + 500);
+  const int64_t start = t.clock.nowMs;
+  EXPECT_FALSE(t.Transact(0x42).Answered());
+  EXPECT_TRUE(t.Transact(0x82).Answered());
+  EXPECT_EQ(t.records.decoded, std::vector<uint8_t>{0x82});
+  EXPECT_EQ(t.Records().alarms, AlarmFlags{});
+  ASSERT_EQ(t.records.drops.size(), 4u);
+  EXPECT_EQ(t.records.drops.back().command, 0x82);
+  EXPECT_EQ(Chars(t.records.drops.back().bytes), Answer42(4));
+  EXPECT_EQ(t.link.writeTimes.back() - start, 3300 + 600 + 500);
 }
 
 TEST(FastAnswer, AStopDuringTheGuardSendsNothingMore) {
-  FakeOwner owner;
-  owner.fast = true;
-  owner.stopAtMs = 700;  // after the first wait, within the guard
-  CommProtocol protocol(owner, owner);
-  EXPECT_EQ(protocol.Transact(0x42), 1);
-  EXPECT_EQ(owner.written.size(), 1u);
-  EXPECT_EQ(owner.guardWaits, std::vector<int>{500});
-  EXPECT_EQ(owner.nowMs, 700);  // the guard's wait ended at the stop
+  TestLine t;
+  t.policy.fast = true;
+  const int64_t start = t.clock.nowMs;
+  t.clock.stopAtMs = start + 700;  // after the first wait, within the guard
+  const TransactionOutcome outcome = t.Transact(0x42);
+  EXPECT_FALSE(outcome.Answered());
+  EXPECT_EQ(outcome.end, TransactionEnd::kStopped);
+  EXPECT_EQ(t.link.written.size(), 1u);
+  EXPECT_EQ(t.link.guardWaits, std::vector<int>{500});
+  EXPECT_EQ(t.clock.nowMs - start, 700);  // the guard's wait ended at the stop
 }
 
 // Fixed mode keeps its written behaviour: a retry takes the late answer to
 // the attempt before it. An incomplete frame at the wait's end is told
 // apart from silence, in both modes, and logged as silence is.
 TEST(FastAnswer, FixedModeStillTakesALateAnswerButNamesAnIncompleteFrame) {
-  FakeOwner late;
-  late.unit = [](int n, const std::string&) {
+  TestLine late;
+  late.link.unit = [](int n, const std::string&) {
     return n == 1 ? Arrivals{{600, Answer42(1)}} : Arrivals{{200, Answer42(n)}};
   };
-  CommProtocol lateProtocol(late, late);
-  EXPECT_EQ(lateProtocol.Transact(0x42), 0);
-  EXPECT_EQ(Results(late), (std::vector<ParseResult>{ParseResult::kNoFrame, ParseResult::kOk}));
-  EXPECT_EQ(late.records.data.indoorTemp, 201);  // request 1's answer, as written
-  EXPECT_TRUE(late.discarded.empty());
-  EXPECT_TRUE(late.guardWaits.empty());
+  EXPECT_TRUE(late.Transact(0x42).Answered());
+  EXPECT_EQ(late.Results(), (std::vector<ParseResult>{ParseResult::kNoFrame, ParseResult::kOk}));
+  EXPECT_EQ(late.Records().data.indoorTemp, 201);  // request 1's answer, as written
+  EXPECT_TRUE(late.records.drops.empty());
+  EXPECT_TRUE(late.link.guardWaits.empty());
 
-  FakeOwner split;
-  split.unit = [](int n, const std::string&) {
+  TestLine split;
+  split.link.unit = [](int n, const std::string&) {
     const std::string a = Answer42(n);
     return n == 1 ? Arrivals{{480, a.substr(0, 20)}, {515, a.substr(20)}} : Arrivals{{50, a}};
   };
-  CommProtocol splitProtocol(split, split);
-  EXPECT_EQ(splitProtocol.Transact(0x42), 0);
-  EXPECT_EQ(Results(split), (std::vector<ParseResult>{ParseResult::kIncomplete, ParseResult::kOk}));
-  const std::vector<uint8_t>& part = split.attempts[0].answer;
-  EXPECT_EQ(std::string(part.begin(), part.end()), Answer42(1).substr(0, 20));
-  EXPECT_EQ(split.rxLines[0], "");  // logged as silence is
-  EXPECT_EQ(split.notes[0], "(没有收到有效数据)");
+  EXPECT_TRUE(split.Transact(0x42).Answered());
+  EXPECT_EQ(split.Results(), (std::vector<ParseResult>{ParseResult::kIncomplete, ParseResult::kOk}));
+  EXPECT_EQ(Chars(split.records.attempts[0].answer), Answer42(1).substr(0, 20));
+  const std::vector<std::string> rx = split.view.receive.Lines();
+  EXPECT_EQ(rx[0], "Rx:(14:03:27)");  // logged as silence is
+  EXPECT_EQ(rx[1], "(没有收到有效数据)");
+}
+
+// A test plan's transaction keeps the fixed wait and takes only its own
+// answer: the same late answers as above never pass, yet each wait runs its
+// full length (an answer in time is taken at the wait's end).
+TEST(FastAnswer, OwnAnswersOnlyKeepTheFixedWaitAndTakeNoOtherAnswer) {
+  const struct {
+    const char* what;
+    std::function<Arrivals(int)> unit;
+    std::vector<ParseResult> results;
+    std::vector<int64_t> writes;
+    int decodedIndoor;
+  } cases[] = {
+      {"in time", [](int n) { return Arrivals{{100, Answer42(n)}}; }, {ParseResult::kOk}, {0}, 201},
+      {"every answer 600 ms late", [](int n) { return Arrivals{{600, Answer42(n)}}; },
+       {ParseResult::kNoFrame, ParseResult::kNoFrame, ParseResult::kNoFrame, ParseResult::kNoFrame},
+       {0, 1100, 2200, 3300}, 0},
+      {"a late answer, then one in time", [](int n) {
+         return n == 1 ? Arrivals{{600, Answer42(1)}} : Arrivals{{50, Answer42(n)}}; },
+       {ParseResult::kNoFrame, ParseResult::kOk}, {0, 1100}, 202},
+      {"a frame that does not fit the command", [](int n) {
+         return n == 1 ? Arrivals{{100, Response("01")}} : Arrivals{{50, Answer42(n)}}; },
+       {ParseResult::kLateOrForeign, ParseResult::kOk}, {0, 1000}, 202},
+  };
+  for (const auto& c : cases) {
+    TestLine t;
+    t.policy.ownAnswers = true;
+    t.link.unit = [&](int n, const std::string&) { return c.unit(n); };
+    const int64_t start = t.clock.nowMs;
+    EXPECT_EQ(t.Transact(0x42).Answered(), c.decodedIndoor != 0) << c.what;
+    EXPECT_EQ(t.Results(), c.results) << c.what;
+    std::vector<int64_t> writes;
+    for (int64_t at : t.link.writeTimes) writes.push_back(at - start);
+    EXPECT_EQ(writes, c.writes) << c.what;
+    EXPECT_EQ(t.clock.waits, std::vector<int>(c.results.size(), 500)) << c.what;
+    if (c.decodedIndoor != 0) EXPECT_EQ(t.Records().data.indoorTemp, c.decodedIndoor) << c.what;
+  }
 }
 
 // A scan asks one address at a time; an answer from any other address (a
@@ -169,35 +207,32 @@ TEST(FastAnswer, AScanCreditsAnAnswerOnlyToTheAddressAsked) {
        ParseResult::kLateOrForeign},
   };
   for (const auto& c : cases) {
-    FakeOwner owner;
-    owner.fast = true;
-    owner.addressText = c.asked;
-    owner.unit = [&](int, const std::string&) { return c.answers; };
-    CommProtocol protocol(owner, owner);
-    protocol.CheckAnswerAddress(true);
-    EXPECT_EQ(protocol.TransactOnce(0x4F, 500), c.result == ParseResult::kOk ? 0 : 1) << c.what;
-    EXPECT_EQ(Results(owner), std::vector<ParseResult>{c.result}) << c.what;
-    EXPECT_EQ(owner.records.info.protocolVersion, c.result == ParseResult::kOk ? "0x21" : "") << c.what;
+    TestLine t;
+    t.policy = WaitPolicy{500, true, 0, 1, true};  // one fast attempt, its address checked
+    t.address = static_cast<uint8_t>(std::stoi(c.asked));
+    t.link.unit = [&](int, const std::string&) { return c.answers; };
+    EXPECT_EQ(t.Transact(0x4F).Answered(), c.result == ParseResult::kOk) << c.what;
+    EXPECT_EQ(t.Results(), std::vector<ParseResult>{c.result}) << c.what;
+    EXPECT_EQ(t.Records().info.protocolVersion, c.result == ParseResult::kOk ? "0x21" : "") << c.what;
   }
 }
 
 // Address 1 answers 20 ms after the probe's wait; address 2 is silent. The
 // late answer is dropped before address 2 is asked, after a quiet wait.
 TEST(FastAnswer, AScanWaitsForTheLineToBeQuietBeforeTheNextAddress) {
-  FakeOwner owner;
-  owner.fast = true;
-  owner.unit = [](int n, const std::string&) {
+  TestLine t;
+  t.policy = WaitPolicy{500, true, 0, 1, true};
+  t.link.unit = [](int n, const std::string&) {
     return n == 1 ? Arrivals{{520, AnswerFrom("01", "")}} : Arrivals{};
   };
-  CommProtocol protocol(owner, owner);
-  protocol.CheckAnswerAddress(true);
-  owner.addressText = "1";
-  EXPECT_EQ(protocol.TransactOnce(kGetAddress, 500), 1);
-  owner.addressText = "2";
-  EXPECT_EQ(protocol.TransactOnce(kGetAddress, 500), 1);
-  EXPECT_EQ(owner.discarded, std::vector<std::string>{AnswerFrom("01", "")});
-  EXPECT_EQ(owner.writeTimes, (std::vector<int64_t>{0, 1020}));
-  EXPECT_EQ(Results(owner), (std::vector<ParseResult>{ParseResult::kNoFrame, ParseResult::kNoFrame}));
+  const int64_t start = t.clock.nowMs;
+  t.address = 1;
+  EXPECT_FALSE(t.Transact(kGetAddress).Answered());
+  t.address = 2;
+  EXPECT_FALSE(t.Transact(kGetAddress).Answered());
+  EXPECT_EQ(t.records.Dropped(), std::vector<std::string>{AnswerFrom("01", "")});
+  EXPECT_EQ(t.link.writeTimes, (std::vector<int64_t>{start, start + 1020}));
+  EXPECT_EQ(t.Results(), (std::vector<ParseResult>{ParseResult::kNoFrame, ParseResult::kNoFrame}));
 }
 
 }  // namespace

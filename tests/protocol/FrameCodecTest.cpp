@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "FakeOwner.h"
+#include "TestLine.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/FrameScanner.h"
 

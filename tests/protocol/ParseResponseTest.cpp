@@ -1,26 +1,48 @@
 #include <gtest/gtest.h>
 
-#include "FakeOwner.h"
-#include "transaction/CommProtocol.h"
-#include "console/TrafficLog.h"
+#include "TestLine.h"
 
 namespace zelvan {
 namespace {
 
 const std::string kAnalogAnswer = "~21016000400C00FD0226FFDDFAD7\r";  // worked example, 30 characters
 
+// The frame's Rx line as the receive log shows it: its characters in hex.
+std::string RxLine(const std::string& frame) {
+  std::string line = "Rx:";
+  for (unsigned char c : frame) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    line += kDigits[c >> 4];
+    line += kDigits[c & 15];
+    line += ' ';
+  }
+  return line + "(14:03:27)";
+}
+
+std::vector<std::string> RxLines(const TestLine& t) {
+  std::vector<std::string> out;
+  for (const std::string& line : t.view.receive.Lines()) {
+    if (line.rfind("Rx:", 0) == 0) out.push_back(line);
+  }
+  return out;
+}
+
 TEST(ParseResponse, AcceptsAnalogAnswerAndDecodesIt) {
-  FakeOwner owner;
-  owner.Deliver(kAnalogAnswer);
-  EXPECT_EQ(CommProtocol(owner, owner).ParseResponse(0x42), kParseOk);
-  EXPECT_EQ(owner.rxLines, std::vector<std::string>{kAnalogAnswer});
-  EXPECT_EQ(owner.events, (std::vector<std::string>{"LogRx:30", "Version:0x21", "Store:6", "Answered:1", "Status:OK",
-                                                    "Note:(命令一致)", "Decode:42"}));
-  EXPECT_EQ(std::vector<uint8_t>(owner.records.received.begin(), owner.records.received.begin() + 6),
+  TestLine t;
+  t.Build(0x42);
+  t.link.Deliver(kAnalogAnswer);
+  EXPECT_EQ(t.Parse(0x42), kParseOk);
+  EXPECT_EQ(t.view.receive.Lines(), (std::vector<std::string>{RxLine(kAnalogAnswer), "(命令一致)"}));
+  EXPECT_EQ(t.view.answeredShown, "1");
+  EXPECT_EQ(t.view.statuses, std::vector<std::string>{"OK"});
+  EXPECT_EQ(t.records.decoded, std::vector<uint8_t>{0x42});
+  const DeviceRecords r = t.Records();
+  EXPECT_EQ(r.info.protocolVersion, "0x21");
+  EXPECT_EQ(std::vector<uint8_t>(r.received.begin(), r.received.begin() + 6),
             (std::vector<uint8_t>{0x00, 0xFD, 0x02, 0x26, 0xFF, 0xDD}));
-  EXPECT_EQ(owner.records.data.indoorTemp, 253);
-  EXPECT_EQ(owner.records.data.outdoorTemp, -35);
-  EXPECT_EQ(owner.Rx().Count(), 0);
+  EXPECT_EQ(r.data.indoorTemp, 253);
+  EXPECT_EQ(r.data.outdoorTemp, -35);
+  EXPECT_EQ(t.link.Rx().Count(), 0);
 }
 
 TEST(ParseResponse, RejectsFaultyFramesWithFirstFailingTest) {
@@ -36,138 +58,141 @@ TEST(ParseResponse, RejectsFaultyFramesWithFirstFailingTest) {
       {"lowercase version digits", Frame("2a016000400C00FD0226FFDD"), kParseBadVersion, "0x4A"},
   };
   for (const auto& c : cases) {
-    FakeOwner owner;
-    owner.records.received.fill(0xEE);
-    owner.Deliver(c.frame);
-    EXPECT_EQ(CommProtocol(owner, owner).ParseResponse(0x42), c.result) << c.what;
-    EXPECT_EQ(owner.rxLines, std::vector<std::string>{c.frame}) << c.what;
-    EXPECT_EQ(owner.records.info.protocolVersion, c.version) << c.what;
-    EXPECT_TRUE(owner.statuses.empty() && owner.notes.empty() && owner.refreshes.empty()) << c.what;
-    EXPECT_TRUE(owner.storedCounts.empty()) << c.what;
-    EXPECT_EQ(owner.answeredShown, "") << c.what;
-    EXPECT_EQ(owner.Rx().Count(), 0) << c.what;  // consumed, not looked at again
+    TestLine t;
+    t.Edit([](DeviceRecords& r) { r.received.fill(0xEE); });
+    t.link.Deliver(c.frame);
+    EXPECT_EQ(t.Parse(0x42), c.result) << c.what;
+    EXPECT_EQ(t.view.receive.Lines(), std::vector<std::string>{RxLine(c.frame)}) << c.what;  // no note
+    EXPECT_EQ(t.Records().info.protocolVersion, c.version) << c.what;
+    EXPECT_TRUE(t.view.statuses.empty() && t.view.refreshes == 0) << c.what;
+    EXPECT_EQ(t.Records().received[0], 0xEE) << c.what;  // nothing stored
+    EXPECT_TRUE(t.records.decoded.empty()) << c.what;
+    EXPECT_EQ(t.view.answeredShown, "") << c.what;
+    EXPECT_EQ(t.link.Rx().Count(), 0) << c.what;  // consumed, not looked at again
   }
 }
 
 TEST(ParseResponse, EmptyBufferReportsNoValidData) {
-  FakeOwner owner;
-  EXPECT_EQ(CommProtocol(owner, owner).ParseResponse(0x42), kParseNoFrame);
-  EXPECT_EQ(owner.events, (std::vector<std::string>{"LogRx:0", "Status:FALSE", "Note:(没有收到有效数据)"}));
+  TestLine t;
+  EXPECT_EQ(t.Parse(0x42), kParseNoFrame);
+  EXPECT_EQ(t.view.receive.Lines(), (std::vector<std::string>{"Rx:(14:03:27)", "(没有收到有效数据)"}));
+  EXPECT_EQ(t.view.statuses, std::vector<std::string>{"FALSE"});
 }
 
 TEST(ParseResponse, SkipsNoiseBeforeStartByte) {
-  FakeOwner owner;
-  owner.Deliver(std::string("\x00\r21~\r", 6));  // noise, then an abandoned start cut by its own EOI
-  owner.Deliver("xyz" + kAnalogAnswer);
-  CommProtocol protocol(owner, owner);
+  TestLine t;
+  t.link.Deliver(std::string("\x00\r21~\r", 6));  // noise, then an abandoned start cut by its own EOI
+  t.link.Deliver("xyz" + kAnalogAnswer);
   // "~\r" is a complete frame of two characters: too short to read.
-  EXPECT_EQ(protocol.ParseResponse(0x42), kParseBadLength);
-  EXPECT_EQ(owner.rxLines.back(), "~\r");
-  EXPECT_EQ(owner.records.info.protocolVersion, "");  // no VER to read
-  EXPECT_EQ(protocol.ParseResponse(0x42), kParseOk);
-  EXPECT_EQ(owner.rxLines.back(), kAnalogAnswer);
+  EXPECT_EQ(t.Parse(0x42), kParseBadLength);
+  EXPECT_EQ(RxLines(t).back(), RxLine("~\r"));
+  EXPECT_EQ(t.Records().info.protocolVersion, "");  // no VER to read
+  EXPECT_EQ(t.Parse(0x42), kParseOk);
+  EXPECT_EQ(RxLines(t).back(), RxLine(kAnalogAnswer));
 }
 
 TEST(ParseResponse, ShortCompleteFramesAreRejectedAsBadLength) {
   for (const std::string frame : {"~\r", "~2101\r", "~210160000000000\r" /* 17 */}) {
-    FakeOwner owner;
-    owner.Deliver(frame);
-    EXPECT_EQ(CommProtocol(owner, owner).ParseResponse(0x42), kParseBadLength) << frame.size();
-    EXPECT_EQ(owner.events, (std::vector<std::string>{"LogRx:" + std::to_string(frame.size())}));
+    TestLine t;
+    t.link.Deliver(frame);
+    EXPECT_EQ(t.Parse(0x42), kParseBadLength) << frame.size();
+    EXPECT_EQ(t.view.receive.Lines(), std::vector<std::string>{RxLine(frame)});
+    EXPECT_TRUE(t.view.statuses.empty());
   }
 }
 
 TEST(ParseResponse, TwoFramesInBufferYieldOneEach) {
-  FakeOwner owner;
-  owner.Deliver(Response("00010002FFFF") + Response("00030004FFFE"));
-  CommProtocol protocol(owner, owner);
-  EXPECT_EQ(protocol.ParseResponse(0x42), kParseOk);
-  EXPECT_EQ(owner.records.data.indoorTemp, 1);
-  EXPECT_EQ(protocol.ParseResponse(0x42), kParseOk);
-  EXPECT_EQ(owner.records.data.indoorTemp, 3);
-  EXPECT_EQ(owner.records.data.outdoorTemp, -2);
-  EXPECT_EQ(protocol.ParseResponse(0x42), kParseNoFrame);
+  TestLine t;
+  t.link.Deliver(Response("00010002FFFF") + Response("00030004FFFE"));
+  EXPECT_EQ(t.Parse(0x42), kParseOk);
+  EXPECT_EQ(t.Records().data.indoorTemp, 1);
+  EXPECT_EQ(t.Parse(0x42), kParseOk);
+  EXPECT_EQ(t.Records().data.indoorTemp, 3);
+  EXPECT_EQ(t.Records().data.outdoorTemp, -2);
+  EXPECT_EQ(t.Parse(0x42), kParseNoFrame);
 }
 
 TEST(ParseResponse, HalfFrameIsConsumedAndItsRestDiscarded) {
-  FakeOwner owner;
-  CommProtocol protocol(owner, owner);
-  owner.Deliver(kAnalogAnswer.substr(0, 15));
-  EXPECT_EQ(protocol.ParseResponse(0x42), kParseNoFrame);
-  EXPECT_EQ(owner.statuses, std::vector<std::string>{"FALSE"});
-  EXPECT_EQ(owner.Rx().Count(), 0);
-  owner.Deliver(kAnalogAnswer.substr(15));  // no SOI in the rest
-  EXPECT_EQ(protocol.ParseResponse(0x42), kParseNoFrame);
-  EXPECT_EQ(owner.Rx().Count(), 0);
-  EXPECT_EQ(owner.rxLines, (std::vector<std::string>{"", ""}));
+  TestLine t;
+  t.link.Deliver(kAnalogAnswer.substr(0, 15));
+  EXPECT_EQ(t.Parse(0x42), kParseNoFrame);
+  EXPECT_EQ(t.view.statuses, std::vector<std::string>{"FALSE"});
+  EXPECT_EQ(t.link.Rx().Count(), 0);
+  t.link.Deliver(kAnalogAnswer.substr(15));  // no SOI in the rest
+  EXPECT_EQ(t.Parse(0x42), kParseNoFrame);
+  EXPECT_EQ(t.link.Rx().Count(), 0);
+  EXPECT_EQ(RxLines(t), (std::vector<std::string>{"Rx:(14:03:27)", "Rx:(14:03:27)"}));
 }
 
 TEST(ParseResponse, StartByteInsideFrameIsOrdinaryCharacter) {
-  FakeOwner owner;
-  owner.Deliver("~21~" + kAnalogAnswer);  // one frame from the first "~" to the EOI
+  TestLine t;
+  t.link.Deliver("~21~" + kAnalogAnswer);  // one frame from the first "~" to the EOI
   // Its fields are read from the first "~": RTN falls on "60".
-  EXPECT_EQ(CommProtocol(owner, owner).ParseResponse(0x42), kParseBadReturnCode);
-  EXPECT_EQ(owner.rxLines.at(0), "~21~" + kAnalogAnswer);
+  EXPECT_EQ(t.Parse(0x42), kParseBadReturnCode);
+  EXPECT_EQ(RxLines(t).at(0), RxLine("~21~" + kAnalogAnswer));
 }
 
 TEST(ParseResponse, OverlongFrameIsAbandonedAndNextFrameFound) {
-  FakeOwner owner;
+  TestLine t;
   // 1200 characters with no EOI, a "~" among them, then a valid answer;
   // more than the ring buffer holds, so it arrives while parsing.
   std::string junk(1200, 'A');
   junk[500] = '~';
-  owner.line = "~" + junk + kAnalogAnswer;
-  EXPECT_EQ(CommProtocol(owner, owner).ParseResponse(0x42), kParseOk);
-  EXPECT_EQ(owner.rxLines, std::vector<std::string>{kAnalogAnswer});
-  EXPECT_EQ(owner.records.data.indoorTemp, 253);
+  t.link.line = "~" + junk + kAnalogAnswer;
+  EXPECT_EQ(t.Parse(0x42), kParseOk);
+  EXPECT_EQ(RxLines(t), std::vector<std::string>{RxLine(kAnalogAnswer)});
+  EXPECT_EQ(t.Records().data.indoorTemp, 253);
 }
 
 TEST(ParseResponse, FrameFillingCollectionBufferExactlyIsComplete) {
-  FakeOwner owner;
+  TestLine t;
   std::string info(982, 'z');  // 18 + 982 = 1000 characters
   for (size_t i = 0; i < info.size(); ++i) info[i] = static_cast<char>('a' + i % 26);
   const std::string frame = Response(info);
   ASSERT_EQ(frame.size(), 1000u);
-  owner.line = frame;
-  EXPECT_EQ(CommProtocol(owner, owner).ParseResponse(0x51), kParseOk);
-  EXPECT_EQ(owner.storedCounts, std::vector<int>{100});  // only what ReceivedInfo holds
-  EXPECT_EQ(std::string(owner.records.received.begin(), owner.records.received.end()), info.substr(0, 100));
+  t.link.line = frame;
+  EXPECT_EQ(t.Parse(0x51), kParseOk);
+  // Only what ReceivedInfo holds.
+  const DeviceRecords r = t.Records();
+  EXPECT_EQ(std::string(r.received.begin(), r.received.end()), info.substr(0, 100));
 
-  FakeOwner longer;  // one character more: no EOI within the buffer
-  longer.line = Response(info + "a");
-  EXPECT_EQ(CommProtocol(longer, longer).ParseResponse(0x51), kParseNoFrame);
+  TestLine longer;  // one character more: no EOI within the buffer
+  longer.link.line = Response(info + "a");
+  EXPECT_EQ(longer.Parse(0x51), kParseNoFrame);
 }
 
 TEST(ParseResponse, LargeHexInfoStoresOnlyFirstHundredBytes) {
   std::string info;
   for (int i = 0; i < 120; ++i) info += Hex4(static_cast<unsigned>(i)).substr(2);
-  FakeOwner owner;
-  owner.line = Response(info);
-  EXPECT_EQ(CommProtocol(owner, owner).ParseResponse(0x42), kParseOk);
-  EXPECT_EQ(owner.storedCounts, std::vector<int>{100});
-  for (int i = 0; i < 100; ++i) EXPECT_EQ(owner.records.received[static_cast<size_t>(i)], i);
+  TestLine t;
+  t.link.line = Response(info);
+  EXPECT_EQ(t.Parse(0x42), kParseOk);
+  const DeviceRecords r = t.Records();
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(r.received[static_cast<size_t>(i)], i);
 }
 
 TEST(ParseResponse, ChecksumCoversTailOfLongFrame) {
   std::string info(400, '0');
-  FakeOwner owner;
+  TestLine t;
   std::string frame = Response(info);
   frame[300] = '1';  // beyond the first 255 characters summed
-  owner.line = frame;
-  EXPECT_EQ(CommProtocol(owner, owner).ParseResponse(0x42), kParseBadChecksum);
+  t.link.line = frame;
+  EXPECT_EQ(t.Parse(0x42), kParseBadChecksum);
 }
 
 TEST(ParseResponse, ManufacturerAnswerIsCopiedRaw) {
   const std::string info = std::string("ABCD\0\0\0\0\0\0", 10) + "V1.2" + "maker of zelvan~air ";
   ASSERT_EQ(info.size(), 34u);
-  FakeOwner owner;
-  owner.Deliver(Response(info));
-  EXPECT_EQ(owner.Rx().Count(), 52);
-  EXPECT_EQ(CommProtocol(owner, owner).ParseResponse(0x51), kParseOk);
-  EXPECT_EQ(owner.storedCounts, std::vector<int>{34});
-  EXPECT_EQ(std::string(owner.records.received.begin(), owner.records.received.begin() + 34), info);
-  EXPECT_EQ(owner.records.info.softwareVersion, "V1.2");
-  EXPECT_EQ(owner.records.info.manufacturerName, "maker of zelvan~air ");
+  TestLine t;
+  t.Edit([](DeviceRecords& r) { r.received.fill(0xEE); });
+  t.link.Deliver(Response(info));
+  EXPECT_EQ(t.link.Rx().Count(), 52);
+  EXPECT_EQ(t.Parse(0x51), kParseOk);
+  const DeviceRecords r = t.Records();
+  EXPECT_EQ(std::string(r.received.begin(), r.received.begin() + 34), info);
+  EXPECT_EQ(r.received[34], 0xEE);  // 34 bytes stored, the older ones after them kept
+  EXPECT_EQ(r.info.softwareVersion, "V1.2");
+  EXPECT_EQ(r.info.manufacturerName, "maker of zelvan~air ");
 }
 
 TEST(ParseResponse, RequestCodeDecidesHowInfoIsRead) {
@@ -178,12 +203,14 @@ TEST(ParseResponse, RequestCodeDecidesHowInfoIsRead) {
       {0x4F, "", {}},
   };
   for (const auto& c : cases) {
-    FakeOwner owner;
-    owner.Deliver(Response(c.info));
-    EXPECT_EQ(CommProtocol(owner, owner).ParseResponse(c.cid2), kParseOk) << +c.cid2;
+    TestLine t;
+    t.Edit([](DeviceRecords& r) { r.received.fill(0xEE); });
+    t.link.Deliver(Response(c.info));
+    EXPECT_EQ(t.Parse(c.cid2), kParseOk) << +c.cid2;
     const auto n = static_cast<long>(c.stored.size());
-    EXPECT_EQ(owner.storedCounts, std::vector<int>{static_cast<int>(n)});
-    EXPECT_EQ(std::vector<uint8_t>(owner.records.received.begin(), owner.records.received.begin() + n), c.stored);
+    const DeviceRecords r = t.Records();
+    EXPECT_EQ(std::vector<uint8_t>(r.received.begin(), r.received.begin() + n), c.stored);
+    EXPECT_EQ(r.received[static_cast<size_t>(n)], 0xEE) << +c.cid2;  // no more stored
   }
 }
 

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+
+#include "console/StandardSubscribers.h"
+#include "transaction/RecordStream.h"
 #include "util/GbkText.h"
 
 namespace zelvan {
@@ -142,6 +147,123 @@ TEST(TrafficLog, NoteIgnoresLimit) {
   EXPECT_EQ(logs.receive.TextLength(), 1030);
   logs.log.LogRx(nullptr, 0);  // the next line empties it
   EXPECT_TRUE(logs.receive.text.empty());
+}
+
+}  // namespace
+}  // namespace zelvan
+
+namespace zelvan {
+namespace {
+
+// The log's seam: a sequence of records in, exactly these lines out, in
+// the one order a single output (the CLI's) shows them. The Fail lines
+// come from the view feed, which keeps the counts.
+class OrderedLog final : public LogView {
+ public:
+  explicit OrderedLog(std::vector<std::string>& lines, const char* name) : lines_(lines), name_(name) {}
+  int TextLength() override { return length_; }
+  void Insert(const std::string& text) override {
+    length_ += Cp936Length(text);
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find("\r\n", start);
+      if (end == std::string::npos) end = text.size();
+      if (end > start) lines_.push_back(name_ + text.substr(start, end - start));
+      start = end + 2;
+    }
+  }
+  void Clear() override { length_ = 0; }
+
+ private:
+  std::vector<std::string>& lines_;
+  std::string name_;
+  int length_ = 0;
+};
+
+class OrderedView final : public ConsoleView {
+ public:
+  std::vector<std::string> lines;
+  OrderedLog send{lines, "send "}, receive{lines, "recv "}, fail{lines, "fail "};
+  LogView& SendLog() override { return send; }
+  LogView& ReceiveLog() override { return receive; }
+  LogView& FailRecord() override { return fail; }
+};
+
+using Feed = std::function<void(AttemptSubscriber&)>;
+
+Feed Sent() {
+  return [](AttemptSubscriber& s) {
+    SentRequest r;
+    r.bytes.assign(std::begin(kRequest), std::end(kRequest));
+    s.OnSent(r);
+  };
+}
+Feed Judged(ParseResult result, const std::string& answer = {}) {
+  return [=](AttemptSubscriber& s) {
+    AttemptRecord r;
+    r.command = 0x4F;
+    r.result = result;
+    r.answer.assign(answer.begin(), answer.end());
+    s.OnAttempt(r);
+  };
+}
+Feed Dropped(const std::string& bytes) {
+  return [=](AttemptSubscriber& s) {
+    DroppedBytes d;
+    d.bytes.assign(bytes.begin(), bytes.end());
+    s.OnDropped(d);
+  };
+}
+Feed Port(PortChange change) {
+  return [=](AttemptSubscriber& s) {
+    s.OnPort(PortEvent{change, "/dev/ttyUSB0", 0, UtcTime{2012, 7, 9, 5, 59, 58}});
+  };
+}
+Feed Cleared() {
+  return [](AttemptSubscriber& s) { s.OnStatsCleared(0); };
+}
+
+TEST(TrafficLog, ARecordSequenceBecomesExactlyTheseLines) {
+  const std::string tx = "send Tx:7e 21 01 60 42 00 00 fd b0 0d (14:03:27)";
+  const std::string rxAnswer =
+      "recv Rx:7e 32 31 30 31 36 30 30 30 30 30 30 30 46 44 42 36 0d (14:03:27)";
+  const struct {
+    const char* what;
+    std::vector<Feed> records;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"answered", {Sent(), Judged(ParseResult::kOk, kAnswer)}, {tx, rxAnswer, "recv (命令一致)"}},
+      {"silent, then answered",
+       {Sent(), Judged(ParseResult::kNoFrame), Sent(), Judged(ParseResult::kOk, kAnswer)},
+       {tx, "recv Rx:(14:03:27)", "recv (没有收到有效数据)", "fail Fail(1):(14:03:27)", tx, rxAnswer,
+        "recv (命令一致)"}},
+      {"incomplete: logged as silence",
+       {Sent(), Judged(ParseResult::kIncomplete, "~2101")},
+       {tx, "recv Rx:(14:03:27)", "recv (没有收到有效数据)", "fail Fail(1):(14:03:27)"}},
+      {"a bad frame: its line, no note",
+       {Sent(), Judged(ParseResult::kBadChecksum, "~\r")},
+       {tx, "recv Rx:7e 0d (14:03:27)", "fail Fail(1):(14:03:27)"}},
+      {"dropped before a fast request", {Dropped("ab"), Sent()}, {"recv Drop:61 62 (14:03:27)", tx}},
+      {"two failures, a clear, one more",
+       {Sent(), Judged(ParseResult::kNoFrame), Sent(), Judged(ParseResult::kNoFrame), Cleared(), Sent(),
+        Judged(ParseResult::kNoFrame)},
+       {tx, "recv Rx:(14:03:27)", "recv (没有收到有效数据)", "fail Fail(1):(14:03:27)", tx,
+        "recv Rx:(14:03:27)", "recv (没有收到有效数据)", "fail Fail(2):(14:03:27)", tx, "recv Rx:(14:03:27)",
+        "recv (没有收到有效数据)", "fail Fail(1):(14:03:27)"}},
+      // Only the console's letting go of a lost port is logged, stamped when it went.
+      {"the port opened, lost, let go",
+       {Port(PortChange::kOpened), Port(PortChange::kLost), Port(PortChange::kReleased),
+        Port(PortChange::kClosed)},
+       {"fail Lost(/dev/ttyUSB0):(13:59:58)"}},
+  };
+  for (const auto& c : cases) {
+    OrderedView view;
+    FixedUtcClock clock{UtcTime{2012, 7, 9, 6, 3, 27}};
+    RecordStream stream;
+    StandardSubscribers subscribers(stream, view, clock);
+    for (const Feed& record : c.records) record(stream);
+    EXPECT_EQ(view.lines, c.lines) << c.what;
+  }
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ class PortBoxTest : public QObject {
     box->setCurrentIndex(9);
     QVERIFY(console.Click(ZelvanDlg::kPortButton));
     QCOMPARE(console.Button(ZelvanDlg::kPortButton)->text(), QStringLiteral("关闭串口"));
-    QCOMPARE(QString::fromStdString(console.Console().Link().PortName()), byId);
+    QCOMPARE(QString::fromStdString(console.Console().Port().PortName()), byId);
     QVERIFY(console.Click(ZelvanDlg::kSendButton));
     QCOMPARE(console.ShownCounts().answered, 1L);
     QCOMPARE(console.Remembered().recentPorts, QStringList{byId});

@@ -23,6 +23,8 @@
 #include "ui/console/OpenFailureText.h"
 #include "ui/console/SerialPortNames.h"
 #include "ui/console/UiCallQueue.h"
+#include "ui/console/ZelvanDlg.h"
+#include "console/ConsoleCore.h"
 #include "util/UtcClock.h"
 
 using zelvan::ConsoleViewAdapter;
@@ -36,14 +38,12 @@ namespace {
 
 // Real widgets for an adapter, outside any window.
 struct AdapterWidgets {
-  QComboBox address, port, baud;
   QLineEdit status, sent, answered, failures, rate;
   QPushButton send;
   QPlainTextEdit sendLog, receiveLog, failRecord;
 
   ConsoleViewAdapter::Controls Controls() {
-    return {&address, &port,     &baud,     &status,  &sent,       &answered,
-            &failures, &rate,    &send,     &sendLog, &receiveLog, &failRecord};
+    return {&status, &sent, &answered, &failures, &rate, &send, &sendLog, &receiveLog, &failRecord};
   }
 };
 
@@ -65,8 +65,8 @@ class ZelvanDlgViewTest : public QObject {
   void WorkerPostsRunOnUiThreadInOrderWithoutTheWorkerWaiting();
   void CallsAfterShutdownAreDropped();
 
-  void WorkerShowsReachTheWindowAndAWaitEndsAtStop();
-  void WorkerReadsBoxesAsTheyLastReadAndShowsItsValues();
+  void WorkerShowsReachTheWindowInTheirOrder();
+  void WorkerShowsItsValuesAndTheWindowPassesItsBoxes();
 
   void OpenFailureNamesTheReason_data();
   void OpenFailureNamesTheReason();
@@ -280,7 +280,8 @@ void ZelvanDlgViewTest::CallsAfterShutdownAreDropped() {
   QVERIFY(queue.IsShutDown());
 }
 
-void ZelvanDlgViewTest::WorkerShowsReachTheWindowAndAWaitEndsAtStop() {
+// (The wait a stop cuts short is the core's now: ConsoleCoreLineTest.)
+void ZelvanDlgViewTest::WorkerShowsReachTheWindowInTheirOrder() {
   UiCallQueue queue;
   AdapterWidgets widgets;
   ConsoleViewAdapter view(widgets.Controls(), queue);
@@ -290,43 +291,40 @@ void ZelvanDlgViewTest::WorkerShowsReachTheWindowAndAWaitEndsAtStop() {
     view.ReceiveLog().AppendOwnLine("Rx:(08:00:00)\r\n");
     view.ReceiveLog().Insert("(note)");
     view.ReceiveLog().AppendOwnLine("Rx:(08:00:01)\r\n");
-    view.Wait(60000);  // a stop cuts it short
     workerDone = true;
   });
   QVERIFY(QTest::qWaitFor([&] { return widgets.status.text() == QStringLiteral("OK"); }, 5000));
-  QVERIFY(!view.StopRequested());
-  view.Stop();
   worker.join();
   QVERIFY(workerDone.load());
-  QVERIFY(view.StopRequested());
   QVERIFY(QTest::qWaitFor([&] { return widgets.receiveLog.toPlainText().endsWith("08:00:01)\n"); }, 5000));
   QCOMPARE(widgets.receiveLog.toPlainText(), QStringLiteral("Rx:(08:00:00)\n(note)\nRx:(08:00:01)\n"));
 }
 
-void ZelvanDlgViewTest::WorkerReadsBoxesAsTheyLastReadAndShowsItsValues() {
+// The core reads no box: the window hands it the address box's number as
+// the box changes, and the port and baud boxes with its open.
+void ZelvanDlgViewTest::WorkerShowsItsValuesAndTheWindowPassesItsBoxes() {
   UiCallQueue queue;
   AdapterWidgets widgets;
-  widgets.baud.addItems({"1200", "9600"});
-  widgets.port.setEditable(true);
   ConsoleViewAdapter view(widgets.Controls(), queue);
-  // Changed after the adapter was made: it follows the boxes.
-  widgets.port.setEditText(QStringLiteral("/dev/ttyUSB0"));
-  widgets.baud.setCurrentIndex(1);
-  std::string port, baud;
   std::thread worker([&] {
-    port = view.ReadPortName();
-    baud = view.ReadBaudText();
     view.ShowSentCount(7);
     view.ShowFailureRate("14.29");
     view.EnableSendButton();
   });
   widgets.send.setEnabled(false);
-  worker.join();  // the reads did not wait for this thread
-  QCOMPARE(port, std::string("/dev/ttyUSB0"));
-  QCOMPARE(baud, std::string("9600"));
+  worker.join();  // the shows did not wait for this thread
   QVERIFY(QTest::qWaitFor([&] { return widgets.send.isEnabled(); }, 5000));
   QCOMPARE(widgets.sent.text(), QStringLiteral("7"));
   QCOMPARE(widgets.rate.text(), QStringLiteral("14.29"));
+
+  ZelvanDlg console;
+  auto* address = qobject_cast<QComboBox*>(console.Control(ZelvanDlg::kAddressBox));
+  QVERIFY(address != nullptr);
+  QCOMPARE(console.Console().Address(), uint8_t{1});  // "01", as the box starts
+  address->setEditText(QStringLiteral("300"));
+  QCOMPARE(console.Console().Address(), uint8_t{0x2C});  // its low byte, as typed
+  address->setEditText(QStringLiteral("-1"));
+  QCOMPARE(console.Console().Address(), uint8_t{0xFF});
 }
 
 void ZelvanDlgViewTest::OpenFailureNamesTheReason_data() {

@@ -26,8 +26,9 @@ ParamTarget TargetOf(const std::string& name) {
 }  // namespace
 
 int CliCommands::Run(const CliOptions& options) {
-  gapMs_ = options.gapMs;
-  core_.SetPollGap(gapMs_);  // fast mode's quiet-line guard grows by the gap
+  // A unit on a shared line may need a moment after its answer before the
+  // next request; fast mode's quiet-line guard grows by as much.
+  core_.SetPollGap(options.gapMs);
   switch (options.command) {
     case CliCommand::kSend: return Send(options.code);
     case CliCommand::kReadInfo: return ReadInfo();
@@ -35,23 +36,15 @@ int CliCommands::Run(const CliOptions& options) {
     case CliCommand::kSetParam: return SetParam(options.paramName, options.paramValue);
     case CliCommand::kSetClock: return SetClock(options);
     case CliCommand::kPower: return Power(options.powerOn);
-    case CliCommand::kScan: return CliScan(core_, view_, [this] { return Ready(); }).Run(options);
+    case CliCommand::kScan:
+      return CliScan(core_, printer_, stop_, [this] { return Ready(); }).Run(options);
     case CliCommand::kTest:  // runs on lines of its own (CliPlanRun)
     case CliCommand::kNone: break;
   }
   return 1;
 }
 
-bool CliCommands::Ready() {
-  if (view_.StopRequested()) return false;
-  // A unit on a shared line may need a moment after its answer before the
-  // next request; the first transaction of the run has nothing to wait for.
-  const bool gap = ranOne_ && gapMs_ > 0;
-  ranOne_ = true;
-  if (!gap) return true;
-  view_.Wait(gapMs_);
-  return !view_.StopRequested();
-}
+bool CliCommands::Ready() { return !stop_.Requested(); }
 
 int CliCommands::Transact(uint8_t cid2) {
   if (!Ready()) return 1;
@@ -72,14 +65,13 @@ int CliCommands::ReadInfo() {
     result = Transact(cid2);
     if (result != 0) break;
   }
-  view_.PrintLine(result == 0 ? "读取成功！" : "读取失败！");
+  printer_.Line(result == 0 ? "读取成功！" : "读取失败！");
   return result;
 }
 
 // The core's own poll, whose waits end at once on a stop; a stop between
 // two transactions is the normal end of an endless poll.
 int CliCommands::Poll(int cycles) {
-  core_.SetPollGap(gapMs_);
   if (!core_.StartPollingFor(cycles)) return 1;
   core_.WaitPollingFinished();
   return core_.PollFailures() > 0 ? 1 : 0;

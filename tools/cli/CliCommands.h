@@ -5,15 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "CliConsoleView.h"
 #include "CliOptions.h"
+#include "CliPrinter.h"
+#include "RunStop.h"
 #include "console/ConsoleCore.h"
 
 namespace zelvan::cli {
 
 class CliCommands {
  public:
-  CliCommands(ConsoleCore& core, CliConsoleView& view) : core_(core), view_(view) {}
+  CliCommands(ConsoleCore& core, CliPrinter& printer, RunStop& stop)
+      : core_(core), printer_(printer), stop_(stop) {}
 
   // Runs the command of `options` on the open port: 0 when every
   // transaction it ran was answered, 1 when one failed. A stop ends the
@@ -22,8 +24,8 @@ class CliCommands {
   int Run(const CliOptions& options);
 
  private:
-  // Before each transaction: the gap after an earlier one, then false when
-  // the run is stopped (nothing more is sent).
+  // Before each transaction: false when the run is stopped (nothing more
+  // is sent). The core keeps the gap between transactions.
   bool Ready();
   // One transaction, unless the run is stopped: then nothing is sent and
   // the command's transaction counts as not answered.
@@ -37,9 +39,8 @@ class CliCommands {
   int Power(bool on);
 
   ConsoleCore& core_;
-  CliConsoleView& view_;
-  int gapMs_ = 0;
-  bool ranOne_ = false;
+  CliPrinter& printer_;
+  RunStop& stop_;
 };
 
 }  // namespace zelvan::cli

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <stop_token>
 
 #include "CliRecording.h"
 #include "PlanConsoleView.h"
@@ -52,16 +54,19 @@ std::string EscapedLines(const std::string& text) {
 
 }  // namespace
 
+// A hard stop ends the wait under way on the line at once, and sends
+// nothing more; a line gone ends it too.
 struct CliPlanRun::Line {
-  Line(const plan::LineSettings& settings, const UtcClock& clock, PlanStop& stop)
-      : view(settings.port, settings.baud, stop.HardFd(),
-             [&stop] { return stop.Hard().stop_requested(); }),
-        core(view, clock),
-        recording(core) {}
+  Line(const UtcClock& clock, PlanStop& stop)
+      : core(view, clock), recording(core), onHardStop(stop.Hard(), [this] { core.RequestStop(); }) {
+    core.StopWhenLinkLost(true);
+  }
 
   PlanConsoleView view;
   ConsoleCore core;
   CliRecording recording;
+  std::stop_callback<std::function<void()>> onHardStop;
+  std::string openError;  // when the port could not be opened
   std::unique_ptr<plan::ConsolePlanLine> planLine;  // while the port is open
 };
 
@@ -92,12 +97,13 @@ bool CliPlanRun::ReadPlan(plan::Plan& out) {
 
 bool CliPlanRun::OpenLines(const plan::Plan& plan) {
   for (const plan::LineSettings& settings : plan.lines) {
-    lines_.push_back(std::make_unique<Line>(settings, clock_, stop_));
+    lines_.push_back(std::make_unique<Line>(clock_, stop_));
     Line& line = *lines_.back();
-    if (line.core.OpenPort() != 1) {
+    const OpenResult opened = line.core.OpenPort(settings.port, settings.baud);
+    if (!opened.Opened()) {
+      line.openError = opened.reason;
       std::fprintf(stderr, "zelvan-cli: cannot open the port %s: %s\n",
-                   TerminalText::Escaped(settings.port).c_str(),
-                   line.core.Link().LastOpenReason().c_str());
+                   TerminalText::Escaped(settings.port).c_str(), opened.reason.c_str());
       continue;
     }
     if (!options_.recordDir.empty() && !line.recording.Start(options_.recordDir)) return false;
@@ -167,8 +173,7 @@ int CliPlanRun::Run() {
     Line& line = *lines_[i];
     inputs.push_back(line.planLine
                          ? plan::LineInput::Open(*line.planLine)
-                         : plan::LineInput::NotOpened(plan.lines[i].port,
-                                                      line.core.Link().LastOpenReason()));
+                         : plan::LineInput::NotOpened(plan.lines[i].port, line.openError));
   }
   TerminalPrompt prompt([this](const std::string& text) { Print(text + "\n"); }, stop_.SoftFd());
   Print(plan::PlanTable::Header());

@@ -27,7 +27,7 @@ std::string StartFailureText(RecordStart result, const RecorderStatus& s) {
 }  // namespace
 
 bool CliRecording::Start(const std::string& dir) {
-  // Told on the line worker's thread; stderr is written whole by one call.
+  // Told on the recorder's thread; stderr is written whole by one call.
   recorder_.SetFailureCallback([this](const RecorderStatus& status) {
     failed_ = true;
     std::fprintf(stderr, "zelvan-cli: the recording stopped on a write error: writing %s failed: %s\n",
@@ -39,15 +39,14 @@ bool CliRecording::Start(const std::string& dir) {
                  StartFailureText(result, recorder_.Status()).c_str());
     return false;
   }
-  core_.Subscribe(recorder_);
   running_ = true;
   return true;
 }
 
 bool CliRecording::Finish() {
   if (running_) {
-    core_.Unsubscribe(recorder_);
     recorder_.Stop();
+    recorder_.SetFailureCallback(nullptr);
     running_ = false;
   }
   return !failed_;

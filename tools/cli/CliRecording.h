@@ -1,5 +1,5 @@
-// --record DIR for the command line: a Recorder subscribed to the core for
-// the whole run. A write error stops the recording at once with a message
+// --record DIR for the command line: the core's recorder, started for the
+// whole run. A write error stops the recording at once with a message
 // on stderr; the command goes on, its timing untouched, and the run ends
 // with the recording's own exit status.
 #pragma once
@@ -14,7 +14,7 @@ namespace zelvan::cli {
 
 class CliRecording {
  public:
-  explicit CliRecording(ConsoleCore& core) : core_(core) {}
+  explicit CliRecording(ConsoleCore& core) : recorder_(core.Insights().Recording()) {}
   ~CliRecording() { Finish(); }
   CliRecording(const CliRecording&) = delete;
   CliRecording& operator=(const CliRecording&) = delete;
@@ -29,8 +29,7 @@ class CliRecording {
   std::string Folder() const { return recorder_.Status().folder; }
 
  private:
-  ConsoleCore& core_;
-  Recorder recorder_;
+  Recorder& recorder_;
   bool running_ = false;
   std::atomic<bool> failed_{false};
 };

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "protocol/CommandSet.h"
-#include "transaction/CommProtocol.h"
+#include "protocol/FrameCodec.h"
 #include "util/GbkText.h"
 
 namespace zelvan::cli {
@@ -18,7 +18,7 @@ int CliScan::Run(const CliOptions& options) {
   core_.SetFastMode(true);  // a silent address costs the whole wait; an answer, only its time
   // Another unit's answer, late or misrouted, must not pass for this address's.
   core_.CheckAnswerAddress(true);
-  view_.ShowLog(false);
+  printer_.ShowLog(false);
   const std::vector<int> found = Sweep(options);
   std::vector<ScanUnit> units;
   bool allRead = true;
@@ -37,10 +37,10 @@ std::vector<int> CliScan::Sweep(const CliOptions& options) {
   std::vector<int> found;
   for (int address = options.scanFrom; address <= options.scanTo; ++address) {
     if (!ready_()) break;
-    view_.SetAddressText(std::to_string(address));
+    core_.SetAddress(static_cast<uint8_t>(address));
     const bool answered = core_.ProbeOnce(kGetAddress, waitMs) == 0;
     if (answered) found.push_back(address);
-    if (answered || !view_.StopRequested()) sweptTo_ = address;  // else its wait was cut short
+    if (answered || !stop_.Requested()) sweptTo_ = address;  // else its wait was cut short
     if (options.scanProgress) {
       std::fprintf(stderr, "address %d: %s\n", address, answered ? "answered" : "no answer");
     }
@@ -49,7 +49,7 @@ std::vector<int> CliScan::Sweep(const CliOptions& options) {
 }
 
 bool CliScan::ReadUnit(ScanUnit& unit) {
-  view_.SetAddressText(std::to_string(unit.address));
+  core_.SetAddress(static_cast<uint8_t>(unit.address));
   // What an earlier unit answered must not pass for this one's.
   core_.EditRecords([](DeviceRecords& r) { r.info = DeviceInfo{}; });
   const bool version = ready_() && core_.RunTransaction(kGetProtocolVersion) == 0;
@@ -66,12 +66,12 @@ bool CliScan::ReadUnit(ScanUnit& unit) {
 
 void CliScan::Print(const CliOptions& options, const std::vector<ScanUnit>& units) {
   // A stop (a signal, the port lost) leaves the addresses after sweptTo_ unasked.
-  if (view_.StopRequested()) {
+  if (stop_.Requested()) {
     std::fprintf(stderr, "zelvan-cli: %s\n",
                  ScanReport::StoppedText(options.scanFrom, sweptTo_, options.scanTo).c_str());
   }
   if (options.json) {
-    view_.PrintLine(ScanReport::Json(units));
+    printer_.Line(ScanReport::Json(units));
     if (units.empty() && sweptTo_ >= options.scanFrom) {
       std::fprintf(stderr, "zelvan-cli: %s\n",
                    ScanReport::NoUnitText(options.scanFrom, sweptTo_).c_str());
@@ -79,7 +79,7 @@ void CliScan::Print(const CliOptions& options, const std::vector<ScanUnit>& unit
     return;
   }
   for (const std::string& line : ScanReport::Table(units, options.scanFrom, sweptTo_)) {
-    view_.PrintLine(line);
+    printer_.Line(line);
   }
 }
 

@@ -7,8 +7,9 @@
 #include <functional>
 #include <vector>
 
-#include "CliConsoleView.h"
 #include "CliOptions.h"
+#include "CliPrinter.h"
+#include "RunStop.h"
 #include "ScanReport.h"
 #include "console/ConsoleCore.h"
 
@@ -18,8 +19,8 @@ class CliScan {
  public:
   // `ready` is asked before each transaction: it keeps the gap between
   // transactions and says false once the run is stopped.
-  CliScan(ConsoleCore& core, CliConsoleView& view, std::function<bool()> ready)
-      : core_(core), view_(view), ready_(std::move(ready)) {}
+  CliScan(ConsoleCore& core, CliPrinter& printer, RunStop& stop, std::function<bool()> ready)
+      : core_(core), printer_(printer), stop_(stop), ready_(std::move(ready)) {}
 
   // 0 when a unit answered and every read of the units found was answered;
   // 1 otherwise. What was found before a stop is still printed.
@@ -33,7 +34,8 @@ class CliScan {
   void Print(const CliOptions& options, const std::vector<ScanUnit>& units);
 
   ConsoleCore& core_;
-  CliConsoleView& view_;
+  CliPrinter& printer_;
+  RunStop& stop_;
   std::function<bool()> ready_;
   int sweptTo_ = 0;  // the last address whose probe ran to its end
 };

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "transaction/CommStats.h"
+#include "console/CommStats.h"
 #include "protocol/DeviceRecords.h"
 
 namespace zelvan::cli {

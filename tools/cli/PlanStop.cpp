@@ -41,7 +41,6 @@ void PlanStop::Watch() {
       softEvent_.Notify();
     } else {
       hard_.request_stop();
-      hardEvent_.Notify();
     }
   }
 }

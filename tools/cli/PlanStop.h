@@ -26,10 +26,8 @@ class PlanStop {
 
   std::stop_token Soft() const { return soft_.get_token(); }
   std::stop_token Hard() const { return hard_.get_token(); }
-  // Readable once the soft stop came, and once the hard one came: for
-  // waits on descriptors (a prompt reads the terminal, a link its port).
+  // Readable once the soft stop came: a prompt waits on it and the terminal.
   int SoftFd() const { return softEvent_.Fd(); }
-  int HardFd() const { return hardEvent_.Fd(); }
   // The first signal taken; 0 while none came.
   int Signal() const { return first_.load(); }
 
@@ -40,7 +38,6 @@ class PlanStop {
   std::stop_source soft_;
   std::stop_source hard_;
   WakeEvent softEvent_;
-  WakeEvent hardEvent_;
   WakeEvent quit_;
   std::atomic<int> first_{0};
   std::thread thread_;

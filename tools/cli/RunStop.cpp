@@ -1,39 +1,72 @@
 #include "RunStop.h"
 
-#include <algorithm>
-#include <chrono>
-#include <limits>
+#include <poll.h>
 
 namespace zelvan::cli {
 
-void RunStop::Set(StopReason reason) {
-  if (reason_ == StopReason::kNone) reason_ = reason;
+RunStop::~RunStop() {
+  end_.Notify();
+  if (watcher_.joinable()) watcher_.join();
 }
 
-bool RunStop::Requested() {
-  if (reason_ != StopReason::kNone) return true;
-  if (signals_.WaitFor(0) != 0) Set(StopReason::kSignal);
-  return RequestedOrLost();
+void RunStop::WatchPort(std::function<bool()> lost) {
+  std::lock_guard lock(mutex_);
+  portLost_ = std::move(lost);
 }
 
-bool RunStop::RequestedOrLost() {
-  if (reason_ == StopReason::kNone && portLost_ && portLost_()) Set(StopReason::kPortLost);
-  return reason_ != StopReason::kNone;
+void RunStop::Start(std::function<void()> stop) {
+  {
+    std::lock_guard lock(mutex_);
+    onStop_ = std::move(stop);
+  }
+  if (!watcher_.joinable()) watcher_ = std::thread([this] { Watch(); });
 }
 
-void RunStop::Sleep(int ms, int lostFd) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
-  while (!Requested()) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
-    if (left <= 0) return;
-    const auto capped = std::min<long long>(left, std::numeric_limits<int>::max());
-    if (signals_.WaitFor(static_cast<int>(capped), lostFd) != 0) Set(StopReason::kSignal);
+// Asleep in poll() until a signal comes or the run ends.
+void RunStop::Watch() {
+  for (;;) {
+    pollfd p[2] = {{signals_.Fd(), POLLIN, 0}, {end_.Fd(), POLLIN, 0}};
+    if (::poll(p, 2, -1) < 0) continue;  // EINTR: the signals themselves are blocked
+    if (p[1].revents != 0 || (p[0].revents & POLLIN) == 0) return;
+    const int signal = signals_.WaitFor(0);
+    if (signal == 0) continue;
+    signal_.store(signal);
+    Set(StopReason::kSignal);
+    return;
   }
 }
 
+void RunStop::Set(StopReason reason) {
+  std::function<void()> stop;
+  {
+    std::lock_guard lock(mutex_);
+    if (reason_ != StopReason::kNone) return;
+    reason_ = reason;
+    stop = onStop_;
+  }
+  if (stop) stop();
+}
+
+bool RunStop::Requested() {
+  std::function<bool()> lost;
+  {
+    std::lock_guard lock(mutex_);
+    if (reason_ != StopReason::kNone) return true;
+    lost = portLost_;
+  }
+  if (lost && lost()) Set(StopReason::kPortLost);
+  std::lock_guard lock(mutex_);
+  return reason_ != StopReason::kNone;
+}
+
+StopReason RunStop::Reason() const {
+  std::lock_guard lock(mutex_);
+  return reason_;
+}
+
 void RunStop::OutputFailed(int error) {
-  if (outputError_ == 0) outputError_ = error == 0 ? -1 : error;
+  int none = 0;
+  outputError_.compare_exchange_strong(none, error == 0 ? -1 : error);
   Set(StopReason::kOutputFailed);
 }
 

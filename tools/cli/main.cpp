@@ -16,9 +16,11 @@
 #include "JsonReport.h"
 #include "RunStop.h"
 #include "SignalWatch.h"
-#include "insight/stats/CommandStats.h"
+#include "CliLineClock.h"
+#include "CliPrinter.h"
 #include "console/ConsoleCore.h"
 #include "insight/stats/PerCommandJson.h"
+#include "util/NumberFormat.h"
 #include "util/UtcClock.h"
 #include "util/Version.h"
 
@@ -65,8 +67,9 @@ int Help() {
 // How the run ended decides the status; the command's own 0/1 is kept for
 // a run that ended by itself (and in the JSON report's "result"). A
 // recording cut short by a write error comes after the run's own ends.
-int ExitStatus(int result, const zelvan::cli::RunStop& stop, bool recorded) {
+int ExitStatus(int result, zelvan::cli::RunStop& stop, bool recorded) {
   using zelvan::cli::StopReason;
+  stop.Requested();  // a port lost meanwhile is a reason too
   if (stop.OutputLost()) return OutputFailed(stop.OutputError());
   switch (stop.Reason()) {
     case StopReason::kPortLost:
@@ -82,23 +85,21 @@ int ExitStatus(int result, const zelvan::cli::RunStop& stop, bool recorded) {
 // The command on the open port, with its per-command figures and, when
 // asked for, its recording; then the JSON report.
 int RunOnPort(const zelvan::cli::CliOptions& options, zelvan::ConsoleCore& core,
-              zelvan::cli::CliConsoleView& view, zelvan::cli::RunStop& stop) {
+              zelvan::cli::CliConsoleView& view, zelvan::cli::CliPrinter& printer,
+              zelvan::cli::RunStop& stop) {
   using namespace zelvan;
   using namespace zelvan::cli;
   CliRecording recording(core);
   if (!options.recordDir.empty() && !recording.Start(options.recordDir)) {
     return kExitRecordingFailed;
   }
-  CommandStats perCommand;
-  core.Subscribe(perCommand);
   core.SetFastMode(options.fast);
-  const int result = CliCommands(core, view).Run(options);
-  view.FlushLog();  // the last transaction's lines, before the status is decided
-  core.Unsubscribe(perCommand);
+  const int result = CliCommands(core, printer, stop).Run(options);
+  printer.Flush();  // the last transaction's lines, before the status is decided
   const bool recorded = recording.Finish();
   if (options.json && options.command != CliCommand::kScan) {
-    view.PrintLine(JsonReport::Build(result, core.StatsSnapshot(), view.FailureRateText(),
-                                     core.Snapshot(), PerCommandJson(perCommand.Snapshot())));
+    printer.Line(JsonReport::Build(result, core.StatsSnapshot(), view.FailureRateText(), core.Snapshot(),
+                                   PerCommandJson(core.Insights().Stats().Snapshot())));
   }
   return ExitStatus(result, stop, recorded);
 }
@@ -126,13 +127,22 @@ int main(int argc, char** argv) {
   if (options.command == CliCommand::kTest) return CliPlanRun(options, signals, stdout).Run();
   SystemUtcClock clock;
   RunStop stop(signals);
-  CliConsoleView view(options, stdout, stop);
-  ConsoleCore core(view, clock);
-  if (core.OpenPort() != 1) {
-    std::fprintf(stderr, "zelvan-cli: cannot open the port: %s\n",
-                 core.Link().LastOpenReason().c_str());
+  CliPrinter printer(stdout, stop);
+  CliConsoleView view(printer);
+  CliLineClock lineClock(printer);
+  ConsoleCore::Options coreOptions;
+  coreOptions.lineClock = &lineClock;
+  ConsoleCore core(view, clock, coreOptions);
+  core.SetAddress(static_cast<uint8_t>(ReadDialogInt(options.address) & 0xFF));
+  // A script's run ends with its port; a signal or a failed write ends
+  // the wait under way at once.
+  core.StopWhenLinkLost(true);
+  stop.WatchPort([&core] { return core.LinkLost(); });
+  stop.Start([&core] { core.RequestStop(); });
+  const OpenResult opened = core.OpenPort(options.port, ReadDialogInt(options.baud));
+  if (!opened.Opened()) {
+    std::fprintf(stderr, "zelvan-cli: cannot open the port: %s\n", opened.reason.c_str());
     return kExitUsageOrPort;
   }
-  stop.WatchPort([&core] { return core.LinkLost(); });
-  return RunOnPort(options, core, view, stop);
+  return RunOnPort(options, core, view, printer, stop);
 }

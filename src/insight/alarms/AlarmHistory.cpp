@@ -21,6 +21,10 @@ void AlarmHistory::OnDecoded(const DecodedAnswer& answer) {
   }
 }
 
+void AlarmHistory::OnPort(const PortEvent& event) {
+  if (event.change == PortChange::kOpened) Reset();
+}
+
 void AlarmHistory::Reset() {
   std::lock_guard lock(mutex_);
   tracker_.Reset();

@@ -20,6 +20,8 @@ class AlarmHistory final : public AttemptSubscriber {
 
   void OnAttempt(const AttemptRecord&) override {}
   void OnDecoded(const DecodedAnswer& answer) override;
+  // A port opened: Reset().
+  void OnPort(const PortEvent& event) override;
 
   // A port was opened: the next unit-state answer lists the alarms active
   // then. The changes listed so far stay.

@@ -74,9 +74,10 @@ void MqttPublisher::OnDecoded(const DecodedAnswer& answer) {
   queue_.Push({answer, lastAddress_, lastLate_, keep});
 }
 
-// "lost" is queued before the flag is raised, so that an attempt on the
-// line worker meanwhile can only put "online" after it.
-void MqttPublisher::OnLinkLost(int64_t) {
+// The loss comes in the records' order: the next attempt puts "online"
+// after it.
+void MqttPublisher::OnPort(const PortEvent& event) {
+  if (event.change != PortChange::kLost) return;
   queue_.Push({kMqttLost, 0, false, true});
   lineLost_ = true;
 }

@@ -47,8 +47,8 @@ class MqttPublisher final : public AttemptSubscriber {
   // Line worker: queue and return.
   void OnAttempt(const AttemptRecord& record) override;
   void OnDecoded(const DecodedAnswer& answer) override;
-  // May come from another thread than the line worker's.
-  void OnLinkLost(int64_t utcMs) override;
+  // The line's loss: "lost" as the status, until the next attempt.
+  void OnPort(const PortEvent& event) override;
 
  private:
   struct Item {

@@ -36,9 +36,14 @@ struct Recorder::Files {
 Recorder::Recorder(std::function<int64_t()> nowUtcMs, CsvFile::WriteFn write)
     : nowUtcMs_(nowUtcMs ? std::move(nowUtcMs) : [] { return SystemUtcClock().NowMs(); }),
       write_(write ? std::move(write)
-                   : [](int fd, const void* data, size_t size) { return ::write(fd, data, size); }) {}
+                   : [](int fd, const void* data, size_t size) { return ::write(fd, data, size); }) {
+  queue_.Start([this](Queue& queue) { return WriteQueued(queue); });
+}
 
-Recorder::~Recorder() { Stop(); }
+Recorder::~Recorder() {
+  Stop();
+  queue_.Stop();
+}
 
 RecordStart Recorder::Start(const std::string& parentDir) {
   {
@@ -55,11 +60,15 @@ RecordStart Recorder::Start(const std::string& parentDir) {
   {
     std::lock_guard lock(filesMutex_);
     files_ = std::move(files);
-    alarms_.Reset();
-    lastAnswerLate_ = false;
   }
-  std::lock_guard lock(mutex_);
-  status_ = RecorderStatus{RecorderState::kRecording, folder, {}, {}, 0, 0, headers};
+  {
+    std::lock_guard lock(mutex_);
+    status_ = RecorderStatus{RecorderState::kRecording, folder, {}, {}, 0, 0, headers};
+  }
+  std::lock_guard lock(rowsMutex_);
+  alarms_.Reset();
+  lastAnswerLate_ = false;
+  taking_ = true;
   return RecordStart::kStarted;
 }
 
@@ -118,6 +127,11 @@ void Recorder::StartFailed(const std::string& folder, const std::string& message
 
 void Recorder::Stop() {
   {
+    std::lock_guard lock(rowsMutex_);
+    taking_ = false;
+  }
+  queue_.Settle();  // what was taken is written
+  {
     std::lock_guard lock(filesMutex_);
     files_.reset();
   }
@@ -136,36 +150,40 @@ void Recorder::SetFailureCallback(std::function<void(const RecorderStatus&)> cal
 }
 
 void Recorder::OnAttempt(const AttemptRecord& record) {
-  std::unique_lock lock(filesMutex_);
-  if (!files_) return;
+  std::lock_guard lock(rowsMutex_);
+  if (!taking_) return;
   lastAnswerLate_ =
       record.result == ParseResult::kOk && !AnswerInfoFits(record.command, record.answer.size());
-  if (WriteRow(files_->frames, RecordingRows::FrameRow(record, lastAnswerLate_))) return;
-  const std::string path = failedPath_;
-  const int error = failedError_;
-  lock.unlock();
-  Fail(path, error);
-}
-
-void Recorder::OnDecoded(const DecodedAnswer& answer) {
-  std::unique_lock lock(filesMutex_);
-  if (!files_ || WriteDecoded(answer)) return;
-  const std::string path = failedPath_;
-  const int error = failedError_;
-  lock.unlock();
-  Fail(path, error);
+  queue_.Push(Row{Table::kFrames, RecordingRows::FrameRow(record, lastAnswerLate_)});
 }
 
 // A decoded answer follows the attempt record of its frame.
-bool Recorder::WriteDecoded(const DecodedAnswer& answer) {
-  if (!WriteRow(files_->values, RecordingRows::ValueRow(answer, lastAnswerLate_))) return false;
-  if (answer.command != kUnitState) return true;
+void Recorder::OnDecoded(const DecodedAnswer& answer) {
+  std::lock_guard lock(rowsMutex_);
+  if (!taking_) return;
+  queue_.Push(Row{Table::kValues, RecordingRows::ValueRow(answer, lastAnswerLate_)});
+  if (answer.command != kUnitState) return;
   changes_.clear();
   alarms_.Update(answer.utcMs, answer.alarms, changes_);
-  for (const AlarmChange& change : changes_) {
-    if (!WriteRow(files_->alarms, RecordingRows::AlarmRow(change))) return false;
+  for (const AlarmChange& change : changes_) queue_.Push(Row{Table::kAlarms, RecordingRows::AlarmRow(change)});
+}
+
+// Every row is taken and written in turn; after a failure the rest are
+// dropped with the recording.
+Recorder::Queue::Wait Recorder::WriteQueued(Queue& queue) {
+  while (std::optional<Row> row = queue.TryPop()) {
+    std::unique_lock lock(filesMutex_);
+    if (!files_) continue;
+    CsvFile& file = row->table == Table::kFrames   ? files_->frames
+                    : row->table == Table::kValues ? files_->values
+                                                   : files_->alarms;
+    if (WriteRow(file, row->text)) continue;
+    const std::string path = failedPath_;
+    const int error = failedError_;
+    lock.unlock();
+    Fail(path, error);
   }
-  return true;
+  return std::nullopt;
 }
 
 // Under filesMutex_. A failure closes the files: nothing more is written.
@@ -183,6 +201,10 @@ bool Recorder::WriteRow(CsvFile& file, const std::string& row) {
 }
 
 void Recorder::Fail(const std::string& path, int error) {
+  {
+    std::lock_guard lock(rowsMutex_);
+    taking_ = false;
+  }
   RecorderStatus status;
   std::function<void(const RecorderStatus&)> callback;
   {

@@ -1,11 +1,12 @@
 // Recording to files: every attempt, every decoded answer and every alarm
 // change go to three CSV files in a new folder named by the start time.
-// Each row is handed to the kernel in one write on the line worker's own
-// thread, before the subscriber call returns and so before the next
-// attempt starts: a killed console loses at most the row being written.
-// A write to the page cache takes microseconds; a hand-over to a writer
-// thread would have to be waited for all the same. A write error stops the
-// recording and says why in the status.
+// The line worker only makes each row and queues it; a thread of the
+// recorder's own hands each row to the kernel in one write. The queue has
+// no bound and nothing in it is ever dropped: the recording is the run's
+// record. Before the next request goes out the line worker waits in
+// Settle() until the rows of the records before it are written, so a
+// killed console loses at most the rows of the attempt under way. A write
+// error stops the recording and says why in the status.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "insight/alarms/AlarmChangeTracker.h"
 #include "transaction/AttemptSubscriber.h"
 #include "util/CsvFile.h"
+#include "util/WorkQueue.h"
 
 namespace zelvan {
 
@@ -56,20 +58,29 @@ class Recorder final : public AttemptSubscriber {
   void Stop();
 
   RecorderStatus Status() const;
-  // Told once, on the line worker's thread, when a write error stops the
+  // Told once, on the recorder's thread, when a write error stops the
   // recording; it must not call Stop() and should hand over to its own thread.
   void SetFailureCallback(std::function<void(const RecorderStatus&)> callback);
 
-  // Line worker: the rows are written when these return.
+  // Line worker: the rows are queued when these return.
   void OnAttempt(const AttemptRecord& record) override;
   void OnDecoded(const DecodedAnswer& answer) override;
+  // Returns once every row queued before is written (or has failed).
+  void Settle() override { queue_.Settle(); }
 
  private:
   struct Files;
+  enum class Table : uint8_t { kFrames, kValues, kAlarms };
+  struct Row {
+    Table table;
+    std::string text;
+  };
+  using Queue = WorkQueue<Row>;
 
   std::string MakeFolder(const std::string& parentDir, RecordStart& result);
   std::unique_ptr<Files> OpenFiles(const std::string& folder, RecordStart& result);
-  bool WriteDecoded(const DecodedAnswer& answer);
+  // The recorder's thread: writes what is queued.
+  Queue::Wait WriteQueued(Queue& queue);
   bool WriteRow(CsvFile& file, const std::string& row);
   // After a failed row, outside filesMutex_: the status, then the callback.
   void Fail(const std::string& path, int error);
@@ -88,9 +99,15 @@ class Recorder final : public AttemptSubscriber {
   std::unique_ptr<Files> files_;
   std::string failedPath_;  // of the row that failed
   int failedError_ = 0;
+
+  // The rows' making, on the line worker; taken only while recording.
+  std::mutex rowsMutex_;
+  bool taking_ = false;
   AlarmChangeTracker alarms_;
   std::vector<AlarmChange> changes_;
   bool lastAnswerLate_ = false;
+
+  Queue queue_;  // last: its thread ends before anything it writes with
 };
 
 }  // namespace zelvan

@@ -78,6 +78,8 @@ class CommandStats final : public AttemptSubscriber {
 
   void OnAttempt(const AttemptRecord& record) override;
   void OnDropped(const DroppedBytes& drop) override;
+  // The console's statistics were cleared: these go with them.
+  void OnStatsCleared(int64_t /*utcMs*/) override { Clear(); }
 
   CommandStatsSnapshot Snapshot() const;
   void Clear();

@@ -110,7 +110,7 @@ SerialLink::SerialLink(RxRingBuffer& rx)
       interruptFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 SerialLink::~SerialLink() {
-  ClosePort();
+  Close();
   if (modeFd_ >= 0) ::close(modeFd_);
   if (interruptFd_ >= 0) ::close(interruptFd_);
 }
@@ -127,14 +127,19 @@ std::string SerialLink::PortName() const {
 }
 
 void SerialLink::Fail(OpenError error, const std::string& reason) {
-  lastError_ = error;
-  lastReason_ = reason;
+  opened_ = OpenResult{error, reason};
 }
 
-int SerialLink::OpenPort(const std::string& portName, int baudRate) {
+OpenResult SerialLink::Open(const std::string& portName, int baudRate) {
+  opened_ = OpenResult{};
+  OpenDevice(portName, baudRate);
+  return opened_;
+}
+
+bool SerialLink::OpenDevice(const std::string& portName, int baudRate) {
   if (portOpen_.load()) {
     Fail(OpenError::kAlreadyOpen, "the port is already open");
-    return 0;
+    return false;
   }
   {
     std::lock_guard<std::mutex> lock(nameMutex_);
@@ -142,23 +147,23 @@ int SerialLink::OpenPort(const std::string& portName, int baudRate) {
   }
   if (portName.empty()) {
     Fail(OpenError::kNoSuchPort, "no port name given");
-    return 0;
+    return false;
   }
   const std::string path = DevicePath(portName);
   const int fd = OpenExclusive(path);
-  if (fd < 0) return 0;
+  if (fd < 0) return false;
   // Only a port that exists takes the new rate: a poll thread still
   // cycling on a closed port keeps the wait it had.
   baudRate_.store(baudRate);
   if (!ApplyPortSettings(fd, path, baudRate)) {
     ::close(fd);
-    return 0;
+    return false;
   }
   const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wake < 0) {
     Fail(OpenError::kOther, path + ": " + ErrnoText(errno));
     ::close(fd);
-    return 0;
+    return false;
   }
   {
     std::lock_guard<std::mutex> lock(ioMutex_);
@@ -180,10 +185,10 @@ int SerialLink::OpenPort(const std::string& portName, int baudRate) {
     ::close(wakeFd_);
     fd_ = wakeFd_ = -1;
     Fail(OpenError::kOther, std::string("cannot start the receive thread: ") + e.what());
-    return 0;
+    return false;
   }
   Fail(OpenError::kNone, "");
-  return 1;
+  return true;
 }
 
 int SerialLink::OpenExclusive(const std::string& path) {
@@ -268,7 +273,7 @@ bool SerialLink::ApplyRate(int fd, const std::string& path, int baudRate) {
   return true;
 }
 
-void SerialLink::ClosePort() {
+void SerialLink::Close() {
   if (!portOpen_.exchange(false)) return;
   // Wakes the receive thread from poll() and any write waiting its turn.
   PostEvent(wakeFd_);

@@ -12,14 +12,13 @@
 #include <string>
 #include <thread>
 
-#include "link/Link.h"
 #include "link/OpenError.h"
+#include "link/PortLink.h"
 #include "link/RxRingBuffer.h"
 
 namespace zelvan {
 
-
-class SerialLink final : public Link {
+class SerialLink final : public PortLink {
  public:
   explicit SerialLink(RxRingBuffer& rx);
   ~SerialLink() override;
@@ -29,11 +28,16 @@ class SerialLink final : public Link {
   // "COMn" -> /dev/ttyS<n-1>; a name without "/" -> /dev/NAME; a path as is.
   static std::string DevicePath(const std::string& portName);
 
-  // 1 opened, 0 not (see LastOpenError). portName and baudRate are kept even
-  // when the open fails, as the console shows and uses them.
-  int OpenPort(const std::string& portName, int baudRate);
-  void ClosePort();  // wakes and joins the receive thread; no-op when closed
-  bool IsOpen() const { return portOpen_.load(); }
+  // --- PortLink ---
+  // The name is kept even when the open fails, and so is the rate once the
+  // port exists, as the console shows and uses them.
+  OpenResult Open(const std::string& portName, int baudRate) override;
+  void Close() override;  // wakes and joins the receive thread; no-op when closed
+  bool IsOpen() const override { return portOpen_.load(); }
+  std::string PortName() const override;
+  // Called on the receive thread when it ends by itself; must not wait for
+  // anything that waits for this link.
+  void SetLostHandler(std::function<void()> handler) override;
 
   // Waits for completion within 50 ms per byte + 2000 ms. Returns the bytes
   // written, 0 when closed or failed.
@@ -55,17 +59,11 @@ class SerialLink final : public Link {
   void Interrupt() override;
   void ReadWhileWaiting(bool on) override;
   void TakeArrived() override;
-  std::string PortName() const;
-  OpenError LastOpenError() const { return lastError_; }
-  // The OS's words for the last failed open (strerror and the path).
-  const std::string& LastOpenReason() const { return lastReason_; }
   // True once the receive thread has ended by itself (device vanished).
   bool ReceiverEnded() const { return receiverEnded_.load(); }
-  // Called on the receive thread when it ends by itself; must not wait for
-  // anything that waits for this link.
-  void SetLostHandler(std::function<void()> handler);
 
  private:
+  bool OpenDevice(const std::string& portName, int baudRate);
   void ReceiveLoop();
   void Fail(OpenError error, const std::string& reason);
   int OpenExclusive(const std::string& path);  // fd, or -1 after Fail
@@ -112,8 +110,8 @@ class SerialLink final : public Link {
   std::thread receiveThread_;
   std::mutex lostMutex_;
   std::function<void()> onLost_;
-  OpenError lastError_ = OpenError::kNone;
-  std::string lastReason_;
+  // Why the open under way failed; the open's caller alone reads it.
+  OpenResult opened_;
 };
 
 }  // namespace zelvan

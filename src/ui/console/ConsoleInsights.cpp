@@ -20,15 +20,11 @@ void Raise(QWidget* window) {
 ConsoleInsights::ConsoleInsights(zelvan::ConsoleCore& core, const zelvan::UtcClock& clock,
                                  QWidget* console, SubWindowPlacer* placer)
     : QObject(console),
-      core_(core),
+      insights_(core.Insights()),
+      recorder_(insights_.Recording()),
       clock_(clock),
       console_(console),
-      placer_(placer),
-      recorder_([&clock] { return clock.NowMs(); }) {
-  for (zelvan::AttemptSubscriber* s : std::initializer_list<zelvan::AttemptSubscriber*>{
-           &stats_, &trends_, &alarms_, &recorder_}) {
-    core_.Subscribe(*s);
-  }
+      placer_(placer) {
   // Told on the recorder's own thread; the window hears of it on its own.
   recorder_.SetFailureCallback([this](const zelvan::RecorderStatus& status) {
     const QString reason = QString::fromStdString(status.message);
@@ -38,10 +34,6 @@ ConsoleInsights::ConsoleInsights(zelvan::ConsoleCore& core, const zelvan::UtcClo
 }
 
 ConsoleInsights::~ConsoleInsights() {
-  for (zelvan::AttemptSubscriber* s : std::initializer_list<zelvan::AttemptSubscriber*>{
-           &stats_, &trends_, &alarms_, &recorder_}) {
-    core_.Unsubscribe(*s);
-  }
   recorder_.SetFailureCallback(nullptr);
   recorder_.Stop();
   delete statsWindow_.data();
@@ -56,7 +48,7 @@ void ConsoleInsights::ShowStatsWindow() {
     Raise(statsWindow_);
     return;
   }
-  statsWindow_ = new StatsDetailDlg(stats_, console_, placer_);
+  statsWindow_ = new StatsDetailDlg(insights_.Stats(), console_, placer_);
 }
 
 void ConsoleInsights::ShowTrendWindow() {
@@ -64,7 +56,7 @@ void ConsoleInsights::ShowTrendWindow() {
     Raise(trendWindow_);
     return;
   }
-  trendWindow_ = new TrendDlg(trends_, clock_, console_, placer_);
+  trendWindow_ = new TrendDlg(insights_.Trends(), clock_, console_, placer_);
 }
 
 QString ConsoleInsights::StartRecording(const QString& parentDir) {

@@ -1,17 +1,16 @@
-// What the console learns beyond its four totals, for the whole run: the
-// statistics per command, the trends of the unit's values, the history of
-// its alarms, and the recording to files. Each listens to every attempt
-// from the moment the console exists, whether or not its window is open.
+// The windows and the recording of what the console learns beyond its four
+// totals: the statistics per command, the trends of the unit's values, the
+// history of its alarms, and the recording to files. The core keeps them
+// (console/StandardSubscribers), from the moment it exists, whether or
+// not their windows are open; this opens the windows and starts and stops
+// the recording in the window's words.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
-#include "insight/alarms/AlarmHistory.h"
-#include "insight/stats/CommandStats.h"
-#include "insight/record/Recorder.h"
-#include "insight/trend/TrendStore.h"
+#include "console/StandardSubscribers.h"
 
 class StatsDetailDlg;
 class SubWindowPlacer;
@@ -29,7 +28,7 @@ class ConsoleInsights final : public QObject {
  public:
   ConsoleInsights(zelvan::ConsoleCore& core, const zelvan::UtcClock& clock, QWidget* console,
                   SubWindowPlacer* placer);
-  ~ConsoleInsights() override;  // stops a recording, leaves the core
+  ~ConsoleInsights() override;  // stops a recording, closes the windows
 
   // Opens the window, or brings the open one to the front.
   void ShowStatsWindow();
@@ -37,12 +36,9 @@ class ConsoleInsights final : public QObject {
   StatsDetailDlg* StatsWindow() const;
   TrendDlg* TrendWindow() const;
 
-  // The port opened: the next unit-state answer lists the alarms active then.
-  void PortOpened() { alarms_.Reset(); }
-  void ClearStats() { stats_.Clear(); }
-  const zelvan::AlarmHistory& Alarms() const { return alarms_; }
-  const zelvan::CommandStats& Stats() const { return stats_; }
-  zelvan::TrendStore& Trends() { return trends_; }
+  const zelvan::AlarmHistory& Alarms() const { return insights_.Alarms(); }
+  const zelvan::CommandStats& Stats() const { return insights_.Stats(); }
+  zelvan::TrendStore& Trends() { return insights_.Trends(); }
 
   // Starts a recording in a new folder under `parentDir`; the reason when
   // it cannot (empty when it started).
@@ -56,14 +52,11 @@ class ConsoleInsights final : public QObject {
   void RecordingFailed(const QString& reason);
 
  private:
-  zelvan::ConsoleCore& core_;
+  zelvan::StandardSubscribers& insights_;
+  zelvan::Recorder& recorder_;
   const zelvan::UtcClock& clock_;
   QWidget* console_;
   SubWindowPlacer* placer_;
-  zelvan::CommandStats stats_;
-  zelvan::TrendStore trends_;
-  zelvan::AlarmHistory alarms_;
-  zelvan::Recorder recorder_;
   QPointer<StatsDetailDlg> statsWindow_;
   QPointer<TrendDlg> trendWindow_;
 };

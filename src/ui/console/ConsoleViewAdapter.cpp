@@ -1,8 +1,5 @@
 #include "ui/console/ConsoleViewAdapter.h"
 
-#include <chrono>
-
-#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -21,9 +18,6 @@ ConsoleViewAdapter::ConsoleViewAdapter(const Controls& controls, UiCallQueue& qu
       sendLog_([this] { pacer_.Request(); }),
       receiveLog_([this] { pacer_.Request(); }),
       failLog_([this] { pacer_.Request(); }) {
-  Mirror(controls_.address, &address_);
-  Mirror(controls_.port, &port_);
-  Mirror(controls_.baud, &baud_);
   // Counted from what the boxes hold already.
   sendLog_.Settle(sendLog_.Take(), sendEdit_.TextLength());
   receiveLog_.Settle(receiveLog_.Take(), receiveEdit_.TextLength());
@@ -34,38 +28,12 @@ ConsoleViewAdapter::ConsoleViewAdapter(const Controls& controls, UiCallQueue& qu
 
 ConsoleViewAdapter::~ConsoleViewAdapter() { queue_.SetBeforeServe({}); }
 
-void ConsoleViewAdapter::Mirror(QComboBox* box, std::string* text) {
-  if (box == nullptr) return;
-  const auto copy = [this, box, text] {
-    std::lock_guard<std::mutex> lock(mutex_);
-    *text = box->currentText().toStdString();
-  };
-  copy();
-  QObject::connect(box, &QComboBox::currentTextChanged, &mirrors_, copy);
-  QObject::connect(box, &QComboBox::editTextChanged, &mirrors_, copy);
-}
-
 void ConsoleViewAdapter::SetRefreshHandlers(Refresh alarm, Refresh data) {
   refreshAlarm_ = std::move(alarm);
   refreshData_ = std::move(data);
 }
 
 void ConsoleViewAdapter::SetLostHandler(std::function<void()> lost) { lost_ = std::move(lost); }
-
-std::string ConsoleViewAdapter::ReadAddressText() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return address_;
-}
-
-std::string ConsoleViewAdapter::ReadPortName() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return port_;
-}
-
-std::string ConsoleViewAdapter::ReadBaudText() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return baud_;
-}
 
 void ConsoleViewAdapter::ShowStatus(const std::string& text) {
   shows_.Update([&text](LatestShows::Shows& s) { s.status = text; });
@@ -133,30 +101,11 @@ void ConsoleViewAdapter::ShowLog(LogBatch& log, LogEdit& edit) {
   log.Settle(batch, edit.TextLength());
 }
 
-// Posted, not waited for: the receive thread reporting it must be free to
-// end while the window closes the port.
+// Posted, not waited for: the window closes the port from a job of its own.
 void ConsoleViewAdapter::LinkLost() {
   queue_.Post([this] {
     if (lost_) lost_();
   });
-}
-
-void ConsoleViewAdapter::Wait(int ms) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  stopped_.wait_for(lock, std::chrono::milliseconds(ms > 0 ? ms : 0), [this] { return stop_; });
-}
-
-void ConsoleViewAdapter::Stop() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
-  }
-  stopped_.notify_all();
-}
-
-bool ConsoleViewAdapter::StopRequested() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return stop_;
 }
 
 }  // namespace zelvan

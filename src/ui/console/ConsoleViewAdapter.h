@@ -1,14 +1,12 @@
-// The console's controls as the core sees them. A call from the line worker
-// leaves its values in state the window takes at the screen's pace (the
-// latest count, status and records; the logs' lines as the boxes would keep
-// them) and returns at once; the boxes are read from what the window last
-// showed, so the worker never waits for the window, and however fast the
-// line, the window neither falls behind nor holds more than it can show.
+// What the console's view shows, for the window's controls. A call from
+// the line worker leaves its values in state the window takes at the
+// screen's pace (the latest count, status and records; the logs' lines as
+// the boxes would keep them) and returns at once, so the worker never
+// waits for the window, and however fast the line, the window neither
+// falls behind nor holds more than it can show.
 #pragma once
 
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <string>
 
 #include <QObject>
@@ -20,7 +18,6 @@
 #include "ui/console/LogBatch.h"
 #include "ui/console/LogEdit.h"
 
-class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -33,9 +30,6 @@ class ConsoleViewAdapter final : public ConsoleView {
  public:
   // The window's controls; all belong to the window and outlive the adapter.
   struct Controls {
-    QComboBox* address = nullptr;  // 1008
-    QComboBox* port = nullptr;     // 1005
-    QComboBox* baud = nullptr;     // 1006
     QLineEdit* status = nullptr;   // 1014
     QLineEdit* sent = nullptr;     // 1124
     QLineEdit* answered = nullptr; // 1125
@@ -56,16 +50,10 @@ class ConsoleViewAdapter final : public ConsoleView {
   // What to do when the line goes away by itself; run later on the
   // user-interface thread, never inside the call that reports it.
   void SetLostHandler(std::function<void()> lost);
-  // From now on waits end at once and transactions make no further attempt.
-  void Stop();
   // User-interface thread: shows at once what the worker has reported.
   void Flush();
   // Times the window has taken what the worker reported.
   int Flushes() const { return pacer_.Flushes(); }
-
-  std::string ReadAddressText() override;
-  std::string ReadPortName() override;
-  std::string ReadBaudText() override;
 
   void ShowStatus(const std::string& text) override;
   void ShowSentCount(uint32_t n) override;
@@ -82,12 +70,8 @@ class ConsoleViewAdapter final : public ConsoleView {
   void RefreshDataWindow(const DeviceRecords& records) override;
 
   void LinkLost() override;
-  void Wait(int ms) override;
-  bool StopRequested() override;
 
  private:
-  // Keeps `*text` equal to the box's text as it changes.
-  void Mirror(QComboBox* box, std::string* text);
   void Show(const LatestShows::Shows& shows);
   static void ShowLog(LogBatch& log, LogEdit& edit);
 
@@ -104,13 +88,6 @@ class ConsoleViewAdapter final : public ConsoleView {
   Refresh refreshAlarm_;
   Refresh refreshData_;
   std::function<void()> lost_;
-  mutable std::mutex mutex_;  // the mirrored texts and the stop
-  std::condition_variable stopped_;
-  std::string address_;
-  std::string port_;
-  std::string baud_;
-  bool stop_ = false;
-  QObject mirrors_;  // context of the box connections: they end with the adapter
 };
 
 }  // namespace zelvan

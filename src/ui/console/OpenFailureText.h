@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "link/serial/SerialLink.h"
+#include "console/PortOpenResult.h"
 
 namespace zelvan {
 

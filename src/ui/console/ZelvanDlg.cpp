@@ -42,6 +42,7 @@
 #include "plan/PlanSession.h"
 #include "ui/common/TemplateFont.h"
 #include "ui/windows/VersionDlg.h"
+#include "util/NumberFormat.h"
 
 // The icon lives in a static library, whose resource initialiser the linker
 // would otherwise drop. Outside any namespace, as the macro requires.
@@ -83,7 +84,7 @@ ZelvanDlg::~ZelvanDlg() { TearDown(); }
 // before any window or record goes away; what it posted after is dropped.
 void ZelvanDlg::TearDown() {
   if (!core_) return;
-  view_->Stop();
+  core_->RequestStop();
   core_->StopPolling();
   delete dataWindow_.data();
   delete alarmWindow_.data();
@@ -99,9 +100,6 @@ void ZelvanDlg::CreateCore() {
   presses_ = new zelvan::PressQueue(this);
   queue_ = std::make_unique<UiCallQueue>();
   ConsoleViewAdapter::Controls controls;
-  controls.address = addressBox_;
-  controls.port = portBox_;
-  controls.baud = baudBox_;
   controls.status = statusEdit_;
   controls.sent = sentCount_;
   controls.answered = answeredCount_;
@@ -122,6 +120,13 @@ void ZelvanDlg::CreateCore() {
   // A lost line is handled like a press: after any transaction under way.
   view_->SetLostHandler([this] { presses_->Press([this] { OnLinkLost(); }); });
   core_ = std::make_unique<ConsoleCore>(*view_, clock_);
+  // Every request goes to the address the box reads as it changes.
+  const auto address = [this](const QString& text) {
+    core_->SetAddress(static_cast<uint8_t>(zelvan::ReadDialogInt(text.toStdString()) & 0xFF));
+  };
+  address(addressBox_->currentText());
+  connect(addressBox_, &QComboBox::currentTextChanged, this, address);
+  connect(addressBox_, &QComboBox::editTextChanged, this, address);
   presses_->SetLine([core = core_.get()](std::function<void()> job) { return core->Post(std::move(job)); },
                     queue_.get());
   connect(presses_, &zelvan::PressQueue::TransactionsEnded, this, &ZelvanDlg::FinishPendingClose);
@@ -390,9 +395,8 @@ void ZelvanDlg::ConnectButtons() {
     connect(pane->save, &QPushButton::clicked, this, [this, id = pane->logId] { OnSaveLog(id); });
   }
   connect(clearStats_, &QPushButton::clicked, this, [this] {
-    core_->ClearStats();
+    core_->ClearStats();  // the totals and the per-command figures
     queue_->ServePending();  // the zeros show at once, after what came before
-    insights_->ClearStats();
   });
   connect(statsDetail_, &QPushButton::clicked, insights_, &ConsoleInsights::ShowStatsWindow);
   connect(trendButton_, &QPushButton::clicked, insights_, &ConsoleInsights::ShowTrendWindow);
@@ -511,22 +515,19 @@ void ZelvanDlg::OnPortButton() {
 
 void ZelvanDlg::OpenPort() {
   struct Outcome {
-    zelvan::OpenError error = zelvan::OpenError::kNone;
-    std::string reason;
+    zelvan::PortOpenResult result;
     std::string name;  // as opened
   };
   auto outcome = std::make_shared<Outcome>();
   presses_->RunOnLine(
-      [core = core_.get(), outcome] {
-        const int opened = core->OpenPort();
-        outcome->error = core->Link().LastOpenError();
-        outcome->reason = core->Link().LastOpenReason();
-        outcome->name = core->Link().PortName();
-        return opened;
+      [core = core_.get(), outcome, name = portBox_->currentText().toStdString(),
+       baud = zelvan::ReadDialogInt(baudBox_->currentText().toStdString())] {
+        outcome->result = core->OpenPort(name, baud);
+        outcome->name = core->Port().PortName();
+        return outcome->result.Opened() ? 1 : 0;
       },
       [this, outcome](int opened) {
         if (opened == 1) {
-          insights_->PortOpened();
           openPortName_ = QString::fromStdString(outcome->name);
           recentPorts_ = RecentPorts::Add(recentPorts_, QString::fromStdString(outcome->name));
           PortListModel::Fill(*portBox_, recentPorts_, devDir_);
@@ -536,7 +537,7 @@ void ZelvanDlg::OpenPort() {
           return;
         }
         ShowMessage(QStringLiteral("Can't open connection"),
-                    OpenFailureText::Describe(outcome->error, outcome->reason));
+                    OpenFailureText::Describe(outcome->result.error, outcome->result.reason));
         ShowPortOpen(false);
       });
 }
@@ -563,13 +564,7 @@ void ZelvanDlg::OnLinkLost() {
   if (!core_->PortOpen() || !core_->LinkLost()) return;  // closed or reopened meanwhile
   core_->PausePolling();
   pollButton_->setText(tr(kStartPolling));
-  presses_->RunOnLine(
-      [core = core_.get()] {
-        if (!core->PortOpen() || !core->LinkLost()) return 0;
-        core->LogLinkLost();
-        core->ClosePort();
-        return 1;
-      },
+  presses_->RunOnLine([core = core_.get()] { return core->CloseLostPort() ? 1 : 0; },
       [this](int closed) {
         if (closed == 1) ShowPortClosed(tr("串口已断开！"));
       });

@@ -75,14 +75,9 @@ void FakeConsoleView::RefreshAlarmWindow(const zelvan::DeviceRecords& records) {
 void FakeConsoleView::RefreshDataWindow(const zelvan::DeviceRecords& records) {
   harness_.RefreshData(records);
 }
-std::string FakeConsoleView::ReadPortName() {
-  std::lock_guard lock(harness_.answersMutex_);
-  return harness_.portPath_;
-}
-
-void FakeConsoleView::Wait(int ms) {
+void HarnessClock::SleepUntil(TimePoint deadline, const std::stop_token& stop) {
   if (harness_.realPort_.load()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    LineClock::SleepUntil(deadline, stop);
     return;
   }
   harness_.DeliverAnswer();
@@ -92,7 +87,7 @@ void FakeConsoleView::Wait(int ms) {
 }
 
 SubWindowHarness::SubWindowHarness()
-    : clock_(zelvan::UtcTime{2012, 7, 9, 3, 15, 42}), view_(*this), core_(view_, clock_) {
+    : clock_(zelvan::UtcTime{2012, 7, 9, 3, 15, 42}), view_(*this), core_(view_, clock_, CoreOptions()) {
   // The program's own font, so sizes and screenshots match it.
   QApplication::setFont(zelvan::TemplateFont::Song(10));
 }
@@ -109,12 +104,14 @@ void SubWindowHarness::Settle() const {
   queue_.ServePending();
 }
 
+zelvan::ConsoleCore::Options SubWindowHarness::CoreOptions() {
+  zelvan::ConsoleCore::Options options;
+  options.lineClock = &lineClock_;
+  return options;
+}
+
 bool SubWindowHarness::OpenPort(const std::string& path) {
-  {
-    std::lock_guard lock(answersMutex_);
-    portPath_ = path;
-  }
-  realPort_ = core_.OpenPort() == 1;
+  realPort_ = core_.OpenPort(path, 9600).Opened();
   return realPort_.load();
 }
 

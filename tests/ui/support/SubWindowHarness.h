@@ -49,21 +49,11 @@ class FakeConsoleView final : public zelvan::ConsoleView {
  public:
   explicit FakeConsoleView(SubWindowHarness& harness) : harness_(harness) {}
 
-  std::string ReadAddressText() override { return "01"; }
-  std::string ReadPortName() override;
-  std::string ReadBaudText() override { return "9600"; }
-  void ShowStatus(const std::string&) override {}
-  void ShowSentCount(uint32_t) override {}
-  void ShowAnsweredCount(uint32_t) override {}
-  void ShowFailureCount(uint32_t) override {}
-  void ShowFailureRate(const std::string&) override {}
-  void EnableSendButton() override {}
   zelvan::LogView& SendLog() override { return send_; }
   zelvan::LogView& ReceiveLog() override { return receive_; }
   zelvan::LogView& FailRecord() override { return fail_; }
   void RefreshAlarmWindow(const zelvan::DeviceRecords& records) override;
   void RefreshDataWindow(const zelvan::DeviceRecords& records) override;
-  void Wait(int ms) override;
 
   const RecordingLog& Sent() const { return send_; }
 
@@ -72,6 +62,17 @@ class FakeConsoleView final : public zelvan::ConsoleView {
   RecordingLog send_;
   RecordingLog receive_;
   RecordingLog fail_;
+};
+
+// The transactions' waits: on the fake unit each delivers the next answer
+// at once; on a real port they really wait.
+class HarnessClock final : public zelvan::LineClock {
+ public:
+  explicit HarnessClock(SubWindowHarness& harness) : harness_(harness) {}
+  void SleepUntil(TimePoint deadline, const std::stop_token& stop) override;
+
+ private:
+  SubWindowHarness& harness_;
 };
 
 class SubWindowHarness {
@@ -111,6 +112,8 @@ class SubWindowHarness {
 
  private:
   friend class FakeConsoleView;
+  friend class HarnessClock;
+  zelvan::ConsoleCore::Options CoreOptions();
   void DeliverAnswer();
   void RefreshData(const zelvan::DeviceRecords& records);
   void RefreshAlarms(const zelvan::DeviceRecords& records);
@@ -118,9 +121,9 @@ class SubWindowHarness {
   mutable zelvan::UiCallQueue queue_;
   zelvan::FixedUtcClock clock_;
   FakeConsoleView view_;
+  HarnessClock lineClock_{*this};
   mutable zelvan::ConsoleCore core_;
-  mutable std::mutex answersMutex_;  // also guards portPath_
-  std::string portPath_ = "COM1";
+  mutable std::mutex answersMutex_;
   std::atomic<bool> realPort_{false};
   std::deque<std::string> answers_;
   std::string standingAnswer_;

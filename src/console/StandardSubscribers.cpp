@@ -1,0 +1,28 @@
+#include "console/StandardSubscribers.h"
+
+#include <initializer_list>
+
+namespace zelvan {
+
+StandardSubscribers::StandardSubscribers(RecordStream& stream, ConsoleView& view,
+                                         const UtcClock& clock)
+    : stream_(stream),
+      records_(stream, clock),
+      log_(view.SendLog(), view.ReceiveLog(), view.FailRecord(), clock),
+      feed_(view, log_, records_),
+      recorder_([&clock] { return clock.NowMs(); }) {
+  for (AttemptSubscriber* s : std::initializer_list<AttemptSubscriber*>{
+           &records_, &log_, &feed_, &stats_, &trends_, &alarms_, &recorder_}) {
+    stream_.Subscribe(*s);
+  }
+}
+
+StandardSubscribers::~StandardSubscribers() {
+  for (AttemptSubscriber* s : std::initializer_list<AttemptSubscriber*>{
+           &records_, &log_, &feed_, &stats_, &trends_, &alarms_, &recorder_}) {
+    stream_.Unsubscribe(*s);
+  }
+  recorder_.Stop();
+}
+
+}  // namespace zelvan

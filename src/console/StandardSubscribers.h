@@ -1,0 +1,51 @@
+// The console's standard subscribers, wired to its record stream in one
+// place for the window and the command line alike, in the order they hear
+// each record: the records' keeper (an answer is decoded before anyone
+// hears of it), the traffic log, the view feed (totals, status, Fail
+// lines, refreshes), then what is learnt beyond the totals: per-command
+// statistics, trends, alarm history and the recording. Each keeps its
+// state from the moment the console exists, whether or not anyone looks.
+#pragma once
+
+#include "console/ConsoleView.h"
+#include "console/RecordKeeper.h"
+#include "console/TrafficLog.h"
+#include "console/ViewFeed.h"
+#include "insight/alarms/AlarmHistory.h"
+#include "insight/record/Recorder.h"
+#include "insight/stats/CommandStats.h"
+#include "insight/trend/TrendStore.h"
+#include "transaction/RecordStream.h"
+#include "util/UtcClock.h"
+
+namespace zelvan {
+
+class StandardSubscribers {
+ public:
+  StandardSubscribers(RecordStream& stream, ConsoleView& view, const UtcClock& clock);
+  ~StandardSubscribers();  // leaves the stream; ends a recording
+  StandardSubscribers(const StandardSubscribers&) = delete;
+  StandardSubscribers& operator=(const StandardSubscribers&) = delete;
+
+  RecordKeeper& Records() { return records_; }
+  const RecordKeeper& Records() const { return records_; }
+  TrafficLog& Log() { return log_; }
+  ViewFeed& Feed() { return feed_; }
+  const ViewFeed& Feed() const { return feed_; }
+  CommandStats& Stats() { return stats_; }
+  TrendStore& Trends() { return trends_; }
+  AlarmHistory& Alarms() { return alarms_; }
+  Recorder& Recording() { return recorder_; }
+
+ private:
+  RecordStream& stream_;
+  RecordKeeper records_;
+  TrafficLog log_;
+  ViewFeed feed_;
+  CommandStats stats_;
+  TrendStore trends_;
+  AlarmHistory alarms_;
+  Recorder recorder_;
+};
+
+}  // namespace zelvan
