@@ -26,6 +26,7 @@ struct ConsolePlanLine::Job {
   std::vector<AttemptRecord> attempts;
   DeviceRecords records;
   bool lost = false;
+  bool stopped = false;  // the core's stop ended it, or kept it from being sent
 };
 
 ConsolePlanLine::ConsolePlanLine(ConsoleCore& core, std::string name, std::stop_token stop,
@@ -98,7 +99,7 @@ LineResult ConsolePlanLine::Transact(uint8_t address, uint8_t cid2, Edit edit) {
     job->abandoned = true;
     return Outcome({}, core_.LinkLost(), true);
   }
-  LineResult result = Outcome(job->attempts, job->lost, cancel_.stop_requested());
+  LineResult result = Outcome(job->attempts, job->lost, job->stopped || cancel_.stop_requested());
   result.records = job->records;
   return result;
 }
@@ -106,8 +107,9 @@ LineResult ConsolePlanLine::Transact(uint8_t address, uint8_t cid2, Edit edit) {
 void ConsolePlanLine::Run(Job& job) {
   if (job.edit) core_.EditRecords(job.edit);
   current_ = &job;
-  core_.RunOwnTransaction(job.address, job.cid2);
+  const std::optional<TransactionOutcome> outcome = core_.RunOwnTransaction(job.address, job.cid2);
   current_ = nullptr;
+  job.stopped = !outcome || outcome->end == TransactionEnd::kStopped;
   job.records = core_.Snapshot();
   job.lost = core_.LinkLost();
 }
