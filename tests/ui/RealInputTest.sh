@@ -136,8 +136,18 @@ click() {
 }
 
 # The X window of the program's window of class KIND, found by its title.
+# A search that meets a window being destroyed (one just closed) fails with
+# BadWindow and is asked again; never an empty id, on which xwininfo would
+# wait for a click.
 x_window() {
-  xdotool search --all --onlyvisible --pid "$zelvan_pid" --name "^$(window "$1" | cut -d' ' -f8-)\$" | head -n 1
+  local id="" tries
+  for tries in 1 2 3 4 5 6 7 8 9 10; do
+    id=$(xdotool search --all --onlyvisible --pid "$zelvan_pid" --name "^$(window "$1" | cut -d' ' -f8-)\$" \
+         2>/dev/null | head -n 1) || true
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  echo "${id:-0x0}"
 }
 
 # Closes a window as its user would: the title bar's close box where a
