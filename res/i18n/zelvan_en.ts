@@ -485,6 +485,101 @@
     </message>
 </context>
 <context>
+    <name>PlanDlg</name>
+    <message>
+        <source>单元</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>步骤</source>
+        <translation>Step</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>测得</source>
+        <translation>Measured</translation>
+    </message>
+    <message>
+        <source>用时</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>测试计划</source>
+        <translation>Test plan</translation>
+    </message>
+    <message>
+        <source>计划文件:</source>
+        <translation>Plan file:</translation>
+    </message>
+    <message>
+        <source>浏览...</source>
+        <translation>Browse...</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>保存报告...</source>
+        <translation>Save report...</translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>选择测试计划</source>
+        <translation>Choose a test plan</translation>
+    </message>
+    <message>
+        <source>测试计划 (*.toml);;所有文件 (*)</source>
+        <translation>Test plans (*.toml);;All files (*)</translation>
+    </message>
+    <message>
+        <source>保存报告</source>
+        <translation>Save the report</translation>
+    </message>
+    <message>
+        <source>JUnit XML (*.xml);;JSON (*.json);;文本文件 (*.txt)</source>
+        <translation>JUnit XML (*.xml);;JSON (*.json);;Text (*.txt)</translation>
+    </message>
+    <message>
+        <source>请先打开串口。</source>
+        <translation>Open the port first.</translation>
+    </message>
+    <message>
+        <source>无法开始测试计划。</source>
+        <translation>The test plan cannot be started.</translation>
+    </message>
+    <message>
+        <source>运行中...</source>
+        <translation>Running...</translation>
+    </message>
+    <message>
+        <source>%1 个单元中 %2 个通过。</source>
+        <translation>%2 of %1 units passed.</translation>
+    </message>
+    <message>
+        <source>串口已丢失。</source>
+        <translation>The port was lost.</translation>
+    </message>
+    <message>
+        <source>报告已保存到 %1。</source>
+        <translation>The report was saved to %1.</translation>
+    </message>
+    <message>
+        <source>无法保存报告: %1</source>
+        <translation>The report cannot be saved: %1</translation>
+    </message>
+</context>
+<context>
     <name>ProtocolTexts</name>
     <message>
         <source>42  获取模拟量数据（定点数）</source>
@@ -1008,6 +1103,10 @@
     <message>
         <source>系统无法再启动一个线程。</source>
         <translation>The system could not start another thread.</translation>
+    </message>
+    <message>
+        <source>测试计划</source>
+        <translation>Test plan</translation>
     </message>
 </context>
 </TS>

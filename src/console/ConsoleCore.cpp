@@ -199,7 +199,8 @@ namespace {
 bool Answered(const std::optional<TransactionOutcome>& outcome) { return outcome && outcome->Answered(); }
 }  // namespace
 
-std::optional<TransactionOutcome> ConsoleCore::Transaction(uint8_t cid2, int attempts, int waitMs) {
+std::optional<TransactionOutcome> ConsoleCore::Transaction(uint8_t cid2, int attempts, int waitMs,
+                                                           std::optional<OwnAnswer> own) {
   const std::stop_token stop = stop_.get_token();
   if (stop.stop_requested()) return std::nullopt;
   const int gap = gapMs_.load();
@@ -212,13 +213,21 @@ std::optional<TransactionOutcome> ConsoleCore::Transaction(uint8_t cid2, int att
   policy.fast = fast_.load();
   policy.gapMs = gap;
   policy.attempts = attempts;
-  policy.checkAddress = checkAddress_.load();
+  policy.checkAddress = own.has_value() || checkAddress_.load();
+  policy.ownAnswers = own.has_value();
+  const uint8_t address = own ? own->address : Address();
   std::shared_ptr<PortLink> port = CurrentPort();
   std::optional<TransactionOutcome> outcome =
-      protocol_.Transact(*port, standard_.Records().MakeRequest(Address(), cid2), policy, stop);
+      protocol_.Transact(*port, standard_.Records().MakeRequest(address, cid2), policy, stop);
   // The transaction may meet the loss before the port's thread has handed
   // it on: it is told here, in order after what the line did.
   if (port->IsOpen() && port->Lost()) StreamLoss(Event(PortChange::kLost, port->PortName()), openings_.load());
+  return outcome;
+}
+
+std::optional<TransactionOutcome> ConsoleCore::RunOwnTransaction(uint8_t address, uint8_t cid2) {
+  std::optional<TransactionOutcome> outcome;
+  OnLine([&] { outcome = Transaction(cid2, kMaxAttempts, 0, OwnAnswer{address}); });
   return outcome;
 }
 

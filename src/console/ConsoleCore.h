@@ -127,6 +127,12 @@ class ConsoleCore : public UnitAccess {
   // A single attempt waiting at most `waitMs` (shortened by fast mode):
   // 0 answered, 1 not.
   int ProbeOnce(uint8_t cid2, int waitMs);
+  // A test plan's transaction: to `address` whatever the address box says,
+  // and only the request's own answer counts: from that address, fitting
+  // the command, with nothing left on the line from before (fast mode's
+  // care, with the fixed wait unless fast mode is on). Nullopt when a stop
+  // kept it from being sent.
+  std::optional<TransactionOutcome> RunOwnTransaction(uint8_t address, uint8_t cid2);
   // The send button: the command of list index `index`; -1 when no item is
   // selected (nothing is sent).
   int SendListItem(int index);
@@ -185,9 +191,14 @@ class ConsoleCore : public UnitAccess {
   // Runs `job` on the worker and waits for it; at once when already there.
   void OnLine(const std::function<void()>& job);
   void Write(uint8_t cid2, const std::function<void(DeviceRecords&)>& edit, Done done);
+  // A plan's say over a transaction: its unit, and its own answer only.
+  struct OwnAnswer {
+    uint8_t address = 0;
+  };
   // On the worker: the pause after an earlier transaction, then one
   // transaction of `cid2`; none (nothing sent) once a stop has come.
-  std::optional<TransactionOutcome> Transaction(uint8_t cid2, int attempts, int waitMs = 0);
+  std::optional<TransactionOutcome> Transaction(uint8_t cid2, int attempts, int waitMs = 0,
+                                                std::optional<OwnAnswer> own = std::nullopt);
   // One poll transaction; a stop turns polling off instead.
   void PollStep(uint8_t cid2);
   // The port's thread: the line went away.

@@ -60,8 +60,9 @@ class PlanPrompt {
   virtual ~PlanPrompt() = default;
   // False when nobody can answer (no terminal): prompts are then skipped.
   virtual bool Attached() const = 0;
-  // Shows `text` for `unit` and returns once the operator confirmed.
-  virtual void Ask(const std::string& unit, const std::string& text) = 0;
+  // Shows `text` for `unit` and returns once the operator confirmed (true),
+  // or the run was stopped meanwhile (false).
+  virtual bool Ask(const std::string& unit, const std::string& text) = 0;
 };
 
 }  // namespace zelvan::plan

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "plan/StepLine.h"
+
 namespace zelvan::plan {
 
 namespace {
@@ -9,7 +11,7 @@ namespace {
 std::string Row(const std::string& unit, const std::string& step, const std::string& verdict,
                 const std::string& measured, const std::string& time) {
   char text[160];
-  std::snprintf(text, sizeof text, "%-20s %-24s %-4s %8s  ", unit.c_str(), step.c_str(),
+  std::snprintf(text, sizeof text, "%-20s %-30s %-4s %8s  ", unit.c_str(), step.c_str(),
                 verdict.c_str(), time.c_str());
   return text + measured + "\n";
 }
@@ -24,10 +26,16 @@ std::string TimeText(int64_t ms) {
 
 std::string PlanTable::Header() { return Row("UNIT", "STEP", "", "MEASURED", "TIME"); }
 
+// A step that passed shows what it measured; that each of its
+// transactions was answered goes without saying when there is more.
 std::string PlanTable::Measured(const StepOutcome& step) {
+  bool measured = false;
+  for (const ExpectationOutcome& check : step.checks)
+    measured = measured || !StepLine::IsAnswerCheck(check);
   std::string text;
   for (const ExpectationOutcome& check : step.checks) {
     if (step.verdict == Verdict::kFail && check.verdict != Verdict::kFail) continue;
+    if (measured && StepLine::IsAnswerCheck(check) && check.verdict == Verdict::kPass) continue;
     if (!text.empty()) text += ", ";
     text += check.name + "=" + check.measured;
     if (check.verdict == Verdict::kFail) return text + " (expected " + check.expected + ")";

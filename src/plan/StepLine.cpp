@@ -1,5 +1,7 @@
 #include "plan/StepLine.h"
 
+#include <string_view>
+
 namespace zelvan::plan {
 
 LineResult StepLine::Retry(const std::function<LineResult()>& once) {
@@ -31,8 +33,14 @@ LineResult StepLine::SwitchPower(bool on) {
   return Retry([&] { return line_.SwitchPower(address_, on); });
 }
 
-ExpectationOutcome StepLine::AnswerCheck(const LineResult& result, const char* what) {
-  ExpectationOutcome check{"answer", std::string(what) + " answered", LineEndName(result.end),
+bool StepLine::IsAnswerCheck(const ExpectationOutcome& check) {
+  const std::string_view name = check.name;
+  return name.size() >= 6 && name.substr(name.size() - 6) == "answer";
+}
+
+ExpectationOutcome StepLine::AnswerCheck(const LineResult& result, const char* what,
+                                         const char* name) {
+  ExpectationOutcome check{name, std::string(what) + " answered", LineEndName(result.end),
                            Verdict::kPass};
   if (result.end == LineEnd::kAnswered) return check;
   check.verdict = result.end == LineEnd::kStopped ? Verdict::kSkipped : Verdict::kFail;

@@ -33,8 +33,12 @@ class StepLine {
   bool Unanswered() const { return unanswered_; }
   bool Stopped() const { return stopped_; }
 
-  // The "answer" check of a transaction: answered, or how it failed.
-  static ExpectationOutcome AnswerCheck(const LineResult& result, const char* what);
+  // The check of a transaction, `name` ("answer", "write answer"...):
+  // answered, or how it failed.
+  static ExpectationOutcome AnswerCheck(const LineResult& result, const char* what,
+                                        const char* name = "answer");
+  // Whether a check is one of those, rather than a measurement.
+  static bool IsAnswerCheck(const ExpectationOutcome& check);
 
  private:
   LineResult Retry(const std::function<LineResult()>& once);

@@ -54,6 +54,10 @@ UnitReport UnitRunner::Run() {
       if (outcome.verdict == Verdict::kFail && step.stopOnFail)
         stopReason = "not run: step " + step.name + " failed and stops the unit";
       report.abortReason = AbortReason(step);
+      // A step the stop cut short leaves the unit untested, though nothing failed.
+      if (report.abortReason.empty() && outcome.verdict == Verdict::kSkipped &&
+          context_.stop.stop_requested())
+        report.abortReason = "stopped";
       Add(report, std::move(outcome));
     }
   }
@@ -222,15 +226,19 @@ void UnitRunner::RunWaitUntil(const Step& step, StepOutcome& outcome) {
 
 void UnitRunner::RunPrompt(const Step& step, StepOutcome& outcome) {
   if (context_.prompt == nullptr || !context_.prompt->Attached()) {
-    outcome.note = "no terminal: skipped";
+    outcome.note = "no terminal";
     outcome.checks.push_back({"prompt", "the operator confirms", "skipped: no terminal",
                               Verdict::kSkipped});
     return;
   }
   std::unique_lock<std::mutex> one;
   if (context_.promptMutex != nullptr) one = std::unique_lock<std::mutex>(*context_.promptMutex);
-  context_.prompt->Ask(unit_, step.text);
-  outcome.checks.push_back({"prompt", "the operator confirms", "confirmed", Verdict::kPass});
+  if (context_.prompt->Ask(unit_, step.text)) {
+    outcome.checks.push_back({"prompt", "the operator confirms", "confirmed", Verdict::kPass});
+    return;
+  }
+  outcome.note = "stopped while asking";
+  outcome.checks.push_back({"prompt", "the operator confirms", "stopped", Verdict::kSkipped});
 }
 
 void UnitRunner::RunRestores(UnitReport& report) {

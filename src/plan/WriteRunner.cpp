@@ -78,7 +78,7 @@ bool WriteRunner::ReadOld(const WriteSpec& write, const std::string& step, StepO
   if (!write.restore) return true;
   const int64_t readAt = line_.Line().SteadyMs();
   const LineResult old = line_.Read(ReadBackCommand(write));
-  if (!Add(outcome, StepLine::AnswerCheck(old, "the read of the old value"))) return false;
+  if (!Add(outcome, StepLine::AnswerCheck(old, "the read of the old value", "old value answer"))) return false;
   const ValueMap values = values_.Of(old.records);
   PendingRestore pending{step, write, "", readAt};
   pending.old.clockNow = false;
@@ -117,9 +117,9 @@ LineResult WriteRunner::Send(const WriteSpec& write, ModuleClock& clockSent) {
 void WriteRunner::WriteAndCheck(const WriteSpec& write, StepOutcome& outcome) {
   ModuleClock clockSent;
   const int64_t sentAt = line_.Line().SteadyMs();
-  if (!Add(outcome, StepLine::AnswerCheck(Send(write, clockSent), "the write"))) return;
+  if (!Add(outcome, StepLine::AnswerCheck(Send(write, clockSent), "the write", "write answer"))) return;
   const LineResult back = line_.Read(ReadBackCommand(write));
-  if (!Add(outcome, StepLine::AnswerCheck(back, "the read-back"))) return;
+  if (!Add(outcome, StepLine::AnswerCheck(back, "the read-back", "read-back answer"))) return;
   Add(outcome, CheckReadBack(write, clockSent, sentAt, values_.Of(back.records)));
 }
 

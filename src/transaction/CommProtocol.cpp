@@ -105,11 +105,12 @@ ParseResult CommProtocol::AcceptFrame(const uint8_t* frame, int length, uint8_t 
 
 // Fast mode takes the first whole frame that comes, so an answer to an
 // earlier request must be told by its INFO length (the template's parser
-// never compares it). The template ignores ADR; a scan cannot.
+// never compares it); so must a plan, whatever the wait. The template
+// ignores ADR; a scan and a plan cannot.
 bool CommProtocol::Foreign(const uint8_t* frame, int length, uint8_t cid2, bool valid,
                            const WaitPolicy& policy) const {
   if (policy.checkAddress && HexPairToByte(frame[3], frame[4]) != attempt_.address) return true;
-  return valid && policy.fast && !AnswerInfoFits(cid2, static_cast<size_t>(length));
+  return valid && (policy.fast || policy.ownAnswers) && !AnswerInfoFits(cid2, static_cast<size_t>(length));
 }
 
 // Whatever is on the line before a request cannot answer it. After an
@@ -206,7 +207,8 @@ int CommProtocol::Attempt(Link& link, const Request& request, const WaitPolicy& 
   // Fast mode takes the first frame that comes: a late answer to an
   // earlier request must not be on the line by then. Nothing is sent when
   // a stop came during the guard.
-  if (policy.fast && !ClearLine(link, request, waitMs + std::max(policy.gapMs, 0), stop)) {
+  if ((policy.fast || policy.ownAnswers) &&
+      !ClearLine(link, request, waitMs + std::max(policy.gapMs, 0), stop)) {
     return kNotSent;
   }
   records_.Settle();  // what promised to keep the last attempt's records has them

@@ -28,6 +28,10 @@ struct WaitPolicy {
   int attempts = kMaxAttempts;
   // An answer counts only when its ADR is the address asked (a scan).
   bool checkAddress = false;
+  // Fast mode's care for the request's own answer with the fixed wait: the
+  // line is cleared before each request as in fast mode, and an answer
+  // that does not fit the command is refused (a test plan's verdicts).
+  bool ownAnswers = false;
 };
 
 }  // namespace zelvan

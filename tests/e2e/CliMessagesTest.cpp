@@ -111,6 +111,14 @@ TEST(CliMessages, EveryOtherNumberAndClockFieldNamesItsRange) {
       {{"poll", "--cycles", "1e3"},
        "--cycles needs a whole number from 1 to 2147483647; \"1e3\" is not a whole number in "
        "decimal digits"},
+      {{"test"}, "test needs a plan file"},
+      {{"test", "a.toml", "b.toml"}, "test takes one plan file, not also \"b.toml\""},
+      {{"test", "a.toml", "--junit"}, "--junit needs a file"},
+      {{"--address", "1,2,1", "test", "a.toml"},
+       "--address needs addresses from 0 to 255, comma-separated, each once; address 1 twice"},
+      {{"--address", "1,,2", "test", "a.toml"},
+       "--address needs addresses from 0 to 255, comma-separated, each once; an empty item"},
+      {{"--address", "1,2", "send", "42"}, "--address takes a list only with test"},
   };
   for (const Refusal& c : cases) {
     std::vector<std::string> args = {"--port", "/dev/zelvan-no-such-port"};

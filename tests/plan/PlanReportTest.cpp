@@ -1,13 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <libxml/parser.h>
-#include <libxml/xmlschemas.h>
-#include <libxml/xpath.h>
 
 #include <map>
 #include <memory>
 
 #include "FakePlanLine.h"
+#include "JunitXml.h"
 #include "e2e/CliJson.h"
 #include "plan/JunitReport.h"
 #include "plan/PlanJson.h"
@@ -19,6 +17,11 @@ namespace zelvan::plan {
 namespace {
 
 using ::testing::HasSubstr;
+using test::Count;
+using test::ParseXml;
+using test::Text;
+using test::ValidAgainstSchema;
+using test::XmlDoc;
 
 // A maker text with every character XML and JSON treat specially: markup,
 // quotes, a control character and a byte GBK cannot decode.
@@ -57,49 +60,6 @@ PlanReport RunMixed() {
   std::copy(kAwkwardMaker, kAwkwardMaker + sizeof kAwkwardMaker - 1, maker.begin() + 14);
   line.Unit(2).SetWord(0x42, 0, 402);
   return PlanRunner::Run(read.plan, {LineInput::Open(line)}, nullptr, nullptr);
-}
-
-using XmlDoc = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
-
-XmlDoc ParseXml(const std::string& xml) {
-  return XmlDoc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "junit.xml", nullptr,
-                              XML_PARSE_NONET),
-                xmlFreeDoc);
-}
-
-int Count(xmlDoc* doc, const char* xpath) {
-  std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> context(xmlXPathNewContext(doc),
-                                                                          xmlXPathFreeContext);
-  std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> found(
-      xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(xpath), context.get()),
-      xmlXPathFreeObject);
-  if (!found) return -1;
-  if (found->type == XPATH_NUMBER) return static_cast<int>(found->floatval);
-  return found->nodesetval != nullptr ? found->nodesetval->nodeNr : 0;
-}
-
-std::string Text(xmlDoc* doc, const char* xpath) {
-  std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> context(xmlXPathNewContext(doc),
-                                                                          xmlXPathFreeContext);
-  std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> found(
-      xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(xpath), context.get()),
-      xmlXPathFreeObject);
-  if (!found || found->nodesetval == nullptr || found->nodesetval->nodeNr == 0) return "(none)";
-  xmlChar* text = xmlNodeGetContent(found->nodesetval->nodeTab[0]);
-  std::string out = reinterpret_cast<const char*>(text);
-  xmlFree(text);
-  return out;
-}
-
-bool ValidAgainstSchema(xmlDoc* doc) {
-  std::unique_ptr<xmlSchemaParserCtxt, decltype(&xmlSchemaFreeParserCtxt)> parser(
-      xmlSchemaNewParserCtxt(ZELVAN_JUNIT_XSD), xmlSchemaFreeParserCtxt);
-  std::unique_ptr<xmlSchema, decltype(&xmlSchemaFree)> schema(xmlSchemaParse(parser.get()),
-                                                              xmlSchemaFree);
-  if (!schema) return false;
-  std::unique_ptr<xmlSchemaValidCtxt, decltype(&xmlSchemaFreeValidCtxt)> check(
-      xmlSchemaNewValidCtxt(schema.get()), xmlSchemaFreeValidCtxt);
-  return xmlSchemaValidateDoc(check.get(), doc) == 0;
 }
 
 TEST(JunitReportTest, IsWellFormedValidAndCountsWhatItHolds) {

@@ -24,10 +24,12 @@ Plan Read(const std::string& text) {
 class FakePrompt : public PlanPrompt {
  public:
   bool Attached() const override { return true; }
-  void Ask(const std::string& unit, const std::string& text) override {
+  bool Ask(const std::string& unit, const std::string& text) override {
     asked.push_back(unit + ": " + text);
     if (onAsk) onAsk();
+    return answer;
   }
+  bool answer = true;  // false: the run was stopped while asking
   std::vector<std::string> asked;
   std::function<void()> onAsk;
 };
@@ -297,6 +299,21 @@ TEST(PlanRunnerTest, AStopSkipsWhatIsLeftAndStillRestores) {
   const UnitReport unit = RunOn(line, Read(text), &prompt, stop.get_token()).lines[0].units[0];
   EXPECT_THAT(Names(unit), ElementsAre("set 26 PASS", "off PASS", "look PASS", "cold room SKIP",
                                        "maker SKIP", "restore off PASS", "restore set 26 PASS"));
+  EXPECT_FALSE(unit.Passed());
+}
+
+// Nothing failed, but the last step never got its answer: not a pass.
+TEST(PlanRunnerTest, AUnitWhoseLastStepTheStopCutShortDoesNotPass) {
+  FakePlanLine line("ttyA");
+  FakePrompt prompt;
+  std::stop_source stop;
+  prompt.onAsk = [&] { stop.request_stop(); };
+  prompt.answer = false;
+  const Plan plan = Read("[[step]]\nname = \"a\"\nkind = \"read\"\ncommand = \"0x42\"\n"
+                         "[[step]]\nname = \"look\"\nkind = \"prompt\"\ntext = \"Stop now\"\n");
+  const UnitReport unit = RunOn(line, plan, &prompt, stop.get_token()).lines[0].units[0];
+  EXPECT_THAT(Names(unit), ElementsAre("a PASS", "look SKIP"));
+  EXPECT_EQ(unit.abortReason, "stopped");
   EXPECT_FALSE(unit.Passed());
 }
 

@@ -153,6 +153,43 @@ TEST(FastAnswer, FixedModeStillTakesALateAnswerButNamesAnIncompleteFrame) {
   EXPECT_EQ(rx[1], "(没有收到有效数据)");
 }
 
+// A test plan's transaction keeps the fixed wait and takes only its own
+// answer: the same late answers as above never pass, yet each wait runs its
+// full length (an answer in time is taken at the wait's end).
+TEST(FastAnswer, OwnAnswersOnlyKeepTheFixedWaitAndTakeNoOtherAnswer) {
+  const struct {
+    const char* what;
+    std::function<Arrivals(int)> unit;
+    std::vector<ParseResult> results;
+    std::vector<int64_t> writes;
+    int decodedIndoor;
+  } cases[] = {
+      {"in time", [](int n) { return Arrivals{{100, Answer42(n)}}; }, {ParseResult::kOk}, {0}, 201},
+      {"every answer 600 ms late", [](int n) { return Arrivals{{600, Answer42(n)}}; },
+       {ParseResult::kNoFrame, ParseResult::kNoFrame, ParseResult::kNoFrame, ParseResult::kNoFrame},
+       {0, 1100, 2200, 3300}, 0},
+      {"a late answer, then one in time", [](int n) {
+         return n == 1 ? Arrivals{{600, Answer42(1)}} : Arrivals{{50, Answer42(n)}}; },
+       {ParseResult::kNoFrame, ParseResult::kOk}, {0, 1100}, 202},
+      {"a frame that does not fit the command", [](int n) {
+         return n == 1 ? Arrivals{{100, Response("01")}} : Arrivals{{50, Answer42(n)}}; },
+       {ParseResult::kLateOrForeign, ParseResult::kOk}, {0, 1000}, 202},
+  };
+  for (const auto& c : cases) {
+    TestLine t;
+    t.policy.ownAnswers = true;
+    t.link.unit = [&](int n, const std::string&) { return c.unit(n); };
+    const int64_t start = t.clock.nowMs;
+    EXPECT_EQ(t.Transact(0x42).Answered(), c.decodedIndoor != 0) << c.what;
+    EXPECT_EQ(t.Results(), c.results) << c.what;
+    std::vector<int64_t> writes;
+    for (int64_t at : t.link.writeTimes) writes.push_back(at - start);
+    EXPECT_EQ(writes, c.writes) << c.what;
+    EXPECT_EQ(t.clock.waits, std::vector<int>(c.results.size(), 500)) << c.what;
+    if (c.decodedIndoor != 0) EXPECT_EQ(t.Records().data.indoorTemp, c.decodedIndoor) << c.what;
+  }
+}
+
 // A scan asks one address at a time; an answer from any other address (a
 // late one from the address before, or a unit that answers for another)
 // fails the probe, and stores nothing of it.

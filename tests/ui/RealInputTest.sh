@@ -137,8 +137,18 @@ click() {
 }
 
 # The X window of the program's window of class KIND, found by its title.
+# A search that meets a window being destroyed (one just closed) fails with
+# BadWindow and is asked again; never an empty id, on which xwininfo would
+# wait for a click.
 x_window() {
-  xdotool search --all --onlyvisible --pid "$zelvan_pid" --name "^$(window "$1" | cut -d' ' -f8-)\$" | head -n 1
+  local id="" tries
+  for tries in 1 2 3 4 5 6 7 8 9 10; do
+    id=$(xdotool search --all --onlyvisible --pid "$zelvan_pid" --name "^$(window "$1" | cut -d' ' -f8-)\$" \
+         2>/dev/null | head -n 1) || true
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  echo "${id:-0x0}"
 }
 
 # Closes a window as its user would: the title bar's close box where a
@@ -243,6 +253,23 @@ wait_for "the real-time box to take the focus" is DataMonitDlg 1019 focus 1
 xdotool key Escape
 wait_for "Escape to close the real-time window" gone DataMonitDlg
 shown ZelvanDlg && alive || fail "Escape in the real-time window closed the console"
+
+# 测试计划: a plan typed into its box, started, run to its end on the
+# console's port, and the window closed.
+printf '[[step]]\nname = "analog"\nkind = "read"\ncommand = "0x42"\n' >"$work/plan.toml"
+click ZelvanDlg 2008
+wait_for "the plan window" shown PlanDlg
+wait_for "the plan window to take the focus" active PlanDlg
+click PlanDlg planPath
+wait_for "a click to focus the plan's file box" is PlanDlg planPath focus 1
+xdotool type --delay 20 "$work/plan.toml"
+wait_for "the plan's path typed" text_is PlanDlg planPath "$work/plan.toml"
+click PlanDlg start
+wait_for "the plan to run to its end" is PlanDlg save enabled 1
+is PlanDlg start enabled 1 || fail "开始 stays disabled after the run"
+close_box PlanDlg
+wait_for "the plan window to close" gone PlanDlg
+shown ZelvanDlg && alive || fail "closing the plan window closed the console"
 
 # The same while 参数设置 holds the console: the windows opened before it
 # take clicks and keys, and the console takes none.

@@ -56,6 +56,7 @@ void ZelvanDlgInsightsTest::NewControlsStartIdleAndComeAfterTheTemplateInKeyboar
   QVERIFY(QTest::qWaitForWindowActive(&console));
   const struct { int id; const char* text; } controls[] = {
       {ZelvanDlg::kTrendButton, "趋势曲线"},
+      {ZelvanDlg::kPlanButton, "测试计划"},
       {ZelvanDlg::kStatsDetail, "统计详情"},
       {ZelvanDlg::kRecordButton, "开始记录"},
   };
@@ -71,11 +72,11 @@ void ZelvanDlgInsightsTest::NewControlsStartIdleAndComeAfterTheTemplateInKeyboar
   // Tab from the template's last control reaches the new ones, in order.
   console.Control(ZelvanDlg::kSaveFail)->setFocus();
   QStringList after;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 5; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     after << QApplication::focusWidget()->objectName();
   }
-  QCOMPARE(after, (QStringList{"2001", "2003", "2004", "2002"}));
+  QCOMPARE(after, (QStringList{"2001", "2008", "2003", "2004", "2002"}));
 }
 
 void ZelvanDlgInsightsTest::FastAnswerBoxSwitchesTheCoreAtAnyTime() {

@@ -38,6 +38,7 @@ int CliCommands::Run(const CliOptions& options) {
     case CliCommand::kPower: return Power(options.powerOn);
     case CliCommand::kScan:
       return CliScan(core_, printer_, stop_, [this] { return Ready(); }).Run(options);
+    case CliCommand::kTest:  // runs on lines of its own (CliPlanRun)
     case CliCommand::kNone: break;
   }
   return 1;

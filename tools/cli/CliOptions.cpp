@@ -6,6 +6,7 @@
 
 #include "TerminalText.h"
 #include "protocol/CommandSet.h"
+#include "util/AddressList.h"
 #include "util/NumberText.h"
 
 namespace zelvan::cli {
@@ -50,7 +51,7 @@ std::string Range(int64_t low, int64_t high) {
 bool IsCommandOption(const std::string& arg) {
   const std::string name = arg.substr(0, arg.find('='));
   return name == "--cycles" || name == "--from" || name == "--to" || name == "--timeout" ||
-         name == "--progress" || name == "--reconnect";
+         name == "--progress" || name == "--reconnect" || name == "--junit";
 }
 
 constexpr int kMaxGapMs = 60000;
@@ -116,6 +117,19 @@ std::string CliOptions::UsageText() {
          "                            waiting at most MS (" + Range(1, kMaxTimeoutMs) +
          "), then 4f and 51\n"
          "                            of each that answered; prints a table (--json: units)\n"
+         "  test PLAN.toml [--junit FILE]\n"
+         "                            run a test plan: a table line per step, a summary\n"
+         "                            per unit; --junit writes a JUnit XML report to FILE,\n"
+         "                            --json ends with the report as JSON, --record also\n"
+         "                            writes it into the recording's folder. --port (again\n"
+         "                            for each line, run in parallel), --address N or a\n"
+         "                            list such as 1,2,3 (tested one after the other),\n"
+         "                            --baud and --fast replace the plan's. The first\n"
+         "                            SIGINT/SIGTERM ends each unit after its step under\n"
+         "                            way, its restores still run; a second ends at once.\n"
+         "                            Exit status 0 every unit passed, 1 one failed, 2 a\n"
+         "                            bad plan (file:line:column) or port, 3 a port lost,\n"
+         "                            128 + the signal when stopped\n"
          "options:\n"
          "  --port NAME               the serial port: COMn, a name in /dev, or a path;\n"
          "                            a device server: tcp://HOST:PORT, socket://HOST:PORT\n"
@@ -220,7 +234,15 @@ bool CliOptions::TakeOptionValue(const std::string& name, const std::string& val
       return false;
     }
     baud = std::to_string(rate);
+    baudGiven = true;
     return true;
+  }
+  if (name == "--address" && value.find(',') != std::string::npos) {
+    std::string why;
+    if (ParseAddressList(value, addresses, why)) return true;
+    error = "--address needs addresses " + Range(0, kMaxAddress) +
+            ", comma-separated, each once; " + why;
+    return false;
   }
   if (name == "--address") {
     int unit = 0;
@@ -231,6 +253,7 @@ bool CliOptions::TakeOptionValue(const std::string& name, const std::string& val
       return false;
     }
     address = value;  // read as the address box reads it: "01" is 1
+    addresses = {static_cast<uint8_t>(unit)};
     return true;
   }
   if (name == "--record") {
@@ -242,6 +265,7 @@ bool CliOptions::TakeOptionValue(const std::string& name, const std::string& val
     return false;
   }
   port = value;
+  ports.push_back(value);
   return true;
 }
 
@@ -256,6 +280,10 @@ bool CliOptions::TakeCommand(const std::vector<std::string>& words, std::string&
     error = "--reconnect is for poll only: other commands end with their port";
     return false;
   }
+  if (verb != "test" && addresses.size() > 1) {
+    error = "--address takes a list only with test";
+    return false;
+  }
   if (verb == "send" && argc == 1) {
     command = CliCommand::kSend;
     if (ParseCommandCode(words[1], code)) return true;
@@ -268,6 +296,7 @@ bool CliOptions::TakeCommand(const std::vector<std::string>& words, std::string&
   }
   if (verb == "poll") return TakePoll(words, error);
   if (verb == "scan") return TakeScan(words, error);
+  if (verb == "test") return TakeTest(words, error);
   if (verb == "set-param" && argc == 2 && IsParamName(words[1])) return TakeSetParam(words, error);
   if (verb == "set-clock" && (argc == 0 || argc == 6)) return TakeSetClock(words, error);
   if (verb == "power" && argc == 1 && (words[1] == "on" || words[1] == "off")) {
@@ -339,6 +368,38 @@ bool CliOptions::TakeScan(const std::vector<std::string>& words, std::string& er
   if (scanFrom <= scanTo) return true;
   error = "scan needs --from at or below --to, not " + std::to_string(scanFrom) + " above " +
           std::to_string(scanTo);
+  return false;
+}
+
+bool CliOptions::TakeTest(const std::vector<std::string>& words, std::string& error) {
+  command = CliCommand::kTest;
+  for (size_t i = 1; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (word.rfind("--junit", 0) == 0) {
+      if (word.size() > 7 && word[7] == '=') {
+        junitFile = word.substr(8);
+      } else if (word.size() == 7 && i + 1 < words.size()) {
+        junitFile = words[++i];
+      } else if (word.size() == 7) {
+        error = "--junit needs a file";
+        return false;
+      } else {
+        error = "unknown option " + word;
+        return false;
+      }
+      if (junitFile.empty()) {
+        error = "--junit needs a file";
+        return false;
+      }
+    } else if (planFile.empty()) {
+      planFile = word;
+    } else {
+      error = "test takes one plan file, not also " + TerminalText::Quoted(word);
+      return false;
+    }
+  }
+  if (!planFile.empty()) return true;
+  error = "test needs a plan file";
   return false;
 }
 

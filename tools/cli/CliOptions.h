@@ -11,7 +11,7 @@
 
 namespace zelvan::cli {
 
-enum class CliCommand { kNone, kSend, kReadInfo, kPoll, kSetParam, kSetClock, kPower, kScan };
+enum class CliCommand { kNone, kSend, kReadInfo, kPoll, kSetParam, kSetClock, kPower, kScan, kTest };
 
 enum class ParseStatus {
   kOk,
@@ -50,6 +50,12 @@ class CliOptions {
   int scanTimeoutMs = 0;     // scan: 0 for the fixed wait
   bool scanProgress = false; // scan: a line per address on stderr
   MqttOptions mqtt;          // --mqtt URL and its companions, for any command
+  // test: the plan, and what the command line says over it.
+  std::string planFile;
+  std::string junitFile;               // empty: no JUnit file
+  std::vector<std::string> ports;      // every --port, in order
+  std::vector<uint8_t> addresses;      // --address as a list
+  bool baudGiven = false;
 
  private:
   bool TakeGlobalOption(const std::vector<std::string>& args, size_t& i, std::string& error);
@@ -59,6 +65,7 @@ class CliOptions {
   bool TakeScan(const std::vector<std::string>& words, std::string& error);
   bool TakeSetParam(const std::vector<std::string>& words, std::string& error);
   bool TakeSetClock(const std::vector<std::string>& words, std::string& error);
+  bool TakeTest(const std::vector<std::string>& words, std::string& error);
 };
 
 // The years set-clock takes: the console's year box reads 20YY.

@@ -25,6 +25,8 @@ class CliRecording {
   // Closes the files. True unless the
   // recording stopped on a write error (said on stderr when it happened).
   bool Finish();
+  // The recording's own folder, once started.
+  std::string Folder() const { return recorder_.Status().folder; }
 
  private:
   Recorder& recorder_;

@@ -12,6 +12,7 @@
 #include "CliConsoleView.h"
 #include "CliMqtt.h"
 #include "CliOptions.h"
+#include "CliPlanRun.h"
 #include "CliRecording.h"
 #include "JsonReport.h"
 #include "OpenFailureMessage.h"
@@ -132,6 +133,7 @@ int main(int argc, char** argv) {
     case ParseStatus::kUsage: return Usage(error);
     case ParseStatus::kOk: break;
   }
+  if (options.command == CliCommand::kTest) return CliPlanRun(options, signals, stdout).Run();
   SystemUtcClock clock;
   RunStop stop(signals);
   CliPrinter printer(stdout, stop);

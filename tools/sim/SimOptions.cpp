@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "util/AddressList.h"
 #include "util/NumberText.h"
 
 namespace zelvan::sim {
@@ -59,34 +60,6 @@ bool ParseHexList(const std::string& text, std::vector<uint8_t>& out) {
     uint8_t b = 0;
     if (!ParseHexByte(text.substr(start, comma - start), b)) return false;
     out.push_back(b);
-    if (comma == std::string::npos) return true;
-    start = comma + 1;
-  }
-}
-
-// Decimal addresses 0-255, comma-separated, each once. `why` names the
-// offending item, so a long list is easy to fix.
-bool ParseAddressList(const std::string& text, std::vector<uint8_t>& out, std::string& why) {
-  out.clear();
-  size_t start = 0;
-  while (true) {
-    const size_t comma = text.find(',', start);
-    const std::string item = text.substr(start, comma - start);
-    long long n = 0;
-    if (item.empty()) {
-      why = "an empty item";
-      return false;
-    }
-    if (!ParseDecimal(item, 0, 255, n)) {
-      why = "'" + item + "' is not an address 0-255";
-      return false;
-    }
-    const auto adr = static_cast<uint8_t>(n);
-    if (std::find(out.begin(), out.end(), adr) != out.end()) {
-      why = "address " + item + " twice";
-      return false;
-    }
-    out.push_back(adr);
     if (comma == std::string::npos) return true;
     start = comma + 1;
   }

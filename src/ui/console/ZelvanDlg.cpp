@@ -40,6 +40,8 @@
 #include "ui/common/PressQueue.h"
 #include "ui/common/ProtocolTexts.h"
 #include "ui/windows/ParameterSetDlg.h"
+#include "ui/windows/PlanDlg.h"
+#include "plan/PlanSession.h"
 #include "ui/common/TemplateFont.h"
 #include "ui/windows/VersionDlg.h"
 #include "util/NumberFormat.h"
@@ -88,6 +90,8 @@ void ZelvanDlg::TearDown() {
   core_->StopPolling();
   delete dataWindow_.data();
   delete alarmWindow_.data();
+  delete planWindow_.data();
+  planSession_.reset();  // its transaction under way was cut short with the others
   delete insights_;  // leaves the core, ends a recording
   insights_ = nullptr;
   mqttState_->Watch(nullptr, {});
@@ -130,6 +134,7 @@ void ZelvanDlg::CreateCore() {
                     queue_.get());
   connect(presses_, &zelvan::PressQueue::TransactionsEnded, this, &ZelvanDlg::FinishPendingClose);
   insights_ = new ConsoleInsights(*core_, clock_, this, &placer_);
+  planSession_ = std::make_unique<zelvan::plan::PlanSession>(*core_);
 }
 
 // --- controls ---
@@ -200,8 +205,16 @@ QWidget* ZelvanDlg::BuildTopRow() {
   versionInfo_ = MakeButton(kVersionInfo, tr("版本信息"));
   outputControl_ = MakeButton(kOutputControl, tr("输出控制"));
   trendButton_ = MakeButton(kTrendButton, tr("趋势曲线"));
-  for (QWidget* button : {statusQuery_, alarmQuery_, parameterSet_, versionInfo_, outputControl_, trendButton_}) {
+  planButton_ = MakeButton(kPlanButton, tr("测试计划"));
+  for (QWidget* button : {statusQuery_, alarmQuery_, parameterSet_, versionInfo_, outputControl_, trendButton_,
+                          planButton_}) {
     row->addWidget(button);
+  }
+  // The two beyond the template give way first, so the row keeps the
+  // template's width: as narrow as their text allows, not the style's 80 px.
+  for (QPushButton* button : {trendButton_, planButton_}) {
+    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 16);
+    button->setSizePolicy(QSizePolicy::Preferred, button->sizePolicy().verticalPolicy());
   }
   row->addStretch(1);
   datePicker_ = Register(kDatePicker, new DatePicker(QDate::currentDate(), this));
@@ -361,7 +374,7 @@ void ZelvanDlg::SetTabOrder() {
       sendPane_.save,  receivePane_.clear, receivePane_.save, readParameters_, sentCount_,
       answeredCount_,  failureCount_,     failureRate_,     clearStats_,      versionInfo_,
       outputControl_,  failPane_.log,     failPane_.clear,  failPane_.save,
-      trendButton_,    fastMode_,         recordButton_,    statsDetail_};
+      trendButton_,    planButton_,       fastMode_,         recordButton_,    statsDetail_};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
@@ -392,6 +405,7 @@ void ZelvanDlg::ConnectButtons() {
   });
   connect(statsDetail_, &QPushButton::clicked, insights_, &ConsoleInsights::ShowStatsWindow);
   connect(trendButton_, &QPushButton::clicked, insights_, &ConsoleInsights::ShowTrendWindow);
+  connect(planButton_, &QPushButton::clicked, this, &ZelvanDlg::OnPlanButton);
   connect(fastMode_, &QCheckBox::toggled, this, [this](bool on) { core_->SetFastMode(on); });
   connect(recordButton_, &QPushButton::clicked, this, &ZelvanDlg::OnRecordButton);
   connect(insights_, &ConsoleInsights::RecordingFailed, this, &ZelvanDlg::OnRecordingFailed);
@@ -532,6 +546,7 @@ void ZelvanDlg::OpenPort() {
       },
       [this, outcome](int opened) {
         if (opened == 1) {
+          openPortName_ = QString::fromStdString(outcome->name);
           recentPorts_ = RecentPorts::Add(recentPorts_, QString::fromStdString(outcome->name));
           PortListModel::Fill(*portBox_, recentPorts_, devDir_);
           portStatus_->setText(tr("串口已经被打开！"));
@@ -618,6 +633,19 @@ void ZelvanDlg::OnAlarmQuery() {
     return;
   }
   alarmWindow_ = new AlarmCheckDlg(*core_, this, &placer_, &insights_->Alarms());
+}
+
+// The plan runs on the port as it was opened.
+void ZelvanDlg::OnPlanButton() {
+  if (planWindow_) {
+    planWindow_->show();
+    planWindow_->raise();
+    planWindow_->activateWindow();
+    return;
+  }
+  planWindow_ = new PlanDlg(
+      *planSession_, [this] { return core_->PortOpen() ? openPortName_ : QString(); },
+      this, &placer_);
 }
 
 template <class Window>

@@ -17,6 +17,7 @@
 #include "ui/console/ConsoleViewAdapter.h"
 #include "ui/console/RememberedState.h"
 #include "ui/windows/DataMonitDlg.h"
+#include "ui/windows/PlanDlg.h"
 #include "ui/common/SubWindowPlacer.h"
 #include "ui/console/UiCallQueue.h"
 #include "util/UtcClock.h"
@@ -85,6 +86,7 @@ class ZelvanDlg : public QDialog {
     kRecordButton = 2004,
     kRecordState = 2005,
     kMqttState = 2006,
+    kPlanButton = 2008,
   };
 
   explicit ZelvanDlg(QWidget* parent = nullptr);
@@ -111,6 +113,7 @@ class ZelvanDlg : public QDialog {
   QAction* AboutAction() const { return aboutAction_; }
   DataMonitDlg* DataWindow() const { return dataWindow_; }
   AlarmCheckDlg* AlarmWindow() const { return alarmWindow_; }
+  PlanDlg* PlanWindow() const { return planWindow_; }
   ConsoleInsights& Insights() const { return *insights_; }
   zelvan::PressQueue& Presses() const { return *presses_; }
   // True while a transaction or a modal window started here is under way;
@@ -179,6 +182,8 @@ class ZelvanDlg : public QDialog {
   void OnPollButton();
   void OnStatusQuery();
   void OnAlarmQuery();
+  // Opens the test-plan window, or brings the open one to the front.
+  void OnPlanButton();
   template <class Window>
   void RunModal();
   void OnSaveLog(int logId);
@@ -194,6 +199,7 @@ class ZelvanDlg : public QDialog {
   QPushButton* versionInfo_ = nullptr;
   QPushButton* outputControl_ = nullptr;
   QPushButton* trendButton_ = nullptr;
+  QPushButton* planButton_ = nullptr;
   DatePicker* datePicker_ = nullptr;
 
   QComboBox* portBox_ = nullptr;
@@ -234,6 +240,9 @@ class ZelvanDlg : public QDialog {
   std::unique_ptr<zelvan::ConsoleCore> core_;
   QPointer<DataMonitDlg> dataWindow_;
   QPointer<AlarmCheckDlg> alarmWindow_;
+  std::unique_ptr<zelvan::plan::PlanSession> planSession_;  // runs on core_'s line worker
+  QPointer<PlanDlg> planWindow_;
+  QString openPortName_;  // the port as last opened, for the plan's report
   ConsoleInsights* insights_ = nullptr;  // child of this window
   SubWindowPlacer placer_{*this};
   RememberedState restored_;

@@ -1,0 +1,70 @@
+// A plan's line over the console core, one per open port. Each transaction
+// is one job on the core's line worker, queued behind the presses and writes
+// before it as any press is, sent to the plan's address; the core's logs,
+// counts, recording and windows see it as they see any other.
+//
+// How a transaction ended is read from its own attempt records, and an
+// answer counts only when it is the request's own: its last byte came after
+// the request was written, it names the address asked, and it carries the
+// INFO the command's answer carries. The core is asked for that care (it
+// keeps the line clear before each request as fast mode does, whatever the
+// wait); the records are judged here again, so no other answer can pass.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "console/ConsoleCore.h"
+#include "plan/PlanLine.h"
+#include "transaction/AttemptSubscriber.h"
+
+namespace zelvan::plan {
+
+class ConsolePlanLine final : public PlanLine, private AttemptSubscriber {
+ public:
+  // `stop` is the plan's: it ends a Sleep early. `cancel` ends the wait for
+  // a transaction at once (reported as stopped), for an owner that stops
+  // hard or goes away; the transaction itself ends at the core's stop.
+  ConsolePlanLine(ConsoleCore& core, std::string name, std::stop_token stop,
+                  std::stop_token cancel = {});
+  // Waits for a job of this line the worker is running.
+  ~ConsolePlanLine() override;
+  ConsolePlanLine(const ConsolePlanLine&) = delete;
+  ConsolePlanLine& operator=(const ConsolePlanLine&) = delete;
+
+  std::string Name() const override { return name_; }
+  LineResult Read(uint8_t address, uint8_t cid2) override;
+  LineResult WriteSetpoint(uint8_t address, uint8_t type, int16_t wholeUnits) override;
+  LineResult WriteClock(uint8_t address, const ModuleClock& clock) override;
+  LineResult SwitchPower(uint8_t address, bool on) override;
+  int64_t SteadyMs() override;
+  UtcTime UtcNow() override { return core_.Now(); }
+  void Sleep(int64_t ms) override;
+
+  // Whether `record` carries an answer of its own to the request it made.
+  static bool OwnAnswer(const AttemptRecord& record);
+  // How a transaction ended, from its attempts in order.
+  static LineResult Outcome(const std::vector<AttemptRecord>& attempts, bool lost, bool stopped);
+
+ private:
+  using Edit = std::function<void(DeviceRecords&)>;
+  struct Job;
+
+  LineResult Transact(uint8_t address, uint8_t cid2, Edit edit);
+  // On the worker: the whole transaction, then the records as it left them.
+  void Run(Job& job);
+  void OnAttempt(const AttemptRecord& record) override;
+
+  ConsoleCore& core_;
+  std::string name_;
+  std::stop_token stop_;
+  std::stop_token cancel_;
+  std::shared_ptr<Job> last_;  // the latest job posted: the destructor waits for it
+  Job* current_ = nullptr;  // line worker only
+};
+
+}  // namespace zelvan::plan
