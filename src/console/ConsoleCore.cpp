@@ -200,7 +200,7 @@ bool Answered(const std::optional<TransactionOutcome>& outcome) { return outcome
 }  // namespace
 
 std::optional<TransactionOutcome> ConsoleCore::Transaction(uint8_t cid2, int attempts, int waitMs,
-                                                           std::optional<OwnAnswer> own) {
+                                                           std::optional<OwnAnswer> own, bool polling) {
   const std::stop_token stop = stop_.get_token();
   if (stop.stop_requested()) return std::nullopt;
   const int gap = gapMs_.load();
@@ -219,10 +219,15 @@ std::optional<TransactionOutcome> ConsoleCore::Transaction(uint8_t cid2, int att
   std::shared_ptr<PortLink> port = CurrentPort();
   std::optional<TransactionOutcome> outcome =
       protocol_.Transact(*port, standard_.Records().MakeRequest(address, cid2), policy, stop);
-  // The transaction may meet the loss before the port's thread has handed
-  // it on: it is told here, in order after what the line did.
-  if (port->IsOpen() && port->Lost()) StreamLoss(Event(PortChange::kLost, port->PortName()), openings_.load());
+  if (!polling) StreamLossMet();
   return outcome;
+}
+
+// A transaction may meet the loss before the port's thread has handed it
+// on: it is told then, in order after what the line did.
+void ConsoleCore::StreamLossMet() {
+  const std::shared_ptr<PortLink> port = CurrentPort();
+  if (port->IsOpen() && port->Lost()) StreamLoss(Event(PortChange::kLost, port->PortName()), openings_.load());
 }
 
 std::optional<TransactionOutcome> ConsoleCore::RunOwnTransaction(uint8_t address, uint8_t cid2) {
@@ -325,13 +330,16 @@ void ConsoleCore::PollStep(uint8_t cid2) {
     worker_.PausePolling();
     return;
   }
-  const std::optional<TransactionOutcome> outcome = Transaction(cid2, kMaxAttempts);
+  const std::optional<TransactionOutcome> outcome = Transaction(cid2, kMaxAttempts, 0, std::nullopt, true);
   if (!outcome) {
     worker_.PausePolling();  // the pause before it was cut short: nothing sent
     return;
   }
   // A step on a line that went away sent nothing: no failure of the unit's.
+  // Counted before a loss the step met may end polling, so whoever waits
+  // for polling to end finds it.
   if (!outcome->Answered() && outcome->attempts > 0) ++pollFailures_;
+  StreamLossMet();
 }
 
 void ConsoleCore::StopPolling() {

@@ -196,9 +196,12 @@ class ConsoleCore : public UnitAccess {
     uint8_t address = 0;
   };
   // On the worker: the pause after an earlier transaction, then one
-  // transaction of `cid2`; none (nothing sent) once a stop has come.
+  // transaction of `cid2`; none (nothing sent) once a stop has come. A poll
+  // step tells a loss it met itself, once it has counted the step.
   std::optional<TransactionOutcome> Transaction(uint8_t cid2, int attempts, int waitMs = 0,
-                                                std::optional<OwnAnswer> own = std::nullopt);
+                                                std::optional<OwnAnswer> own = std::nullopt,
+                                                bool polling = false);
+  void StreamLossMet();
   // One poll transaction; a stop turns polling off instead.
   void PollStep(uint8_t cid2);
   // The port's thread: the line went away.
