@@ -82,6 +82,7 @@ class ZelvanDlg : public QDialog {
     kFastMode = 2003,
     kRecordButton = 2004,
     kRecordState = 2005,
+    kReconnect = 2006,
   };
 
   explicit ZelvanDlg(QWidget* parent = nullptr);
@@ -165,6 +166,10 @@ class ZelvanDlg : public QDialog {
   void ClosePort();
   void ShowPortClosed(const QString& status);
   void OnLinkLost();
+  void ShowAway();
+  void OnLinkBack();
+  void OnReconnectBox(bool on);
+  void GiveUpReconnecting();
   void OnSend();
   void OnReadParameters();
   void OnPollButton();
@@ -191,6 +196,7 @@ class ZelvanDlg : public QDialog {
   QComboBox* baudBox_ = nullptr;
   QPushButton* portButton_ = nullptr;
   QLabel* portStatus_ = nullptr;
+  QCheckBox* reconnect_ = nullptr;
 
   QComboBox* addressBox_ = nullptr;
   QComboBox* commandBox_ = nullptr;
@@ -231,6 +237,9 @@ class ZelvanDlg : public QDialog {
   QString recordFolder_;     // where the folder dialog starts
   QString devDir_ = QStringLiteral("/dev");
   int busyDepth_ = 0;
+  // The window shows the port as away: lost while 断线重连 is ticked, and
+  // tried again by the core until it is back.
+  bool away_ = false;
   bool closePending_ = false;
   int pendingResult_ = Rejected;
 };
