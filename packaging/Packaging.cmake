@@ -93,7 +93,8 @@ string(CONCAT CPACK_DEBIAN_CONSOLE_DESCRIPTION
        "This package has the window; zelvan-tools, which it depends on, has the\n"
        "same console for terminals and scripts and the simulated unit.")
 
-# The tools: the C++ runtime and the C library, whatever shlibdeps finds.
+# The tools: the C++ runtime, the C library and libmosquitto, whatever
+# shlibdeps finds.
 set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME zelvan-tools)
 string(CONCAT CPACK_DEBIAN_TOOLS_DESCRIPTION
        "test console for air-conditioning units, for terminals and scripts\n"
@@ -101,8 +102,8 @@ string(CONCAT CPACK_DEBIAN_TOOLS_DESCRIPTION
        "serial port as the master of its ASCII hex protocol.\n"
        "\n"
        "zelvan-cli sends single commands, polls the unit in a cycle, scans for\n"
-       "units, records the traffic and reports in JSON, for test benches and\n"
-       "scripts without a desktop; zelvan-sim is a simulated unit on a\n"
-       "pseudo-terminal, with fault injection. Neither needs Qt or a display;\n"
-       "the windowed console is in the package zelvan.")
+       "units, records the traffic, reports in JSON and publishes to an MQTT\n"
+       "broker, for test benches and scripts without a desktop; zelvan-sim is\n"
+       "a simulated unit on a pseudo-terminal, with fault injection. Neither\n"
+       "needs Qt or a display; the windowed console is in the package zelvan.")
 include(CPack)

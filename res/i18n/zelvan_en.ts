@@ -221,6 +221,49 @@
     </message>
 </context>
 <context>
+    <name>MqttStateLabel</name>
+    <message>
+        <source>正在连接</source>
+        <translation>connecting</translation>
+    </message>
+    <message>
+        <source>已连接</source>
+        <translation>connected</translation>
+    </message>
+    <message>
+        <source>无法连接代理</source>
+        <translation>broker unreachable</translation>
+    </message>
+    <message>
+        <source>代理主机未知</source>
+        <translation>unknown broker host</translation>
+    </message>
+    <message>
+        <source>连接被拒绝</source>
+        <translation>connection refused</translation>
+    </message>
+    <message>
+        <source>用户名或密码被拒绝</source>
+        <translation>user name or password refused</translation>
+    </message>
+    <message>
+        <source>代理拒绝连接</source>
+        <translation>broker refused the client</translation>
+    </message>
+    <message>
+        <source>TLS 失败</source>
+        <translation>TLS failed</translation>
+    </message>
+    <message>
+        <source>已停止</source>
+        <translation>stopped</translation>
+    </message>
+    <message>
+        <source>MQTT：%1，已丢弃 %2</source>
+        <translation>MQTT: %1, %2 dropped</translation>
+    </message>
+</context>
+<context>
     <name>OpenFailureText</name>
     <message>
         <source>没有这个串口。</source>

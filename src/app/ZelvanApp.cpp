@@ -4,11 +4,16 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QtGlobal>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "app/UiLanguage.h"
 #include "app/UiStateDump.h"
+#include "insight/mqtt/MqttMessages.h"
+#include "insight/mqtt/MqttPublisher.h"
 #include "ui/common/TemplateFont.h"
 #include "ui/console/ZelvanDlg.h"
 #include "util/Version.h"
@@ -28,12 +33,84 @@ QCommandLineOption LanguageOption() {
                             QStringLiteral("LANG"));
 }
 
+// The publishing options of the command line's table, worded as Qt's help words its own.
+void AddPublishingOptions(QCommandLineParser& parser) {
+  for (const zelvan::MqttOptionSpec& spec : zelvan::MqttOptions::Table()) {
+    QString help = QString::fromUtf8(spec.help);
+    help[0] = help[0].toUpper();
+    help += QLatin1Char('.');
+    const QStringList names{QString::fromLatin1(spec.name + 2)};
+    parser.addOption(spec.value == nullptr
+                         ? QCommandLineOption(names, help)
+                         : QCommandLineOption(names, help, QString::fromLatin1(spec.value)));
+  }
+}
+
 void DescribeOptions(QCommandLineParser& parser) {
   parser.setApplicationDescription(QStringLiteral("Test console for air-conditioning units"));
   parser.addHelpOption();
   parser.addVersionOption();
   parser.addOption(PortOption());
   parser.addOption(LanguageOption());
+  AddPublishingOptions(parser);
+}
+
+zelvan::MqttOptions ReadPublishing(const QCommandLineParser& parser, std::string& error) {
+  zelvan::MqttOptions options;
+  for (const zelvan::MqttOptionSpec& spec : zelvan::MqttOptions::Table()) {
+    const QString name = QString::fromLatin1(spec.name + 2);
+    if (!parser.isSet(name)) continue;
+    // Without --mqtt, --name is X11's instance name alone.
+    if (name == QLatin1String("name") && !parser.isSet(QStringLiteral("mqtt"))) continue;
+    const std::string value = spec.value == nullptr ? std::string() : parser.value(name).toStdString();
+    if (!options.Take(spec.name, value, error)) return options;
+  }
+  options.Check(error);
+  return options;
+}
+
+// What is wrong with an option's value, for stderr; empty when nothing is.
+std::string ArgumentProblem(const QCommandLineParser& parser) {
+  if (parser.isSet(QStringLiteral("lang")) && !UiLanguage::FromOption(parser.value(QStringLiteral("lang"))))
+    return "--lang takes en or zh";
+  std::string error;
+  ReadPublishing(parser, error);
+  return error;
+}
+
+// The console's records go to the broker for the whole run. With
+// --mqtt-required the window opens only once the broker has answered;
+// otherwise the console's status line tells how it stands, and stderr a
+// first failure.
+bool StartPublishing(ZelvanDlg& console, const zelvan::MqttOptions& options) {
+  using namespace zelvan;
+  MqttSettings settings;
+  std::string error;
+  if (!options.Prepare(console.PortName().toLocal8Bit().toStdString(), MqttUrl::ProcessEnv, settings, error)) {
+    std::fprintf(stderr, "zelvan: %s\n", error.c_str());
+    return false;
+  }
+  if (!options.required) {
+    settings.stateChanged = [target = settings.target, told = std::make_shared<std::atomic<bool>>()](
+                                const MqttStatus& status) {
+      if (MqttFailed(status.state) && !status.everConnected && !told->exchange(true))
+        std::fprintf(stderr, "zelvan: cannot publish yet: %s; the broker is tried again with backoff\n",
+                     MqttProblemText(status, target).c_str());
+    };
+  }
+  auto publisher = std::make_unique<MqttPublisher>(settings);
+  if (options.required) {
+    const MqttStatus first = publisher->WaitForFirstOutcome(settings.connectTimeout + std::chrono::seconds(1));
+    if (first.state != MqttState::kConnected) {
+      std::fprintf(stderr, "zelvan: the program needs the broker (--mqtt-required), but %s\n",
+                   MqttProblemText(first, settings.target).c_str());
+      return false;
+    }
+  }
+  const std::string where = MqttHostPort(settings.target) + " " + settings.target.prefix + "/" +
+                            MqttMessages::LineLevel(settings.line) + "/#";
+  console.Publish(std::move(publisher), QString::fromStdString(where));
+  return true;
 }
 
 QString EnvironmentValue(const char* name) { return qEnvironmentVariable(name); }
@@ -88,6 +165,15 @@ QString ZelvanApp::LanguageArgument(const QStringList& arguments) {
   return parser.value(QStringLiteral("lang"));
 }
 
+zelvan::MqttOptions ZelvanApp::PublishingArguments(int argc, char** argv, std::string& error) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  QCommandLineParser parser;
+  AddPublishingOptions(parser);
+  parser.parse(arguments);  // other options are no matter here
+  return ReadPublishing(parser, error);
+}
+
 QString ZelvanApp::PortArgument(const QStringList& arguments) {
   QCommandLineParser parser;
   parser.addOption(PortOption());
@@ -100,7 +186,8 @@ namespace {
 // The window options every Qt program takes (-platform NAME, -reverse...),
 // which the application object takes off the command line. Known to the
 // text answers' parser, hidden from --help, so they are no error there
-// although no window system is started.
+// although no window system is started. -name is X11's instance name and,
+// with --mqtt, the line's name in the topics: it is among the program's own.
 struct QtWindowOption {
   const char* name;
   bool takesValue;
@@ -108,7 +195,7 @@ struct QtWindowOption {
 constexpr QtWindowOption kQtWindowOptions[] = {
     {"platform", true}, {"platformpluginpath", true}, {"platformtheme", true}, {"plugin", true},
     {"qwindowgeometry", true}, {"qwindowicon", true}, {"qwindowtitle", true}, {"reverse", false},
-    {"session", true}, {"display", true}, {"geometry", true}, {"title", true}, {"name", true},
+    {"session", true}, {"display", true}, {"geometry", true}, {"title", true},
     {"icon", true}, {"nograb", false}, {"dograb", false}, {"visual", true}, {"style", true},
     {"stylesheet", true}, {"widgetcount", false}, {"sync", false}};
 
@@ -148,9 +235,7 @@ bool ZelvanApp::WantsOnlyText(int argc, char** argv) {
   QCommandLineParser parser;
   DescribeTextOptions(parser);
   const bool wellFormed = parser.parse(Arguments(argc, argv));  // no unknown option, no value missing
-  const bool badLanguage =
-      parser.isSet(QStringLiteral("lang")) && !UiLanguage::FromOption(parser.value(QStringLiteral("lang")));
-  return !wellFormed || badLanguage || parser.isSet(QStringLiteral("version")) ||
+  return !wellFormed || !ArgumentProblem(parser).empty() || parser.isSet(QStringLiteral("version")) ||
          parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"));
 }
 
@@ -164,16 +249,16 @@ void ZelvanApp::AnswerOnTerminal(int& argc, char** argv) {
   QCoreApplication app(argc, argv);
   app.setApplicationVersion(QString::fromLatin1(zelvan::kVersion));
   parser.process(app);  // help, version or an unknown option: prints and exits
-  std::fputs("zelvan: --lang takes en or zh\n", stderr);
+  std::fprintf(stderr, "zelvan: %s\n", ArgumentProblem(parser).c_str());
   std::exit(2);
 }
 
-int ZelvanApp::Run() {
+int ZelvanApp::Run(const zelvan::MqttOptions& publishing) {
   QCommandLineParser parser;
   DescribeOptions(parser);
   parser.process(*this);  // prints help, version or the error and exits
-  if (parser.isSet(QStringLiteral("lang")) && !UiLanguage::FromOption(parser.value(QStringLiteral("lang")))) {
-    std::fputs("zelvan: --lang takes en or zh\n", stderr);
+  if (const std::string problem = ArgumentProblem(parser); !problem.empty()) {
+    std::fprintf(stderr, "zelvan: %s\n", problem.c_str());
     return 2;
   }
 
@@ -181,6 +266,7 @@ int ZelvanApp::Run() {
   console.Restore(loaded_.state);
   const QString port = parser.value(QStringLiteral("port"));
   if (!port.isEmpty()) console.SetPortName(port);
+  if (publishing.Enabled() && !StartPublishing(console, publishing)) return 2;
   // An ordinary window under the application's loop: a modal console would
   // block every window not hanging from it, the sub-windows among them.
   // The program ends when the console closes, whatever else is open.

@@ -11,6 +11,7 @@
 
 #include "app/SettingsStore.h"
 #include "app/UiLanguage.h"
+#include "insight/mqtt/MqttOptions.h"
 
 class ZelvanDlg;
 
@@ -21,14 +22,19 @@ class ZelvanApp final : public QApplication {
   ZelvanApp(int& argc, char** argv);
 
   // Shows the console and runs the program until it closes; returns the process's exit code once it is
-  // closed, by whatever means.
-  int Run();
+  // closed, by whatever means. With `publishing` enabled the console's records go to its broker.
+  int Run(const zelvan::MqttOptions& publishing = {});
 
   // The port named by --port NAME (or --port=NAME); empty when not given.
   static QString PortArgument(const QStringList& arguments);
 
   // The value of --lang LANG (or --lang=LANG); empty when not given.
   static QString LanguageArgument(const QStringList& arguments);
+
+  // --mqtt URL and its companions, read from the whole command line before
+  // the application object takes Qt's own options from it (on X11 Qt takes
+  // --name). `error` says what is wrong when one is refused.
+  static zelvan::MqttOptions PublishingArguments(int argc, char** argv, std::string& error);
 
   UiLanguage::Language Language() const { return language_; }
 
@@ -40,8 +46,8 @@ class ZelvanApp final : public QApplication {
 
   // Prints the help, the version or what is wrong with the command line
   // and exits: 0 for help and version, 1 for an unknown option or a missing
-  // value, 2 for an unknown language. Needs no display and prints nothing
-  // but the answer.
+  // value, 2 for an unknown language or a refused publishing option. Needs
+  // no display and prints nothing but the answer.
   [[noreturn]] static void AnswerOnTerminal(int& argc, char** argv);
 
  private:

@@ -23,6 +23,18 @@ StandardSubscribers::~StandardSubscribers() {
     stream_.Unsubscribe(*s);
   }
   recorder_.Stop();
+  DetachPublisher();  // and stopped as it goes
+}
+
+void StandardSubscribers::AttachPublisher(std::unique_ptr<MqttPublisher> publisher) {
+  DetachPublisher();
+  publisher_ = std::move(publisher);
+  if (publisher_) stream_.Subscribe(*publisher_);
+}
+
+std::unique_ptr<MqttPublisher> StandardSubscribers::DetachPublisher() {
+  if (publisher_) stream_.Unsubscribe(*publisher_);
+  return std::move(publisher_);
 }
 
 }  // namespace zelvan

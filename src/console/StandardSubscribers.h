@@ -5,13 +5,17 @@
 // lines, refreshes), then what is learnt beyond the totals: per-command
 // statistics, trends, alarm history and the recording. Each keeps its
 // state from the moment the console exists, whether or not anyone looks.
+// A run that publishes to a broker (--mqtt) adds its publisher, last.
 #pragma once
+
+#include <memory>
 
 #include "console/ConsoleView.h"
 #include "console/RecordKeeper.h"
 #include "console/TrafficLog.h"
 #include "console/ViewFeed.h"
 #include "insight/alarms/AlarmHistory.h"
+#include "insight/mqtt/MqttPublisher.h"
 #include "insight/record/Recorder.h"
 #include "insight/stats/CommandStats.h"
 #include "insight/trend/TrendStore.h"
@@ -23,7 +27,9 @@ namespace zelvan {
 class StandardSubscribers {
  public:
   StandardSubscribers(RecordStream& stream, ConsoleView& view, const UtcClock& clock);
-  ~StandardSubscribers();  // leaves the stream; ends a recording
+  // Leaves the stream; ends a recording; stops a publisher (its bounded
+  // moment to send what waits).
+  ~StandardSubscribers();
   StandardSubscribers(const StandardSubscribers&) = delete;
   StandardSubscribers& operator=(const StandardSubscribers&) = delete;
 
@@ -37,6 +43,14 @@ class StandardSubscribers {
   AlarmHistory& Alarms() { return alarms_; }
   Recorder& Recording() { return recorder_; }
 
+  // The broker's publisher hears every record from now on; one at a time.
+  void AttachPublisher(std::unique_ptr<MqttPublisher> publisher);
+  // Takes the publisher off the stream and hands it back, still running,
+  // for its caller to stop and read; nullptr when there is none.
+  std::unique_ptr<MqttPublisher> DetachPublisher();
+  // nullptr when the run does not publish.
+  const MqttPublisher* Publisher() const { return publisher_.get(); }
+
  private:
   RecordStream& stream_;
   RecordKeeper records_;
@@ -46,6 +60,7 @@ class StandardSubscribers {
   TrendStore trends_;
   AlarmHistory alarms_;
   Recorder recorder_;
+  std::unique_ptr<MqttPublisher> publisher_;
 };
 
 }  // namespace zelvan

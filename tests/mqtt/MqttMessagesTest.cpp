@@ -158,6 +158,7 @@ TEST(MqttMessages, ALineNameBecomesOneSafeTopicLevel) {
   const std::pair<const char*, const char*> cases[] = {
       {"/dev/ttyUSB0", "ttyUSB0"},
       {"/dev/serial/by-id/usb-FTDI", "serial_by-id_usb-FTDI"},
+      {"/tmp/zelvan-unit", "tmp_zelvan-unit"},
       {"COM3", "COM3"},
       {"bench 2/#1+", "bench_2__1_"},
       {"host:2000", "host:2000"},

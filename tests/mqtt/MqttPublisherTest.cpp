@@ -92,18 +92,31 @@ TEST_F(MqttPublisherTest, EveryTopicCarriesItsMessagesForALineSession) {
   publisher->OnAttempt(Attempt(0x42, ParseResult::kNoFrame));  // no answer
   Transaction(*publisher, 0x82, {2});                          // 1 cleared, 2 raised
   publisher->OnPort(PortEvent{PortChange::kLost, "/dev/ttyUSB0", 0, {}});
+  publisher->OnAttempt(Attempt(0x43, ParseResult::kNoFrame));  // on the dead port: not back
   Transaction(*publisher, 0x42);  // the line is back
 
   const std::string b = kBase;
   ASSERT_TRUE(reader.WaitFor([&](const std::vector<ReadMessage>& m) {
-    return Has(m, b + "1/alarms", "\"entry\": 2") && Has(m, b + "1/stats", "\"attempts\": 5") &&
+    return Has(m, b + "1/alarms", "\"entry\": 2") && Has(m, b + "1/stats", "\"attempts\": 6") &&
            std::count_if(m.begin(), m.end(), [&](const ReadMessage& r) {
              return r.topic == b + "1/values";
            }) == 4 && Has(m, "t/ttyS9/status", "lost");
   })) << reader.Messages().size();
   EXPECT_EQ(reader.Payloads(b + "status"),
             (std::vector<std::string>{"online", "lost", "online"}));
-  EXPECT_EQ(reader.Count(b + "1/attempts"), 5u);
+  EXPECT_EQ(reader.Count(b + "1/attempts"), 6u);
+  {
+    // Back online with the answer after the loss, not with the attempt that went unanswered.
+    const std::vector<ReadMessage> all = reader.Messages();
+    const auto lastOnline = std::find_if(all.rbegin(), all.rend(), [&](const ReadMessage& m) {
+      return m.topic == b + "status" && m.payload == "online";
+    });
+    const auto deadAttempt = std::find_if(all.begin(), all.end(), [&](const ReadMessage& m) {
+      return m.topic == b + "1/attempts" && m.payload.find("\"command\": \"0x43\"") != std::string::npos;
+    });
+    ASSERT_NE(deadAttempt, all.end());
+    EXPECT_GT(all.rend() - lastOnline, deadAttempt - all.begin() + 1);
+  }
   const std::vector<std::string> alarms = reader.Payloads(b + "1/alarms");
   ASSERT_EQ(alarms.size(), 3u);
   EXPECT_NE(alarms[0].find("\"entry\": 1, \"label\": \"高压\", \"change\": \"raised\""), std::string::npos);

@@ -27,11 +27,10 @@ for package in zelvan-tools zelvan; do
   [ -f "${deb[$package]}" ] || { ls "$work/out" >&2; echo "FAIL: no ${package}_${version}_${arch}.deb" >&2; exit 1; }
 done
 
-# What the tools may need at run time: the C++ runtime and the C library.
-# (libmosquitto would be acceptable too, should the CLI ever publish: it
-# pulls in no X, Qt or GTK.)
-tools_libraries=" libc.so.6 libm.so.6 libgcc_s.so.1 libstdc++.so.6 "
-tools_depends=" libc6 libgcc-s1 libstdc++6 "
+# What the tools may need at run time: the C++ runtime, the C library and
+# libmosquitto for the CLI's publishing (it pulls in no X, Qt or GTK).
+tools_libraries=" libc.so.6 libm.so.6 libgcc_s.so.1 libstdc++.so.6 libmosquitto.so.1 "
+tools_depends=" libc6 libgcc-s1 libstdc++6 libmosquitto1 "
 
 check_contents() {  # PACKAGE
   local package=$1 file=${deb[$1]}
@@ -61,7 +60,7 @@ check_depends() {
     [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "zelvan: Depends lacks $needed: $depends"
   done
   depends=$(dpkg-deb -f "${deb[zelvan-tools]}" Depends)
-  for needed in libc6 libstdc++6; do
+  for needed in libc6 libstdc++6 libmosquitto1; do
     [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "zelvan-tools: Depends lacks $needed: $depends"
   done
   while read -r name; do

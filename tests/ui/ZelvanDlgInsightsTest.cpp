@@ -79,7 +79,7 @@ void ZelvanDlgInsightsTest::NewControlsStartIdleAndComeAfterTheTemplateInKeyboar
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     after << QApplication::focusWidget()->objectName();
   }
-  QCOMPARE(after, (QStringList{"2001", "2003", "2004", "2002", "2006"}));
+  QCOMPARE(after, (QStringList{"2001", "2003", "2004", "2002", "2007"}));
 }
 
 void ZelvanDlgInsightsTest::FastAnswerBoxSwitchesTheCoreAtAnyTime() {

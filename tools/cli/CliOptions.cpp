@@ -94,7 +94,7 @@ bool ParseCommandCode(const std::string& text, uint8_t& code) {
 std::string CliOptions::UsageText() {
   const std::string setpoints = Range(kSetpointMin, kSetpointMax);
   return "usage: zelvan-cli [--port NAME] [--baud RATE] [--address N] [--json] [--fast]\n"
-         "                  [--gap MS] [--record DIR] COMMAND [ARGS]\n"
+         "                  [--gap MS] [--record DIR] [--mqtt URL ...] COMMAND [ARGS]\n"
          "       zelvan-cli --help | --version\n"
          "commands:\n"
          "  send CODE                 one command by its hex code (42, 4d, 0x83)\n"
@@ -133,6 +133,8 @@ std::string CliOptions::UsageText() {
          ", default 0) between transactions\n"
          "  --record DIR              record frames.csv, values.csv and alarms.csv in a new\n"
          "                            folder in DIR (which must exist) named by the start time\n"
+         "publishing to an MQTT broker, for any command:\n" +
+         MqttOptions::HelpText(28, 80) +
          "defaults: --port COM1 --baud 9600 --address 01\n"
          "exit status: 0 every transaction answered, 1 one failed (scan: no unit answered),\n"
          "  2 port or usage error, 3 the port was lost (the unit hung up), 4 the output\n"
@@ -162,7 +164,8 @@ ParseStatus CliOptions::Parse(const std::vector<std::string>& args, CliOptions& 
     if (a == "--version") return ParseStatus::kVersion;
     if (!out.TakeGlobalOption(args, i, error)) return ParseStatus::kUsage;
   }
-  return out.TakeCommand(words, error) ? ParseStatus::kOk : ParseStatus::kUsage;
+  return out.TakeCommand(words, error) && out.mqtt.Check(error) ? ParseStatus::kOk
+                                                                 : ParseStatus::kUsage;
 }
 
 bool CliOptions::TakeGlobalOption(const std::vector<std::string>& args, size_t& i,
@@ -180,8 +183,13 @@ bool CliOptions::TakeGlobalOption(const std::vector<std::string>& args, size_t& 
     (name == "--json" ? json : fast) = true;
     return !hasValue;
   }
-  const bool known = name == "--port" || name == "--baud" || name == "--address" ||
-                     name == "--gap" || name == "--record";
+  const MqttOptionSpec* publishing = MqttOptions::Find(name);
+  if (publishing != nullptr && publishing->value == nullptr) {
+    if (hasValue) error = name + " takes no value";
+    return !hasValue && mqtt.Take(name, {}, error);
+  }
+  const bool known = publishing != nullptr || name == "--port" || name == "--baud" ||
+                     name == "--address" || name == "--gap" || name == "--record";
   if (!known) {
     error = "unknown option " + name;
     return false;
@@ -193,6 +201,7 @@ bool CliOptions::TakeGlobalOption(const std::vector<std::string>& args, size_t& 
     }
     value = args[++i];
   }
+  if (publishing != nullptr) return mqtt.Take(name, value, error);
   return TakeOptionValue(name, value, error);
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "insight/mqtt/MqttOptions.h"
+
 namespace zelvan::cli {
 
 enum class CliCommand { kNone, kSend, kReadInfo, kPoll, kSetParam, kSetClock, kPower, kScan };
@@ -47,6 +49,7 @@ class CliOptions {
   int scanTo = 254;
   int scanTimeoutMs = 0;     // scan: 0 for the fixed wait
   bool scanProgress = false; // scan: a line per address on stderr
+  MqttOptions mqtt;          // --mqtt URL and its companions, for any command
 
  private:
   bool TakeGlobalOption(const std::vector<std::string>& args, size_t& i, std::string& error);

@@ -10,6 +10,7 @@
 
 #include "CliCommands.h"
 #include "CliConsoleView.h"
+#include "CliMqtt.h"
 #include "CliOptions.h"
 #include "CliRecording.h"
 #include "JsonReport.h"
@@ -89,6 +90,11 @@ int RunOnPort(const zelvan::cli::CliOptions& options, zelvan::ConsoleCore& core,
               zelvan::cli::RunStop& stop) {
   using namespace zelvan;
   using namespace zelvan::cli;
+  CliMqtt mqtt(core);
+  if (options.mqtt.Enabled() &&
+      !mqtt.Start(options.mqtt, options.port, [&stop] { return stop.Requested(); })) {
+    return kExitUsageOrPort;
+  }
   CliRecording recording(core);
   if (!options.recordDir.empty() && !recording.Start(options.recordDir)) {
     return kExitRecordingFailed;
@@ -97,9 +103,11 @@ int RunOnPort(const zelvan::cli::CliOptions& options, zelvan::ConsoleCore& core,
   const int result = CliCommands(core, printer, stop).Run(options);
   printer.Flush();  // the last transaction's lines, before the status is decided
   const bool recorded = recording.Finish();
+  mqtt.Finish();
   if (options.json && options.command != CliCommand::kScan) {
     printer.Line(JsonReport::Build(result, core.StatsSnapshot(), view.FailureRateText(), core.Snapshot(),
-                                   PerCommandJson(core.Insights().Stats().Snapshot())));
+                                   PerCommandJson(core.Insights().Stats().Snapshot()),
+                                   mqtt.ReportJson()));
   }
   return ExitStatus(result, stop, recorded);
 }

@@ -4,16 +4,17 @@
 
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 
 namespace zelvan {
 
 namespace {
 
 // libmosquitto wants one initialisation per process before its first client.
+// A static's guarded start rather than std::call_once, whose thread-local
+// hand-over would make the program need the dynamic loader by name.
 void InitLibraryOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { mosquitto_lib_init(); });
+  static const bool initialised = mosquitto_lib_init() == MOSQ_ERR_SUCCESS;
+  (void)initialised;
 }
 
 }  // namespace

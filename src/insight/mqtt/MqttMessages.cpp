@@ -34,6 +34,7 @@ MqttMessages::MqttMessages(std::string prefix, std::string line, MqttQos qos)
 
 std::string MqttMessages::LineLevel(std::string_view name) {
   if (name.starts_with("/dev/")) name.remove_prefix(5);
+  while (name.starts_with('/')) name.remove_prefix(1);  // a path elsewhere: no empty level first
   std::string level;
   for (const char c : name) {
     const bool unsafe = c == '/' || c == '+' || c == '#' || c == ' ' ||

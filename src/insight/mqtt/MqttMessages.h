@@ -40,7 +40,8 @@ class MqttMessages {
   MqttMessages(std::string prefix, std::string line, MqttQos qos);
 
   // A port name or a given line name as one topic level: "/dev/ttyUSB0" ->
-  // "ttyUSB0"; '/', '+', '#', spaces and control characters become '_'.
+  // "ttyUSB0", "/tmp/unit" -> "tmp_unit"; '/', '+', '#', spaces and control
+  // characters become '_'.
   static std::string LineLevel(std::string_view name);
 
   std::string StatusTopic() const;

@@ -65,7 +65,12 @@ void MqttPublisher::OnAttempt(const AttemptRecord& record) {
   StatsFor(record.address).OnAttempt(record);
   lastAddress_ = record.address;
   lastLate_ = record.result == ParseResult::kOk && !AnswerInfoFits(record.command, record.answer.size());
-  if (lineLost_.exchange(false)) queue_.Push({kMqttOnline, record.address, false, true});
+  // The line is back once something answers on it again: an attempt on
+  // the dead port ends unanswered.
+  if (lineLost_ && !record.answer.empty()) {
+    lineLost_ = false;
+    queue_.Push({kMqttOnline, record.address, false, true});
+  }
   if (settings_.attempts) queue_.Push({record, record.address, lastLate_, false});
 }
 
@@ -74,12 +79,11 @@ void MqttPublisher::OnDecoded(const DecodedAnswer& answer) {
   queue_.Push({answer, lastAddress_, lastLate_, keep});
 }
 
-// The loss comes in the records' order: the next attempt puts "online"
-// after it.
 void MqttPublisher::OnPort(const PortEvent& event) {
-  if (event.change != PortChange::kLost) return;
-  queue_.Push({kMqttLost, 0, false, true});
-  lineLost_ = true;
+  const bool lost = event.change == PortChange::kLost;
+  if (lost == lineLost_ || (!lost && event.change != PortChange::kOpened)) return;
+  lineLost_ = lost;
+  queue_.Push({lost ? kMqttLost : kMqttOnline, 0, false, true});
 }
 
 CommandStats& MqttPublisher::StatsFor(uint8_t address) {
@@ -238,13 +242,16 @@ void MqttPublisher::PublishStats() {
 }
 
 void MqttPublisher::SetState(MqttState state, std::string reason) {
+  bool changed = false;
   {
     std::lock_guard lock(statusMutex_);
+    changed = status_.state != state;
     status_.state = state;
     status_.reason = std::move(reason);
     status_.everConnected |= state == MqttState::kConnected;
   }
   statusChanged_.notify_all();
+  if (changed && settings_.stateChanged) settings_.stateChanged(Status());
 }
 
 void MqttPublisher::UpdateCounts() {

@@ -47,7 +47,8 @@ class MqttPublisher final : public AttemptSubscriber {
   // Line worker: queue and return.
   void OnAttempt(const AttemptRecord& record) override;
   void OnDecoded(const DecodedAnswer& answer) override;
-  // The line's loss: "lost" as the status, until the next attempt.
+  // The port's changes, in the records' order: "lost" when it goes by
+  // itself, "online" again once it is opened anew or answers.
   void OnPort(const PortEvent& event) override;
 
  private:
@@ -82,7 +83,7 @@ class MqttPublisher final : public AttemptSubscriber {
   uint8_t lastAddress_ = 0;
   bool lastLate_ = false;
   std::map<uint8_t, AlarmFlags> lastAlarms_;
-  std::atomic<bool> lineLost_{false};
+  bool lineLost_ = false;  // "lost" queued, and no "online" since
 
   mutable std::mutex statsMutex_;  // the map only; each CommandStats locks itself
   std::map<uint8_t, std::unique_ptr<CommandStats>> stats_;

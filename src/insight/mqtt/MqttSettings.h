@@ -8,6 +8,7 @@
 #include <string>
 
 #include "insight/mqtt/MqttMessage.h"
+#include "insight/mqtt/MqttStatus.h"
 #include "insight/mqtt/MqttUrl.h"
 
 namespace zelvan {
@@ -27,6 +28,9 @@ struct MqttSettings {
   std::chrono::milliseconds flushOnStop{2000};  // at most, to send what waits when stopping
   int keepaliveSeconds = 30;
   std::function<int64_t()> nowUtcMs;  // the stats' time; the system clock when empty
+  // Told on the publisher's thread each time the state changes (not when an
+  // attempt fails again as the one before); it returns quickly.
+  std::function<void(const MqttStatus&)> stateChanged;
 };
 
 }  // namespace zelvan

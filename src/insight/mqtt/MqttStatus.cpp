@@ -17,6 +17,21 @@ const char* MqttStateText(MqttState state) {
   return "";
 }
 
+const char* MqttStateName(MqttState state) {
+  switch (state) {
+    case MqttState::kConnecting: return "connecting";
+    case MqttState::kConnected: return "connected";
+    case MqttState::kUnreachable: return "unreachable";
+    case MqttState::kUnknownHost: return "unknown_host";
+    case MqttState::kRefused: return "refused";
+    case MqttState::kAuthFailed: return "auth_failed";
+    case MqttState::kBrokerRefused: return "broker_refused";
+    case MqttState::kTlsFailed: return "tls_failed";
+    case MqttState::kStopped: return "stopped";
+  }
+  return "";
+}
+
 std::string MqttStatusText(const MqttStatus& status) {
   std::string text = MqttStateText(status.state);
   if (!status.reason.empty() && MqttFailed(status.state)) text += " (" + status.reason + ")";

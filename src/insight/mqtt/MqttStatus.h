@@ -35,6 +35,9 @@ struct MqttStatus {
 const char* MqttStateText(MqttState state);
 // The state's words with the reason: "unknown broker host (Lookup error.)".
 std::string MqttStatusText(const MqttStatus& status);
+// "connected", "auth_failed", ...: one word per state for reports that
+// programs read.
+const char* MqttStateName(MqttState state);
 // A failure state: not kConnecting, kConnected or kStopped.
 bool MqttFailed(MqttState state);
 

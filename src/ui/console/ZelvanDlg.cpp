@@ -27,6 +27,8 @@
 #include "console/ConsoleCore.h"
 #include "ui/windows/AlarmCheckDlg.h"
 #include "ui/console/ConsoleInsights.h"
+#include "ui/console/MqttStateLabel.h"
+#include "insight/mqtt/MqttPublisher.h"
 #include "ui/windows/DataMonitDlg.h"
 #include "ui/windows/DatePicker.h"
 #include "ui/common/DialogUnits.h"
@@ -88,7 +90,8 @@ void ZelvanDlg::TearDown() {
   delete alarmWindow_.data();
   delete insights_;  // leaves the core, ends a recording
   insights_ = nullptr;
-  core_.reset();
+  mqttState_->Watch(nullptr, {});
+  core_.reset();  // a publisher sends what waits, for a bounded moment, and says offline
   queue_->Shutdown();
 }
 
@@ -292,12 +295,14 @@ QGroupBox* ZelvanDlg::BuildAutoGroup() {
   fastMode_->setToolTip(tr("应答一到即结束等待；新命令前丢弃残留数据"));
   recordButton_ = MakeButton(kRecordButton, tr(kStartRecording));
   recordState_ = Register(kRecordState, new QLabel(this));
+  mqttState_ = Register(kMqttState, new MqttStateLabel(this));
   row->addWidget(pollButton_);
   row->addWidget(readParameters_);
   row->addWidget(fastMode_);
   row->addStretch(1);
   row->addWidget(recordButton_);
   row->addWidget(recordState_);
+  row->addWidget(mqttState_);
   SetEnabled({pollButton_, readParameters_}, false);
   return group;
 }
@@ -420,6 +425,15 @@ QPlainTextEdit* ZelvanDlg::Log(int logId) const {
 }
 
 void ZelvanDlg::SetPortName(const QString& name) { portBox_->setEditText(name); }
+
+QString ZelvanDlg::PortName() const { return portBox_->currentText(); }
+
+void ZelvanDlg::Publish(std::unique_ptr<zelvan::MqttPublisher> publisher, const QString& where) {
+  mqttState_->Watch(nullptr, {});
+  core_->Insights().AttachPublisher(std::move(publisher));
+  const zelvan::MqttPublisher* attached = core_->Insights().Publisher();
+  if (attached != nullptr) mqttState_->Watch([attached] { return attached->Status(); }, where);
+}
 
 int ZelvanDlg::SelectedCommand() const {
   // A typed text that names no item selects nothing, and nothing is sent.

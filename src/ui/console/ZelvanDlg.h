@@ -32,9 +32,11 @@ class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 class DatePicker;
+class MqttStateLabel;
 
 namespace zelvan {
 class ConsoleCore;
+class MqttPublisher;
 class PressQueue;
 }
 
@@ -82,7 +84,8 @@ class ZelvanDlg : public QDialog {
     kFastMode = 2003,
     kRecordButton = 2004,
     kRecordState = 2005,
-    kReconnect = 2006,
+    kMqttState = 2006,
+    kReconnect = 2007,
   };
 
   explicit ZelvanDlg(QWidget* parent = nullptr);
@@ -92,6 +95,12 @@ class ZelvanDlg : public QDialog {
   zelvan::ConsoleCore& Console() { return *core_; }
   // Presets the port box (the demo's --port).
   void SetPortName(const QString& name);
+  QString PortName() const;
+  // Publishes the console's records through `publisher`, one more of the
+  // core's standard subscribers, until the console closes, the broker's
+  // state shown beside the recording's; `where` names the broker and the
+  // topics.
+  void Publish(std::unique_ptr<zelvan::MqttPublisher> publisher, const QString& where);
   // What an earlier run left, and what this one leaves for the next.
   void Restore(const RememberedState& state);
   RememberedState Remembered() const;
@@ -208,6 +217,7 @@ class ZelvanDlg : public QDialog {
   QCheckBox* fastMode_ = nullptr;
   QPushButton* recordButton_ = nullptr;
   QLabel* recordState_ = nullptr;
+  MqttStateLabel* mqttState_ = nullptr;
 
   LogPane sendPane_{kSendLog, kClearSend, kSaveSend};
   LogPane receivePane_{kReceiveLog, kClearReceive, kSaveReceive};
