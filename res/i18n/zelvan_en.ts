@@ -1045,6 +1045,18 @@
         <translation>The port was disconnected!</translation>
     </message>
     <message>
+        <source>串口已断开，等待重连…</source>
+        <translation>Port lost, waiting to reconnect…</translation>
+    </message>
+    <message>
+        <source>断线重连</source>
+        <translation>Reconnect</translation>
+    </message>
+    <message>
+        <source>串口断开后每秒按同一名称重新打开，轮询在原处继续</source>
+        <translation>A lost port is opened again by the same name every second; polling carries on where it was</translation>
+    </message>
+    <message>
         <source>读取成功！</source>
         <translation>Read successfully!</translation>
     </message>

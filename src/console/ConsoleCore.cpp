@@ -101,6 +101,9 @@ OpenResult ConsoleCore::OpenPort(const std::string& portName, int baudRate) {
 
 void ConsoleCore::ClosePort() {
   OnLine([&] {
+    // Closed by hand while away: the tries end, and polling goes on as
+    // after any close by hand.
+    if (away_.exchange(false)) worker_.HoldPolling(false);
     std::shared_ptr<PortLink> port = CurrentPort();
     if (!port->IsOpen()) return;
     port->Close();
@@ -149,6 +152,7 @@ void ConsoleCore::StreamLoss(const PortEvent& event, uint64_t opening) {
   if (opening != openings_.load() || lossStreamedFor_ == opening) return;
   lossStreamedFor_ = opening;
   if (!reconnect_.load()) {
+    away_.store(false);  // the port's thread may have seen the box still on
     worker_.PausePolling();
     stream_.OnPort(event);
     return;
@@ -172,6 +176,7 @@ void ConsoleCore::TryAgain() {
   if (reconnect_.load() && !stop.stop_requested()) {
     lineClock_.SleepUntil(lineClock_.After(kReconnectMs), stop);
   }
+  if (!away_.load()) return;  // closed by hand meanwhile
   std::shared_ptr<PortLink> port = CurrentPort();
   if (!reconnect_.load() || stop.stop_requested() || port->IsOpen()) {
     // Given up, or opened by hand meanwhile: polling is the user's again.

@@ -92,7 +92,8 @@ class ConsoleCore : public UnitAccess {
   // until it opens (its Back line). Meanwhile polling keeps its place and
   // its cycles, the records and figures stay, and nothing is sent or
   // counted. Turned off while the port is away, the tries end and polling
-  // with them. A stop ends the tries too.
+  // with them. A stop ends the tries too; so does ClosePort(), after which
+  // polling goes on as after any close by hand.
   void SetReconnect(bool on) { reconnect_.store(on); }
   // True from the loss until the port is back (or the tries end).
   bool Away() const { return away_.load(); }

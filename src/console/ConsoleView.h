@@ -38,6 +38,9 @@ class ConsoleView {
   // The port went away by itself (the unit hung up, the adapter was
   // pulled), told in the records' order: hand it on without waiting.
   virtual void LinkLost() {}
+  // A lost port that was being tried again opened by its name: the
+  // console carries on where it was.
+  virtual void LinkBack() {}
 };
 
 }  // namespace zelvan

@@ -109,7 +109,8 @@ bool LineWorker::StartPolling(int cycles) {
     cycleLimit_ = cycles;
     completedCycles_ = 0;
     polling_ = cycles != 0;
-    held_ = false;
+    // A start while the port is away waits, as the poll it replaces would,
+    // until the port is back.
   }
   cv_.notify_all();
   return true;

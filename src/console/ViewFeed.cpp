@@ -93,6 +93,7 @@ void ViewFeed::OnDecoded(const DecodedAnswer& answer) {
 
 void ViewFeed::OnPort(const PortEvent& event) {
   if (event.change == PortChange::kLost) view_.LinkLost();
+  if (event.change == PortChange::kBack) view_.LinkBack();
 }
 
 }  // namespace zelvan

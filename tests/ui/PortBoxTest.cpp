@@ -205,9 +205,12 @@ class PortBoxTest : public QObject {
     console.Restore(state);
     QVERIFY(fast->isChecked());
     QVERIFY(console.Console().FastModeOn());
+    auto* reconnect = console.Get<QCheckBox>(ZelvanDlg::kReconnect);
+    QVERIFY(reconnect->isChecked());
     QCOMPARE(console.Remembered(), state);
 
     fast->setChecked(false);
+    reconnect->setChecked(false);
     QTemporaryDir records;
     console.SetRecordFolder(records.path());
     QVERIFY(console.Click(ZelvanDlg::kRecordButton));
@@ -215,7 +218,7 @@ class PortBoxTest : public QObject {
     const RememberedState left = console.Remembered();
     QVERIFY(!left.fastMode);
     QCOMPARE(left.recordFolder, records.path());
-    QVERIFY(left.reconnect);
+    QVERIFY(!left.reconnect);
     QCOMPARE(left.language, QStringLiteral("en"));
   }
 };

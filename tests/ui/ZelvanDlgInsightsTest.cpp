@@ -67,16 +67,20 @@ void ZelvanDlgInsightsTest::NewControlsStartIdleAndComeAfterTheTemplateInKeyboar
   auto* fast = console.Get<QCheckBox>(ZelvanDlg::kFastMode);
   QCOMPARE(fast->text(), QStringLiteral("快速应答"));
   QVERIFY(!fast->isChecked());
+  auto* reconnect = console.Get<QCheckBox>(ZelvanDlg::kReconnect);
+  QCOMPARE(reconnect->text(), QStringLiteral("断线重连"));
+  QVERIFY(!reconnect->isChecked());
+  QVERIFY(reconnect->isEnabled());
   QVERIFY(console.Get<QLabel>(ZelvanDlg::kRecordState)->text().isEmpty());
 
   // Tab from the template's last control reaches the new ones, in order.
   console.Control(ZelvanDlg::kSaveFail)->setFocus();
   QStringList after;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 6; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     after << QApplication::focusWidget()->objectName();
   }
-  QCOMPARE(after, (QStringList{"2001", "2008", "2003", "2004", "2002"}));
+  QCOMPARE(after, (QStringList{"2001", "2008", "2003", "2004", "2002", "2007"}));
 }
 
 void ZelvanDlgInsightsTest::FastAnswerBoxSwitchesTheCoreAtAnyTime() {

@@ -35,6 +35,8 @@ void ConsoleViewAdapter::SetRefreshHandlers(Refresh alarm, Refresh data) {
 
 void ConsoleViewAdapter::SetLostHandler(std::function<void()> lost) { lost_ = std::move(lost); }
 
+void ConsoleViewAdapter::SetBackHandler(std::function<void()> back) { back_ = std::move(back); }
+
 void ConsoleViewAdapter::ShowStatus(const std::string& text) {
   shows_.Update([&text](LatestShows::Shows& s) { s.status = text; });
 }
@@ -105,6 +107,12 @@ void ConsoleViewAdapter::ShowLog(LogBatch& log, LogEdit& edit) {
 void ConsoleViewAdapter::LinkLost() {
   queue_.Post([this] {
     if (lost_) lost_();
+  });
+}
+
+void ConsoleViewAdapter::LinkBack() {
+  queue_.Post([this] {
+    if (back_) back_();
   });
 }
 

@@ -50,6 +50,8 @@ class ConsoleViewAdapter final : public ConsoleView {
   // What to do when the line goes away by itself; run later on the
   // user-interface thread, never inside the call that reports it.
   void SetLostHandler(std::function<void()> lost);
+  // What to do when a port that was tried again is back; as above.
+  void SetBackHandler(std::function<void()> back);
   // User-interface thread: shows at once what the worker has reported.
   void Flush();
   // Times the window has taken what the worker reported.
@@ -70,6 +72,7 @@ class ConsoleViewAdapter final : public ConsoleView {
   void RefreshDataWindow(const DeviceRecords& records) override;
 
   void LinkLost() override;
+  void LinkBack() override;
 
  private:
   void Show(const LatestShows::Shows& shows);
@@ -88,6 +91,7 @@ class ConsoleViewAdapter final : public ConsoleView {
   Refresh refreshAlarm_;
   Refresh refreshData_;
   std::function<void()> lost_;
+  std::function<void()> back_;
 };
 
 }  // namespace zelvan

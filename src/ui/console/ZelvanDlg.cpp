@@ -122,6 +122,7 @@ void ZelvanDlg::CreateCore() {
       });
   // A lost line is handled like a press: after any transaction under way.
   view_->SetLostHandler([this] { presses_->Press([this] { OnLinkLost(); }); });
+  view_->SetBackHandler([this] { presses_->Press([this] { OnLinkBack(); }); });
   core_ = std::make_unique<ConsoleCore>(*view_, clock_);
   // Every request goes to the address the box reads as it changes.
   const auto address = [this](const QString& text) {
@@ -241,6 +242,9 @@ QGroupBox* ZelvanDlg::BuildPortGroup() {
   portButton_ = MakeButton(kPortButton, tr(kOpenPort));
   row->addWidget(portButton_);
   row->addWidget(portStatus_, 1);
+  reconnect_ = Register(kReconnect, new QCheckBox(tr("断线重连"), this));
+  reconnect_->setToolTip(tr("串口断开后每秒按同一名称重新打开，轮询在原处继续"));
+  row->addWidget(reconnect_);
   return group;
 }
 
@@ -257,8 +261,7 @@ void ZelvanDlg::Restore(const RememberedState& state) {
   recentPorts_ = RecentPorts::Sane(state.recentPorts);
   PortListModel::Fill(*portBox_, recentPorts_, devDir_);
   fastMode_->setChecked(state.fastMode);
-  // The port group's 断线重连 box, once there, is set from state.reconnect
-  // here and read back in Remembered(), as 快速应答 is.
+  reconnect_->setChecked(state.reconnect);
   recordFolder_ = state.recordFolder;
   placer_.RestorePlaces(state.windowPlaces);
 }
@@ -267,6 +270,7 @@ RememberedState ZelvanDlg::Remembered() const {
   RememberedState state = restored_;  // keeps what this window does not set (the language)
   state.recentPorts = recentPorts_;
   state.fastMode = fastMode_->isChecked();
+  state.reconnect = reconnect_->isChecked();
   state.recordFolder = recordFolder_;
   state.windowPlaces = placer_.Places();
   return state;
@@ -374,7 +378,8 @@ void ZelvanDlg::SetTabOrder() {
       sendPane_.save,  receivePane_.clear, receivePane_.save, readParameters_, sentCount_,
       answeredCount_,  failureCount_,     failureRate_,     clearStats_,      versionInfo_,
       outputControl_,  failPane_.log,     failPane_.clear,  failPane_.save,
-      trendButton_,    planButton_,       fastMode_,         recordButton_,    statsDetail_};
+      trendButton_,    planButton_,       fastMode_,         recordButton_,    statsDetail_,
+      reconnect_};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
@@ -407,6 +412,7 @@ void ZelvanDlg::ConnectButtons() {
   connect(trendButton_, &QPushButton::clicked, insights_, &ConsoleInsights::ShowTrendWindow);
   connect(planButton_, &QPushButton::clicked, this, &ZelvanDlg::OnPlanButton);
   connect(fastMode_, &QCheckBox::toggled, this, [this](bool on) { core_->SetFastMode(on); });
+  connect(reconnect_, &QCheckBox::toggled, this, &ZelvanDlg::OnReconnectBox);
   connect(recordButton_, &QPushButton::clicked, this, &ZelvanDlg::OnRecordButton);
   connect(insights_, &ConsoleInsights::RecordingFailed, this, &ZelvanDlg::OnRecordingFailed);
 }
@@ -562,6 +568,7 @@ void ZelvanDlg::OpenPort() {
 
 // Polling, if on, goes on: its transactions fail and are counted as such.
 void ZelvanDlg::ClosePort() {
+  away_ = false;  // a close while away ends the tries
   presses_->RunOnLine(
       [core = core_.get()] {
         core->ClosePort();
@@ -579,13 +586,66 @@ void ZelvanDlg::ShowPortClosed(const QString& status) {
 // The line went away by itself: polling stops at the transaction boundary
 // and the port is let go, so it can be opened again once it is back.
 void ZelvanDlg::OnLinkLost() {
-  if (!core_->PortOpen() || !core_->LinkLost()) return;  // closed or reopened meanwhile
+  if (core_->Away()) {  // the core tries the port again
+    if (reconnect_->isChecked()) ShowAway();
+    else GiveUpReconnecting();  // unticked since
+    return;
+  }
+  if (!core_->PortOpen()) {
+    // The core gave up (the box was unticked) before this came: shown as
+    // any loss, unless the port was closed by hand.
+    if (portButton_->text() == tr(kClosePort)) {
+      pollButton_->setText(tr(kStartPolling));
+      ShowPortClosed(tr("串口已断开！"));
+    }
+    return;
+  }
+  if (!core_->LinkLost()) return;  // reopened or back meanwhile
   core_->PausePolling();
   pollButton_->setText(tr(kStartPolling));
   presses_->RunOnLine([core = core_.get()] { return core->CloseLostPort() ? 1 : 0; },
       [this](int closed) {
         if (closed == 1) ShowPortClosed(tr("串口已断开！"));
       });
+}
+
+// Away, the port still shows as open (its name and rate are what is tried
+// again, and 关闭串口 gives up); polling keeps its place and can be stopped
+// or started, to go on when the port is back; what would send at once is
+// off, for nothing is sent while the port is away.
+void ZelvanDlg::ShowAway() {
+  away_ = true;
+  portStatus_->setText(tr("串口已断开，等待重连…"));
+  SetEnabled({sendButton_, readParameters_, parameterSet_, versionInfo_, outputControl_}, false);
+}
+
+void ZelvanDlg::OnLinkBack() {
+  if (!away_) return;  // given up, or never shown as away (back at once)
+  away_ = false;
+  portStatus_->setText(tr("串口已经被打开！"));
+  ShowPortOpen(true);
+  // As the poll button leaves them while polling.
+  if (pollButton_->text() == tr(kStopPolling)) readParameters_->setEnabled(false);
+}
+
+void ZelvanDlg::OnReconnectBox(bool on) {
+  core_->SetReconnect(on);
+  if (!on && away_) presses_->Press([this] { GiveUpReconnecting(); });
+}
+
+// The port ends as an ordinary loss leaves it: closed (or closed again, when
+// it came back meanwhile), polling stopped.
+void ZelvanDlg::GiveUpReconnecting() {
+  away_ = false;
+  core_->PausePolling();
+  pollButton_->setText(tr(kStartPolling));
+  presses_->RunOnLine(
+      [core = core_.get()] {
+        core->ClosePort();
+        core->PausePolling();  // after the close, which lets a held poll go
+        return 0;
+      },
+      [this](int) { ShowPortClosed(tr("串口已断开！")); });
 }
 
 void ZelvanDlg::OnSend() {

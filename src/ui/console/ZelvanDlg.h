@@ -86,6 +86,7 @@ class ZelvanDlg : public QDialog {
     kRecordButton = 2004,
     kRecordState = 2005,
     kMqttState = 2006,
+    kReconnect = 2007,
     kPlanButton = 2008,
   };
 
@@ -177,6 +178,10 @@ class ZelvanDlg : public QDialog {
   void ClosePort();
   void ShowPortClosed(const QString& status);
   void OnLinkLost();
+  void ShowAway();
+  void OnLinkBack();
+  void OnReconnectBox(bool on);
+  void GiveUpReconnecting();
   void OnSend();
   void OnReadParameters();
   void OnPollButton();
@@ -206,6 +211,7 @@ class ZelvanDlg : public QDialog {
   QComboBox* baudBox_ = nullptr;
   QPushButton* portButton_ = nullptr;
   QLabel* portStatus_ = nullptr;
+  QCheckBox* reconnect_ = nullptr;
 
   QComboBox* addressBox_ = nullptr;
   QComboBox* commandBox_ = nullptr;
@@ -250,6 +256,9 @@ class ZelvanDlg : public QDialog {
   QString recordFolder_;     // where the folder dialog starts
   QString devDir_ = QStringLiteral("/dev");
   int busyDepth_ = 0;
+  // The window shows the port as away: lost while 断线重连 is ticked, and
+  // tried again by the core until it is back.
+  bool away_ = false;
   bool closePending_ = false;
   int pendingResult_ = Rejected;
 };
