@@ -35,14 +35,14 @@ QCommandLineOption LanguageOption() {
 
 // The publishing options of the command line's table, worded as Qt's help words its own.
 void AddPublishingOptions(QCommandLineParser& parser) {
-  for (const zelvan::MqttOptionSpec& spec : zelvan::MqttOptions::Table()) {
-    QString help = QString::fromUtf8(spec.help);
+  for (const zelvan::MqttOptionSpec& entry : zelvan::MqttOptions::Table()) {
+    QString help = QString::fromUtf8(entry.help);
     help[0] = help[0].toUpper();
     help += QLatin1Char('.');
-    const QStringList names{QString::fromLatin1(spec.name + 2)};
-    parser.addOption(spec.value == nullptr
+    const QStringList names{QString::fromLatin1(entry.name + 2)};
+    parser.addOption(entry.value == nullptr
                          ? QCommandLineOption(names, help)
-                         : QCommandLineOption(names, help, QString::fromLatin1(spec.value)));
+                         : QCommandLineOption(names, help, QString::fromLatin1(entry.value)));
   }
 }
 
@@ -57,13 +57,13 @@ void DescribeOptions(QCommandLineParser& parser) {
 
 zelvan::MqttOptions ReadPublishing(const QCommandLineParser& parser, std::string& error) {
   zelvan::MqttOptions options;
-  for (const zelvan::MqttOptionSpec& spec : zelvan::MqttOptions::Table()) {
-    const QString name = QString::fromLatin1(spec.name + 2);
+  for (const zelvan::MqttOptionSpec& entry : zelvan::MqttOptions::Table()) {
+    const QString name = QString::fromLatin1(entry.name + 2);
     if (!parser.isSet(name)) continue;
     // Without --mqtt, --name is X11's instance name alone.
     if (name == QLatin1String("name") && !parser.isSet(QStringLiteral("mqtt"))) continue;
-    const std::string value = spec.value == nullptr ? std::string() : parser.value(name).toStdString();
-    if (!options.Take(spec.name, value, error)) return options;
+    const std::string value = entry.value == nullptr ? std::string() : parser.value(name).toStdString();
+    if (!options.Take(entry.name, value, error)) return options;
   }
   options.Check(error);
   return options;

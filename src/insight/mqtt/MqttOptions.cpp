@@ -59,17 +59,17 @@ bool ReadQos(std::string_view text, int& qos) {
 std::span<const MqttOptionSpec> MqttOptions::Table() { return kTable; }
 
 const MqttOptionSpec* MqttOptions::Find(std::string_view name) {
-  for (const MqttOptionSpec& spec : kTable)
-    if (name == spec.name) return &spec;
+  for (const MqttOptionSpec& entry : kTable)
+    if (name == entry.name) return &entry;
   return nullptr;
 }
 
 std::string MqttOptions::HelpText(size_t column, size_t width) {
   std::string text;
-  for (const MqttOptionSpec& spec : kTable) {
-    std::string line = std::string("  ") + spec.name;
-    if (spec.value != nullptr) line += std::string(" ") + spec.value;
-    std::string_view help = spec.help;
+  for (const MqttOptionSpec& entry : kTable) {
+    std::string line = std::string("  ") + entry.name;
+    if (entry.value != nullptr) line += std::string(" ") + entry.value;
+    std::string_view help = entry.help;
     while (!help.empty()) {
       if (line.size() >= column) {
         text += line + "\n";
@@ -131,9 +131,9 @@ bool MqttOptions::Take(std::string_view option, std::string_view value, std::str
 
 bool MqttOptions::Check(std::string& error) const {
   if (url.empty()) {
-    for (const MqttOptionSpec& spec : kTable) {
-      if (!given_.contains(spec.name)) continue;
-      error = std::string(spec.name) + " needs --mqtt URL";
+    for (const MqttOptionSpec& entry : kTable) {
+      if (!given_.contains(entry.name)) continue;
+      error = std::string(entry.name) + " needs --mqtt URL";
       return false;
     }
     return true;
