@@ -81,7 +81,7 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(CPACK_DEBIAN_CONSOLE_PACKAGE_NAME zelvan)
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 set(CPACK_COMPONENT_CONSOLE_DEPENDS ${zelvan_tools})
-set(CPACK_DEBIAN_CONSOLE_PACKAGE_DEPENDS "fonts-arphic-uming, qt6-translations-l10n, qt6-qpa-plugins")
+set(CPACK_DEBIAN_CONSOLE_PACKAGE_DEPENDS "fonts-arphic-uming, fonts-dejavu-core, qt6-translations-l10n, qt6-qpa-plugins")
 string(CONCAT CPACK_DEBIAN_CONSOLE_DESCRIPTION
        "test console for air-conditioning units on a serial line\n"
        "Zelvan drives an air-conditioning unit, or its monitoring module, over a\n"

@@ -55,7 +55,7 @@ check_depends() {
   local depends name
   depends=$(dpkg-deb -f "${deb[zelvan]}" Depends)
   # libc6 and libqt6widgets6 can only come from shlibdeps reading the program.
-  for needed in "zelvan-tools (= $version)" libc6 libqt6widgets6 fonts-arphic-uming qt6-translations-l10n \
+  for needed in "zelvan-tools (= $version)" libc6 libqt6widgets6 fonts-arphic-uming fonts-dejavu-core qt6-translations-l10n \
                 qt6-qpa-plugins; do
     [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "zelvan: Depends lacks $needed: $depends"
   done
