@@ -11,45 +11,11 @@ set -euo pipefail
 zelvan=$1
 sim=$2
 wm=${3:-}
-work=$(mktemp -d)
-dump=$work/dump.txt
-pids=()
-
-stop_all() {
-  local i
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[i]}" 2>/dev/null || true
-    wait "${pids[i]}" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap stop_all EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$dump" ] && sed 's/^/  | /' "$dump" >&2
-  exit 1
-}
-
-# Waits (up to 60 s: the sanitizer builds are slow) until the command succeeds.
-wait_for() {
-  local what=$1
-  shift
-  local deadline=$((SECONDS + 60))
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || fail "waited in vain for: $what"
-    sleep 0.1
-  done
-}
-
-has_text() { [ -s "$1" ]; }
+source "$(dirname "$0")/XTestSupport.sh"
 
 # --- the X server, the window manager, the simulator, the console ---
 
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-wait_for "Xvfb to name its display" has_text "$work/display"
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_xvfb 1920x1200
 
 if [ "$wm" = "--wm" ]; then
   openbox --sm-disable >"$work/openbox.log" 2>&1 &

@@ -13,46 +13,11 @@ set -euo pipefail
 
 zelvan=$1
 sim=$2
-work=$(mktemp -d)
-dump=$work/dump.txt
+source "$(dirname "$0")/XTestSupport.sh"
 shots=${ZELVAN_SCREENSHOTS:-}
-pids=()
-
-stop_all() {
-  local i
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[i]}" 2>/dev/null || true
-    wait "${pids[i]}" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap stop_all EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$dump" ] && sed 's/^/  | /' "$dump" >&2
-  [ -f "$work/zelvan.err" ] && sed 's/^/  ! /' "$work/zelvan.err" >&2
-  exit 1
-}
-
-# Waits (up to 60 s: the sanitizer builds are slow) until the command succeeds.
-wait_for() {
-  local what=$1
-  shift
-  local deadline=$((SECONDS + 60))
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || fail "waited in vain for: $what"
-    sleep 0.1
-  done
-}
-
-has_text() { [ -s "$1" ]; }
 shot() { [ -z "$shots" ] || import -window root "$shots/$1.png"; }
 
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-wait_for "Xvfb to name its display" has_text "$work/display"
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_xvfb 1600x1000
 
 "$sim" >"$work/sim.out" 2>"$work/sim.err" &
 pids+=($!)
