@@ -184,6 +184,25 @@ TEST(CliPlan, EveryStepKindPassesAndFailsForTheReasonTheUnitGives) {
   }
 }
 
+// A unit 1.3 s late at 9600 baud: its answer to the first request comes in
+// a later attempt's wait and looks like that attempt's own, but the step's
+// answer time runs from its first request.
+TEST(CliPlan, AUnitThatAnswersLateAcrossAttemptsFailsMaxAnswerMs) {
+  for (const char* settings : {"", kFast}) {
+    SCOPED_TRACE(*settings ? "fast" : "fixed");
+    SimProcess sim({"--steady", "--delay", "1300"});
+    ASSERT_TRUE(sim.Started());
+    TempDir dir;
+    const CliResult run = RunPlan(sim, dir, std::string(settings) +
+        "[[step]]\nname = \"it\"\nkind = \"read\"\ncommand = \"0x42\"\nmax_answer_ms = 500\n");
+    ASSERT_TRUE(run.finished);
+    const StepSeen step = FindStep(e2e::LastJson(run.lines), sim.PortPath() + ":1", "it");
+    EXPECT_EQ(step.verdict, "FAIL") << Joined(step.checks);
+    EXPECT_THAT(Joined(step.checks), HasSubstr("max_answer_ms=13"));
+    EXPECT_EQ(run.exitCode, 1);
+  }
+}
+
 // The unit's set-point as a separate console reads it afterwards.
 long long SetpointNow(const SimProcess& sim) {
   const CliResult read = e2e::RunOn(sim, {"--json", "send", "47"});
