@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "e2e/CliTestSupport.h"
+#include "e2e/TempDir.h"
 #include "mqtt/support/BrokerProcess.h"
 #include "mqtt/support/MqttReader.h"
 
@@ -155,25 +156,6 @@ TEST(CliPublishLost, APortThatHangsUpIsLostOnTheBrokerThenOfflineAtTheEnd) {
   EXPECT_EQ(reader.Count("z/bench/1/values"), 8u);
 }
 
-// A plan file in a folder of its own, removed with it.
-class PlanFile {
- public:
-  explicit PlanFile(const std::string& text) {
-    std::string pattern = (fs::temp_directory_path() / "zelvan-mqtt-plan-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return;
-    dir_ = pattern;
-    std::ofstream(Path()) << text;
-  }
-  ~PlanFile() {
-    std::error_code ignored;
-    if (!dir_.empty()) fs::remove_all(dir_, ignored);
-  }
-  std::string Path() const { return dir_ + "/bench.toml"; }
-
- private:
-  std::string dir_;
-};
-
 constexpr const char* kTwoUnitPlan = R"(
 [settings]
 fast = true
@@ -197,9 +179,9 @@ TEST(CliPublishPlan, APlanRunPublishesItsLineAndEachStepAndUnitVerdict) {
   ASSERT_TRUE(sim.Started());
   MqttReader reader(broker.Port(), "z/#");
   ASSERT_TRUE(reader.Subscribed());
-  const PlanFile plan(kTwoUnitPlan);
+  const e2e::TempDir dir;
   const CliResult r = e2e::RunCli({"--port", sim.PortPath(), "--mqtt", broker.Url("z"), "--name",
-                                   "bench", "--json", "test", plan.Path()},
+                                   "bench", "--json", "test", dir.Write("bench.toml", kTwoUnitPlan)},
                                   kCliTimeoutMs);
   ASSERT_TRUE(r.finished);
   EXPECT_EQ(r.exitCode, 1) << r.err;  // "too warm" fails on both
@@ -228,41 +210,6 @@ TEST(CliPublishPlan, APlanRunPublishesItsLineAndEachStepAndUnitVerdict) {
     EXPECT_EQ(verdicts[2], "{\"type\": \"unit\", \"plan\": \"bench.toml\", " + name + ", \"address\": " +
                                unit + ", \"verdict\": \"FAIL\", \"passed\": false, \"steps\": 2, "
                                "\"failed\": 1, \"abortReason\": \"\"}");
-  }
-}
-
-// The start-up policy is the poll's: a broker the run needs ends it before
-// anything is sent; one it does not need is a warning. One --name for two
-// lines would mix them on the broker.
-TEST(CliPublishPlan, APlanRunRefusesWhatAPollRefusesAndOneNameForTwoLines) {
-  SimProcess sim({"--steady"});
-  ASSERT_TRUE(sim.Started());
-  const std::string nobody = "127.0.0.1:" + std::to_string(mqtt_test::FreeLoopbackPort());
-  const PlanFile plan("[[step]]\nname = \"one\"\nkind = \"read\"\ncommand = \"0x42\"\n");
-  const struct {
-    std::vector<std::string> options;
-    int exitCode;
-    std::string err;  // the start of stderr
-    bool ran;
-  } cases[] = {
-      {{"--mqtt", "mqtt://" + nobody + "/z"}, 0,
-       "zelvan-cli: cannot publish yet: nothing accepts connections at " + nobody + " (", true},
-      {{"--mqtt", "mqtt://" + nobody + "/z", "--mqtt-required"}, 2,
-       "zelvan-cli: the run needs the broker (--mqtt-required), but nothing accepts connections at " + nobody,
-       false},
-      {{"--port", sim.PortPath(), "--mqtt", "mqtt://" + nobody + "/z", "--name", "bench"}, 2,
-       "zelvan-cli: --name names one line, but the plan runs 2; leave it out", false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.options));
-    std::vector<std::string> args{"--port", sim.PortPath()};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    args.insert(args.end(), {"test", plan.Path()});
-    const CliResult r = e2e::RunCli(args, kCliTimeoutMs);
-    ASSERT_TRUE(r.finished);
-    EXPECT_EQ(r.exitCode, c.exitCode);
-    EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
-    EXPECT_EQ(!r.lines.empty(), c.ran);
   }
 }
 
@@ -407,16 +354,34 @@ TEST(CliPublishAuth, APasswordFromTheEnvironmentLogsInAndAWrongOneIsRefused) {
       << required.err;
 }
 
+struct StartCase {
+  std::vector<std::string> options;
+  int exitCode;
+  std::string err;  // the start of stderr
+  bool sent;
+};
+
+// Runs zelvan-cli --port PORT OPTIONS COMMAND... for each case.
+void ExpectStarts(const SimProcess& sim, const std::vector<std::string>& command,
+                  const std::vector<StartCase>& cases) {
+  for (const StartCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.options));
+    std::vector<std::string> args{"--port", sim.PortPath(), "--fast"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), command.begin(), command.end());
+    const CliResult r = e2e::RunCli(args, kCliTimeoutMs);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+    EXPECT_EQ(!r.lines.empty(), c.sent);
+  }
+}
+
 TEST(CliPublishStart, EachBrokerProblemAtTheStartHasItsMessageAndOnlyARequiredBrokerEndsTheRun) {
   SimProcess sim({"--steady"});
   ASSERT_TRUE(sim.Started());
   const std::string nobody = "127.0.0.1:" + std::to_string(mqtt_test::FreeLoopbackPort());
-  const struct {
-    std::vector<std::string> options;
-    int exitCode;
-    std::string err;  // the start of stderr
-    bool sent;
-  } cases[] = {
+  ExpectStarts(sim, {"send", "42"}, {
       {{"--mqtt", "mqtt://" + nobody + "/z"}, 0,
        "zelvan-cli: cannot publish yet: nothing accepts connections at " + nobody + " (", true},
       {{"--mqtt", "mqtt://" + nobody + "/z", "--mqtt-required"}, 2,
@@ -444,18 +409,26 @@ TEST(CliPublishStart, EachBrokerProblemAtTheStartHasItsMessageAndOnlyARequiredBr
       {{"--mqtt", "mqtt://h/z", "--mqtt-queue", "0"}, 2,
        "zelvan-cli: --mqtt-queue needs a number of records from 1 to 1000000; \"0\" is not\n", false},
       {{"--mqtt", "mqtt://h/z", "--mqtt-attempts=1"}, 2, "zelvan-cli: --mqtt-attempts takes no value\n", false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.options));
-    std::vector<std::string> args{"--port", sim.PortPath(), "--fast"};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    args.insert(args.end(), {"send", "42"});
-    const CliResult r = e2e::RunCli(args, kCliTimeoutMs);
-    ASSERT_TRUE(r.finished);
-    EXPECT_EQ(r.exitCode, c.exitCode);
-    EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
-    EXPECT_EQ(!r.lines.empty(), c.sent);
-  }
+  });
+}
+
+// A plan run starts publishing as a poll does; one --name for two lines
+// would mix them on the broker.
+TEST(CliPublishStart, APlanRunRefusesWhatAPollRefusesAndOneNameForTwoLines) {
+  SimProcess sim({"--steady"});
+  ASSERT_TRUE(sim.Started());
+  const std::string nobody = "127.0.0.1:" + std::to_string(mqtt_test::FreeLoopbackPort());
+  const e2e::TempDir dir;
+  const std::string plan = dir.Write("one.toml", "[[step]]\nname = \"one\"\nkind = \"read\"\ncommand = \"0x42\"\n");
+  ExpectStarts(sim, {"test", plan}, {
+      {{"--mqtt", "mqtt://" + nobody + "/z"}, 0,
+       "zelvan-cli: cannot publish yet: nothing accepts connections at " + nobody + " (", true},
+      {{"--mqtt", "mqtt://" + nobody + "/z", "--mqtt-required"}, 2,
+       "zelvan-cli: the run needs the broker (--mqtt-required), but nothing accepts connections at " + nobody,
+       false},
+      {{"--port", sim.PortPath(), "--mqtt", "mqtt://" + nobody + "/z", "--name", "bench"}, 2,
+       "zelvan-cli: --name names one line, but the plan runs 2; leave it out", false},
+  });
 }
 
 }  // namespace

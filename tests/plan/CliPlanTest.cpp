@@ -18,6 +18,7 @@
 
 #include "JunitXml.h"
 #include "e2e/CliTestSupport.h"
+#include "e2e/TempDir.h"
 
 namespace zelvan::plan {
 namespace {
@@ -27,30 +28,9 @@ using e2e::CliProcess;
 using e2e::CliResult;
 using e2e::JsonDoc;
 using e2e::SimProcess;
+using e2e::TempDir;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "zelvan-plan-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  const std::string& Path() const { return path_; }
-  // Writes `text` into the file `name` here and returns its path.
-  std::string Write(const std::string& name, const std::string& text) const {
-    const std::string path = path_ + "/" + name;
-    std::ofstream(path) << text;
-    return path;
-  }
-
- private:
-  std::string path_;
-};
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path);
