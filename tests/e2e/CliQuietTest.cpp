@@ -3,18 +3,14 @@
 // the traffic in the file.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "e2e/CliTestSupport.h"
+#include "e2e/TempDir.h"
 
 namespace zelvan::e2e {
 namespace {
-
-namespace fs = std::filesystem;
 
 std::vector<std::string> ErrLines(const std::string& err) {
   std::vector<std::string> lines;
@@ -30,26 +26,10 @@ std::vector<std::string> FileLines(const std::string& path) {
   return lines;
 }
 
-class LogDir {
- public:
-  LogDir() {
-    std::string pattern = (fs::temp_directory_path() / "zelvan-quiet-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~LogDir() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
 // The unit leaves 47 unanswered: it answers, stops, answers again.
 TEST(CliQuiet, EventsGoToStderrTheSummaryToStdoutAndTheTrafficToTheLogFile) {
-  LogDir dir;
-  const std::string log = dir.File("traffic.log");
+  TempDir dir;
+  const std::string log = dir.Path() + "/traffic.log";
   SimProcess sim({"--steady", "--silent", "47"});
   ASSERT_TRUE(sim.Started());
   const CliResult r = RunOn(sim, {"--fast", "--quiet", "--log", log, "poll", "--cycles", "1"});
