@@ -3,17 +3,26 @@
 #include <cstdio>
 
 #include "plan/StepLine.h"
+#include "util/TerminalText.h"
 
 namespace zelvan::plan {
 
 namespace {
 
+// `text` and spaces up to `width` bytes, as printf's %-20s pads.
+std::string Pad(std::string text, size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+// The unit's and the plan's words reach a terminal (stdout, `cat report.txt`)
+// or a window: each is escaped, so ESC, BEL or a line feed stay visible text.
+std::string Shown(const std::string& text) { return TerminalText::Escaped(text); }
+
 std::string Row(const std::string& unit, const std::string& step, const std::string& verdict,
                 const std::string& measured, const std::string& time) {
-  char text[160];
-  std::snprintf(text, sizeof text, "%-20s %-30s %-4s %8s  ", unit.c_str(), step.c_str(),
-                verdict.c_str(), time.c_str());
-  return text + measured + "\n";
+  return Pad(Shown(unit), 20) + " " + Pad(Shown(step), 30) + " " + Pad(verdict, 4) + " " +
+         std::string(time.size() < 8 ? 8 - time.size() : 0, ' ') + time + "  " + measured + "\n";
 }
 
 std::string TimeText(int64_t ms) {
@@ -37,10 +46,11 @@ std::string PlanTable::Measured(const StepOutcome& step) {
     if (step.verdict == Verdict::kFail && check.verdict != Verdict::kFail) continue;
     if (measured && StepLine::IsAnswerCheck(check) && check.verdict == Verdict::kPass) continue;
     if (!text.empty()) text += ", ";
-    text += check.name + "=" + check.measured;
-    if (check.verdict == Verdict::kFail) return text + " (expected " + check.expected + ")";
+    text += Shown(check.name) + "=" + Shown(check.measured);
+    if (check.verdict == Verdict::kFail) return text + " (expected " + Shown(check.expected) + ")";
   }
-  if (!step.note.empty() && step.verdict != Verdict::kFail) text += (text.empty() ? "" : "; ") + step.note;
+  if (!step.note.empty() && step.verdict != Verdict::kFail)
+    text += (text.empty() ? "" : "; ") + Shown(step.note);
   return text;
 }
 
@@ -52,13 +62,13 @@ std::string PlanTable::StepLine(const StepOutcome& step) {
 std::string PlanTable::Summary(const PlanReport& report) {
   std::string text;
   for (const LineReport& line : report.lines) {
-    if (line.openFailed) text += line.name + ": not opened: " + line.openError + "\n";
+    if (line.openFailed) text += Shown(line.name) + ": not opened: " + Shown(line.openError) + "\n";
     for (const UnitReport& unit : line.units) {
       int failed = 0;
       for (const StepOutcome& step : unit.steps) failed += step.verdict == Verdict::kFail;
-      text += unit.Name() + ": " + (unit.Passed() ? "PASS" : "FAIL") + ", " +
+      text += Shown(unit.Name()) + ": " + (unit.Passed() ? "PASS" : "FAIL") + ", " +
               std::to_string(unit.steps.size()) + " steps, " + std::to_string(failed) + " failed";
-      text += unit.abortReason.empty() ? "\n" : " (" + unit.abortReason + ")\n";
+      text += unit.abortReason.empty() ? "\n" : " (" + Shown(unit.abortReason) + ")\n";
     }
   }
   const PlanTotals totals = Totals(report);

@@ -1,6 +1,6 @@
 #include "CliEvents.h"
 
-#include "TerminalText.h"
+#include "util/TerminalText.h"
 
 namespace zelvan::cli {
 

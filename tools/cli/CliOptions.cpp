@@ -4,7 +4,7 @@
 #include <cctype>
 #include <climits>
 
-#include "TerminalText.h"
+#include "util/TerminalText.h"
 #include "protocol/ClockRange.h"
 #include "protocol/CommandSet.h"
 #include "util/AddressList.h"

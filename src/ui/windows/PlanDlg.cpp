@@ -17,6 +17,7 @@
 #include "plan/PlanReader.h"
 #include "plan/PlanTable.h"
 #include "ui/common/SubWindowPlacer.h"
+#include "util/TerminalText.h"
 
 namespace {
 
@@ -29,7 +30,9 @@ const QColor kFailColor(0xF6, 0xC1, 0xC1);
 const QColor kSkipColor(0xE4, 0xE4, 0xE4);
 const QColor kRunningColor(0xFF, 0xF0, 0xA8);
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+// The plan's and the unit's words, their control characters escaped as the
+// plan's table escapes them (a unit's ESC or line feed stays visible text).
+QString Q(const std::string& text) { return QString::fromStdString(zelvan::TerminalText::Escaped(text)); }
 
 }  // namespace
 
@@ -210,7 +213,7 @@ void PlanDlg::ShowStep(const zelvan::plan::StepOutcome& step) {
   rows_[static_cast<size_t>(at)].done = true;
   using zelvan::plan::Verdict;
   table_->item(at, kResult)->setText(QString::fromLatin1(zelvan::plan::VerdictName(step.verdict)));
-  const QString measured = Q(zelvan::plan::PlanTable::Measured(step));
+  const QString measured = QString::fromStdString(zelvan::plan::PlanTable::Measured(step));  // escaped
   table_->item(at, kMeasured)->setText(measured);
   table_->item(at, kMeasured)->setToolTip(measured);
   table_->item(at, kTime)->setText(QString::number(static_cast<double>(step.durationMs) / 1000, 'f', 2) +
