@@ -6,6 +6,7 @@
 #include <functional>
 #include <stop_token>
 
+#include "CliEvents.h"
 #include "CliMqtt.h"
 #include "CliRecording.h"
 #include "PlanConsoleView.h"
@@ -156,8 +157,7 @@ bool CliPlanRun::WriteReports(const plan::PlanReport& report) {
 int CliPlanRun::ExitStatus(const plan::PlanReport& report, bool reportsWritten) {
   for (const plan::LineReport& line : report.lines)
     if (line.lost)
-      std::fprintf(stderr, "zelvan-cli: the port %s was lost\n",
-                   TerminalText::Escaped(line.name).c_str());
+      std::fprintf(stderr, "zelvan-cli: %s\n", CliEvents::PortLost(line.name).c_str());
   if (outputError_ != 0) {
     std::fprintf(stderr, "zelvan-cli: cannot write the output: %s\n", std::strerror(outputError_));
     return kExitOutputFailed;
