@@ -16,6 +16,9 @@ namespace {
 constexpr int kMaxAddress = 255;
 // Linux's highest standard rate; the serial layer sets any rate below it.
 constexpr int kMaxBaud = 4000000;
+// --log-max: below a few lines a file would rotate at every line.
+constexpr int64_t kMinLogBytes = 4096;
+constexpr int64_t kMaxLogBytes = 1LL << 40;
 constexpr size_t kHelpColumn = 28;
 constexpr size_t kHelpWidth = 80;
 
@@ -136,6 +139,28 @@ const CliOptionSpec kTable[] = {
              "exist) named by the start time",
      .take = [](CliOptions& o, const Spec& s, const std::string& v, std::string& e) {
        return ReadText(s, v, o.recordDir, e);
+     }},
+    {.name = "--quiet",
+     .help = "no traffic log on stdout: a line on stderr for each event that matters (the port "
+             "lost or back, a unit that stops or starts answering, the broker lost or back, a "
+             "recording or log file error), then a summary on stdout",
+     .take = [](CliOptions& o, const Spec&, const std::string&, std::string&) {
+       return o.quiet = true;
+     }},
+    {.name = "--log", .value = "FILE", .need = "a file",
+     .help = "append the traffic log to FILE, written on a thread of its own; FILE rotates to "
+             "FILE.1 .. FILE.3 at --log-max",
+     .take = [](CliOptions& o, const Spec& s, const std::string& v, std::string& e) {
+       return ReadText(s, v, o.logFile, e);
+     }},
+    {.name = "--log-max", .value = "SIZE", .low = kMinLogBytes, .high = kMaxLogBytes,
+     .help = "the size FILE rotates at: 4K to 1024G, such as 512K or 10M (default 10M)",
+     .take = [](CliOptions& o, const Spec& s, const std::string& v, std::string& e) {
+       if (NumberText::ReadByteSize(v, s.low, s.high, o.logMaxBytes) == NumberRead::kOk)
+         return true;
+       e = "--log-max needs a size from 4K to 1024G, decimal digits with K, M or G such as 10M; " +
+           TerminalText::Quoted(v) + " is not one";
+       return false;
      }},
     {.name = "--cycles", .value = "N", .command = Cmd::kPoll, .low = 1, .high = INT_MAX,
      .need = "a whole number {range}", .help = "stop after N cycles ({range})",
@@ -370,6 +395,10 @@ bool CliOptions::TakeCommand(const std::vector<std::string>& words, std::string&
     return false;
   }
   command = known->command;
+  if (command == Cmd::kTest && (quiet || !logFile.empty())) {
+    error = "--quiet and --log are not for test: it prints its own table of steps";
+    return false;
+  }
   std::vector<std::string> rest;
   if (!TakeCommandOptions(words, rest, error)) return false;
   const size_t argc = rest.size();

@@ -96,6 +96,10 @@ class CliOptions {
   std::vector<std::string> ports;  // every --port, in order (test: a line each)
   std::vector<uint8_t> addresses;  // --address as a list
   bool baudGiven = false;
+  // A service's output, for any command but test: --quiet, --log FILE, --log-max SIZE.
+  bool quiet = false;                  // no traffic log on stdout: events and a summary
+  std::string logFile;                 // empty: no traffic-log file
+  uint64_t logMaxBytes = 10ULL << 20;  // the file rotates before it passes this
 
   CliCommand command = CliCommand::kNone;
   SendArgs send;
@@ -120,8 +124,8 @@ class CliOptions {
 inline constexpr int kClockYearMin = 2000;
 inline constexpr int kClockYearMax = 2099;
 
-// Two hex digits, either case, optional 0x, naming one of the twelve
-// commands. False for anything else.
+// A hex byte as ReadHexByte reads it ("42", "0x4d") naming one of the
+// twelve commands. False for anything else.
 bool ParseCommandCode(const std::string& text, uint8_t& code);
 
 }  // namespace zelvan::cli
