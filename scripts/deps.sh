@@ -13,6 +13,7 @@ zelvan_packages=(
   libmosquitto-dev mosquitto mosquitto-clients openssl  # publishing to a broker; its tests
   ser2net  # the network ports' tests: a real serial device server
   xdotool openbox x11-utils  # the real-input test: X input from outside, a window manager, xprop/xwininfo
+  imagemagick  # import: the screenshots in docs/screenshots
   dpkg-dev file lintian  # the Debian package: cpack's shlibdeps and the check
 )
 
