@@ -22,6 +22,7 @@
 #include "CliPrinter.h"
 #include "console/ConsoleCore.h"
 #include "insight/stats/PerCommandJson.h"
+#include "insight/stats/UnitStats.h"
 #include "util/NumberFormat.h"
 #include "util/UtcClock.h"
 #include "util/Version.h"
@@ -84,6 +85,16 @@ int ExitStatus(int result, zelvan::cli::RunStop& stop, bool recorded) {
   return recorded ? result : kExitRecordingFailed;
 }
 
+// Each unit heard on the line, with its own figures and records.
+std::string PerUnitJson(const zelvan::UnitStats& units, zelvan::ConsoleCore& core) {
+  std::vector<zelvan::cli::JsonReport::Unit> list;
+  for (const auto& [address, snapshot] : units.Snapshot()) {
+    list.push_back({address, zelvan::PerCommandJson(snapshot),
+                    core.Insights().Records().UnitSnapshot(address)});
+  }
+  return zelvan::cli::JsonReport::PerUnit(list);
+}
+
 // The command on the open port, with its per-command figures and, when
 // asked for, its recording; then the JSON report.
 int RunOnPort(const zelvan::cli::CliOptions& options, zelvan::ConsoleCore& core,
@@ -101,6 +112,8 @@ int RunOnPort(const zelvan::cli::CliOptions& options, zelvan::ConsoleCore& core,
     return kExitRecordingFailed;
   }
   core.SetFastMode(options.fast);
+  UnitStats units;
+  core.Subscribe(units);
   const int result = CliCommands(core, printer, stop).Run(options);
   printer.Flush();  // the last transaction's lines, before the status is decided
   const bool recorded = recording.Finish();
@@ -108,8 +121,9 @@ int RunOnPort(const zelvan::cli::CliOptions& options, zelvan::ConsoleCore& core,
   if (options.json && options.command != CliCommand::kScan) {
     printer.Line(JsonReport::Build(result, core.StatsSnapshot(), view.FailureRateText(), core.Snapshot(),
                                    PerCommandJson(core.Insights().Stats().Snapshot()),
-                                   mqtt.ReportJson()));
+                                   mqtt.ReportJson(), PerUnitJson(units, core)));
   }
+  core.Unsubscribe(units);
   return ExitStatus(result, stop, recorded);
 }
 
@@ -143,6 +157,9 @@ int main(int argc, char** argv) {
   coreOptions.lineClock = &lineClock;
   ConsoleCore core(view, clock, coreOptions);
   core.SetAddress(static_cast<uint8_t>(ReadDialogInt(options.address) & 0xFF));
+  if (options.command == CliCommand::kPoll && options.addresses.size() > 1) {
+    core.SetPollAddresses(options.addresses);
+  }
   // A script's run ends with its port, unless it reconnects; a signal or
   // a failed write ends the wait under way at once.
   if (options.reconnect) {
