@@ -47,9 +47,10 @@ void OccupyStandardDescriptors() {
   }
 }
 
+// The reason alone: the whole usage would bury it.
 int Usage(const std::string& error) {
-  std::fprintf(stderr, "zelvan-cli: %s\n%s", error.c_str(),
-               zelvan::cli::CliOptions::UsageText().c_str());
+  std::fprintf(stderr, "zelvan-cli: %s\nTry 'zelvan-cli --help' for more information.\n",
+               error.c_str());
   return kExitUsageOrPort;
 }
 
@@ -105,7 +106,8 @@ int RunOnPort(const zelvan::cli::CliOptions& options, zelvan::ConsoleCore& core,
   CliMqtt mqtt(core);
   if (options.mqtt.Enabled() &&
       !mqtt.Start(options.mqtt, options.port, [&stop] { return stop.Requested(); })) {
-    return kExitUsageOrPort;
+    return stop.Reason() == StopReason::kSignal ? kExitSignalBase + stop.Signal()
+                                                : kExitUsageOrPort;
   }
   CliRecording recording(core);
   if (!options.recordDir.empty() && !recording.Start(options.recordDir)) {
