@@ -235,13 +235,6 @@ bool IsParamName(const std::string& name) {
          name == "humidity-deviation";
 }
 
-// Days of `month` in `year`; every year divisible by 4 is a leap year,
-// which holds for all the years set-clock takes.
-int DaysInMonth(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && year % 4 == 0 ? 29 : kDays[month - 1];
-}
-
 // "--cycles N and --reconnect": the options of `command`, for a refusal.
 std::string OptionsOf(CliCommand command) {
   std::vector<std::string> names;
@@ -492,28 +485,11 @@ bool CliOptions::TakeSetParam(const std::vector<std::string>& words, std::string
 bool CliOptions::TakeSetClock(const std::vector<std::string>& words, std::string& error) {
   setClock.given = words.size() == 6;
   if (!setClock.given) return true;
-  struct Field {
-    const char* name;
-    int low;
-    int high;
-  };
-  const Field fields[] = {{"a year", kClockYearMin, kClockYearMax},
-                          {"a month", 1, 12},
-                          {"a day", 1, 31},
-                          {"an hour", 0, 23},
-                          {"a minute", 0, 59},
-                          {"a second", 0, 59}};
   std::array<int, 6>& clock = setClock.clock;
   for (size_t k = 0; k < 6; ++k) {
-    const Field& f = fields[k];
-    CliOptionSpec spec{.name = "set-clock", .low = f.low, .high = f.high};
-    std::string need = std::string(f.name) + " {range}";
-    if (k == 2) {
-      spec.high = DaysInMonth(clock[0], clock[1]);
-      need += " in " + std::to_string(clock[0]) + "-" + (clock[1] < 10 ? "0" : "") +
-              std::to_string(clock[1]);
-    }
-    spec.need = need.c_str();
+    const ClockField f = ClockRange::Field(k, clock[0], clock[1]);
+    const std::string need = ClockRange::Need(k, clock[0], clock[1]);
+    const CliOptionSpec spec{.name = "set-clock", .low = f.low, .high = f.high, .need = need.c_str()};
     if (!ReadNumber(spec, words[k], clock[k], error)) return false;
   }
   return true;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "insight/mqtt/MqttOptions.h"
+#include "protocol/ClockRange.h"
 
 namespace zelvan::cli {
 
@@ -119,10 +120,6 @@ class CliOptions {
   bool TakeSetClock(const std::vector<std::string>& words, std::string& error);
   bool TakeTestPlan(const std::vector<std::string>& words, std::string& error);
 };
-
-// The years set-clock takes: the console's year box reads 20YY.
-inline constexpr int kClockYearMin = 2000;
-inline constexpr int kClockYearMax = 2099;
 
 // A hex byte as ReadHexByte reads it ("42", "0x4d") naming one of the
 // twelve commands. False for anything else.
