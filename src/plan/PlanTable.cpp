@@ -9,20 +9,19 @@ namespace zelvan::plan {
 
 namespace {
 
-// `text` and spaces up to `width` bytes, as printf's %-20s pads.
-std::string Pad(std::string text, size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
-  return text;
-}
-
 // The unit's and the plan's words reach a terminal (stdout, `cat report.txt`)
 // or a window: each is escaped, so ESC, BEL or a line feed stay visible text.
 std::string Shown(const std::string& text) { return TerminalText::Escaped(text); }
 
 std::string Row(const std::string& unit, const std::string& step, const std::string& verdict,
                 const std::string& measured, const std::string& time) {
-  return Pad(Shown(unit), 20) + " " + Pad(Shown(step), 30) + " " + Pad(verdict, 4) + " " +
-         std::string(time.size() < 8 ? 8 - time.size() : 0, ' ') + time + "  " + measured + "\n";
+  // Padded as printf's "%-20s %-30s %-4s %8s  " would, never cut.
+  const auto padded = [](const std::string& text, size_t width, bool right = false) {
+    const std::string fill(text.size() < width ? width - text.size() : 0, ' ');
+    return right ? fill + text : text + fill;
+  };
+  return padded(Shown(unit), 20) + " " + padded(Shown(step), 30) + " " + padded(verdict, 4) + " " +
+         padded(time, 8, true) + "  " + measured + "\n";
 }
 
 std::string TimeText(int64_t ms) {
@@ -52,6 +51,22 @@ std::string PlanTable::Measured(const StepOutcome& step) {
   if (!step.note.empty() && step.verdict != Verdict::kFail)
     text += (text.empty() ? "" : "; ") + Shown(step.note);
   return text;
+}
+
+std::string PlanTable::Details(const StepOutcome& step) {
+  if (step.verdict != Verdict::kFail) return Measured(step);
+  std::string text;
+  for (const ExpectationOutcome& check : step.checks) {
+    if (check.verdict != Verdict::kFail) continue;
+    if (!text.empty()) text += ", ";
+    text += Shown(check.name) + "=" + Shown(check.measured) + " (expected " + Shown(check.expected) + ")";
+  }
+  if (!step.note.empty()) text += (text.empty() ? "" : "; ") + Shown(step.note);
+  return text;
+}
+
+std::string PlanTable::FullStepLine(const StepOutcome& step) {
+  return Row(step.unit, step.step, VerdictName(step.verdict), Details(step), TimeText(step.durationMs));
 }
 
 std::string PlanTable::StepLine(const StepOutcome& step) {

@@ -155,13 +155,38 @@ TEST(PlanTableTest, TheUnitsControlCharactersAreEscapedInEveryLine) {
   const PlanReport report = PlanRunner::Run(read.plan, {LineInput::Open(line)}, nullptr, nullptr);
   const StepOutcome& maker = report.lines[0].units[0].steps[0];
   const std::string row = PlanTable::StepLine(maker);
-  EXPECT_THAT(row, HasSubstr("manufacturer_name=\\x1b[2J\\x07Z\\nX (expected \"Zelvan Climate\")"));
+  const std::string shown = "manufacturer_name=\\x1b[2J\\x07Z\\nX (expected \"Zelvan Climate\")";
+  EXPECT_THAT(row, HasSubstr(shown));
   std::string all = PlanTable::Header() + row + PlanTable::Summary(report);
   for (const UnitReport& unit : report.lines[0].units)
-    for (const StepOutcome& step : unit.steps) all += PlanTable::StepLine(step);
+    for (const StepOutcome& step : unit.steps) all += PlanTable::StepLine(step) + PlanTable::FullStepLine(step);
   for (const char c : all)
     EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << static_cast<int>(c);
-  EXPECT_EQ(PlanTable::Measured(maker), "manufacturer_name=\\x1b[2J\\x07Z\\nX (expected \"Zelvan Climate\")");
+  EXPECT_EQ(PlanTable::Measured(maker), shown);
+  EXPECT_EQ(PlanTable::Details(maker), shown);
+}
+
+// The window's tool tip and its saved table: every failed check and why,
+// and a unit named by a long by-id path, none of it cut.
+TEST(PlanTableTest, DetailsKeepEveryFailureAndTheFullLineKeepsALongUnit) {
+  StepOutcome step;
+  step.unit = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A9M9DV3R-if00-port0:12";
+  step.step = "analog";
+  step.verdict = Verdict::kFail;
+  step.checks = {{"answer", "answered", "answered", Verdict::kPass},
+                 {"indoor_temp_c", "15 .. 35", "40.2", Verdict::kFail},
+                 {"outdoor_temp_c", "-10 .. 45", "51.0", Verdict::kFail}};
+  step.note = "stop_on_fail: the unit's later steps were skipped";
+  EXPECT_EQ(PlanTable::Measured(step), "indoor_temp_c=40.2 (expected 15 .. 35)");
+  EXPECT_EQ(PlanTable::Details(step),
+            "indoor_temp_c=40.2 (expected 15 .. 35), outdoor_temp_c=51.0 (expected -10 .. 45); "
+            "stop_on_fail: the unit's later steps were skipped");
+  const std::string line = PlanTable::FullStepLine(step);
+  EXPECT_THAT(line, HasSubstr(step.unit + " analog"));
+  EXPECT_THAT(line, HasSubstr(PlanTable::Details(step) + "\n"));
+  step.verdict = Verdict::kPass;
+  step.checks.resize(1);
+  EXPECT_EQ(PlanTable::Details(step), PlanTable::Measured(step));
 }
 
 struct ExitCase {
