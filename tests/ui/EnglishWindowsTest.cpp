@@ -90,6 +90,8 @@ void FillRecords(zelvan::ConsoleCore& core) {
     r.data.clockYear = 2024;
     r.data.clockMonth = 5;
     r.data.clockDay = 1;
+    r.data.clockHour = 7;
+    r.data.clockMinute = 5;
   });
 }
 
@@ -185,14 +187,7 @@ class EnglishWindowsTest : public QObject {
   // Zero-padded ISO forms, not US English's "1/4/27" nor "2024-5-1 7:5:0".
   void DatesAndTimesReadAsIsoForms() {
     harness::SubWindowHarness h;
-    h.Console().EditRecords([](zelvan::DeviceRecords& r) {
-      r.data.clockYear = 2024;
-      r.data.clockMonth = 5;
-      r.data.clockDay = 1;
-      r.data.clockHour = 7;
-      r.data.clockMinute = 5;
-      r.data.clockSecond = 0;
-    });
+    FillRecords(h.Console());
     DataMonitDlg data(h.Console(), nullptr);
     QCOMPARE(data.Box(1041)->text(), QStringLiteral("2024-05-01 07:05:00"));
     ConsoleHarness console;
