@@ -95,7 +95,8 @@ bool ParseCommandCode(const std::string& text, uint8_t& code) {
 std::string CliOptions::UsageText() {
   const std::string setpoints = Range(kSetpointMin, kSetpointMax);
   return "usage: zelvan-cli [--port NAME] [--baud RATE] [--address N] [--json] [--fast]\n"
-         "                  [--gap MS] [--record DIR] [--mqtt URL ...] COMMAND [ARGS]\n"
+         "                  [--gap MS] [--record DIR] [--mqtt URL ...] [--metrics [ADDRESS:]PORT]\n"
+         "                  COMMAND [ARGS]\n"
          "       zelvan-cli --help | --version\n"
          "commands:\n"
          "  send CODE                 one command by its hex code (42, 4d, 0x83)\n"
@@ -147,6 +148,10 @@ std::string CliOptions::UsageText() {
          ", default 0) between transactions\n"
          "  --record DIR              record frames.csv, values.csv and alarms.csv in a new\n"
          "                            folder in DIR (which must exist) named by the start time\n"
+         "  --metrics [ADDRESS:]PORT  serve the line's figures at http://ADDRESS:PORT/metrics\n"
+         "                            for Prometheus (any command but test); ADDRESS\n"
+         "                            127.0.0.1 unless given (numeric, or localhost); PORT\n"
+         "                            " + Range(0, 65535) + ", 0 for a free one (told on stderr)\n"
          "publishing to an MQTT broker, for any command:\n" +
          MqttOptions::HelpText(28, 80) +
          "defaults: --port COM1 --baud 9600 --address 01\n"
@@ -203,7 +208,8 @@ bool CliOptions::TakeGlobalOption(const std::vector<std::string>& args, size_t& 
     return !hasValue && mqtt.Take(name, {}, error);
   }
   const bool known = publishing != nullptr || name == "--port" || name == "--baud" ||
-                     name == "--address" || name == "--gap" || name == "--record";
+                     name == "--address" || name == "--gap" || name == "--record" ||
+                     name == "--metrics";
   if (!known) {
     error = "unknown option " + name;
     return false;
@@ -256,6 +262,12 @@ bool CliOptions::TakeOptionValue(const std::string& name, const std::string& val
     addresses = {static_cast<uint8_t>(unit)};
     return true;
   }
+  if (name == "--metrics") {
+    std::string why;
+    metrics = ListenAddress::Parse(value, metricsAt, why);
+    if (!metrics) error = "--metrics needs [ADDRESS:]PORT; " + why;
+    return metrics;
+  }
   if (name == "--record") {
     if (!value.empty()) {
       recordDir = value;
@@ -278,6 +290,10 @@ bool CliOptions::TakeCommand(const std::vector<std::string>& words, std::string&
   const size_t argc = words.size() - 1;
   if (verb != "poll" && std::find(words.begin(), words.end(), "--reconnect") != words.end()) {
     error = "--reconnect is for poll only: other commands end with their port";
+    return false;
+  }
+  if (verb == "test" && metrics) {
+    error = "--metrics serves one line's figures: not for test, whose plan may run several";
     return false;
   }
   if (verb != "test" && addresses.size() > 1) {

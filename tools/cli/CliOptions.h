@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "insight/mqtt/MqttOptions.h"
+#include "util/ListenAddress.h"
 
 namespace zelvan::cli {
 
@@ -50,6 +51,8 @@ class CliOptions {
   int scanTimeoutMs = 0;     // scan: 0 for the fixed wait
   bool scanProgress = false; // scan: a line per address on stderr
   MqttOptions mqtt;          // --mqtt URL and its companions, for any command
+  bool metrics = false;      // --metrics [ADDRESS:]PORT: serve /metrics, for any command but test
+  ListenAddress metricsAt;
   // test: the plan, and what the command line says over it.
   std::string planFile;
   std::string junitFile;               // empty: no JUnit file
