@@ -1,5 +1,6 @@
 #include "console/ConsoleCore.h"
 
+#include <algorithm>
 #include <typeinfo>
 #include <utility>
 
@@ -24,7 +25,8 @@ ConsoleCore::ConsoleCore(ConsoleView& view, const UtcClock& clock, Options optio
       standard_(stream_, view, clock),
       protocol_(stream_, lineClock_, clock),
       rx_(RxRingBuffer::kStorage),
-      worker_([this](uint8_t cid2) { PollStep(cid2); }, std::move(options.threads)) {
+      worker_(LineWorker::UnitStep([this](int unit, uint8_t cid2) { return PollStep(unit, cid2); }),
+              std::move(options.threads)) {
   port_ = ports_(std::string(), rx_);
   port_->SetLostHandler([this] { LineWentAway(); });
 }
@@ -205,7 +207,8 @@ bool Answered(const std::optional<TransactionOutcome>& outcome) { return outcome
 }  // namespace
 
 std::optional<TransactionOutcome> ConsoleCore::Transaction(uint8_t cid2, int attempts, int waitMs,
-                                                           std::optional<OwnAnswer> own, bool polling) {
+                                                           std::optional<OwnAnswer> own,
+                                                           std::optional<uint8_t> pollAddress) {
   const std::stop_token stop = stop_.get_token();
   if (stop.stop_requested()) return std::nullopt;
   const int gap = gapMs_.load();
@@ -218,13 +221,13 @@ std::optional<TransactionOutcome> ConsoleCore::Transaction(uint8_t cid2, int att
   policy.fast = fast_.load();
   policy.gapMs = gap;
   policy.attempts = attempts;
-  policy.checkAddress = own.has_value() || checkAddress_.load();
+  policy.checkAddress = own.has_value() || checkAddress_.load() || pollAddresses_.size() > 1;
   policy.ownAnswers = own.has_value();
-  const uint8_t address = own ? own->address : Address();
+  const uint8_t address = own ? own->address : pollAddress ? *pollAddress : Address();
   std::shared_ptr<PortLink> port = CurrentPort();
   std::optional<TransactionOutcome> outcome =
       protocol_.Transact(*port, standard_.Records().MakeRequest(address, cid2), policy, stop);
-  if (!polling) StreamLossMet();
+  if (!pollAddress) StreamLossMet();
   return outcome;
 }
 
@@ -330,21 +333,31 @@ bool ConsoleCore::StartPollingFor(int cycles) { return worker_.StartPolling(cycl
 
 void ConsoleCore::PausePolling() { worker_.PausePolling(); }
 
-void ConsoleCore::PollStep(uint8_t cid2) {
+void ConsoleCore::SetPollAddresses(std::vector<uint8_t> addresses) {
+  OnLine([&] {
+    pollAddresses_ = std::move(addresses);
+    worker_.SetUnits(static_cast<int>(std::max<size_t>(pollAddresses_.size(), 1)));
+  });
+}
+
+bool ConsoleCore::PollStep(int unit, uint8_t cid2) {
   if (stop_.stop_requested()) {
     worker_.PausePolling();
-    return;
+    return true;
   }
-  const std::optional<TransactionOutcome> outcome = Transaction(cid2, kMaxAttempts, 0, std::nullopt, true);
+  const uint8_t address =
+      pollAddresses_.empty() ? Address() : pollAddresses_[static_cast<size_t>(unit) % pollAddresses_.size()];
+  const std::optional<TransactionOutcome> outcome = Transaction(cid2, kMaxAttempts, 0, std::nullopt, address);
   if (!outcome) {
     worker_.PausePolling();  // the pause before it was cut short: nothing sent
-    return;
+    return true;
   }
   // A step on a line that went away sent nothing: no failure of the unit's.
   // Counted before a loss the step met may end polling, so whoever waits
   // for polling to end finds it.
   if (!outcome->Answered() && outcome->attempts > 0) ++pollFailures_;
   StreamLossMet();
+  return pollAddresses_.size() <= 1 || outcome->Answered() || outcome->attempts == 0;
 }
 
 void ConsoleCore::StopPolling() {

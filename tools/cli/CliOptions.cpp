@@ -137,7 +137,9 @@ std::string CliOptions::UsageText() {
          "                            (raw) or rfc2217://HOST:PORT (sets its line to --baud)\n"
          "  --baud RATE               bits per second, decimal digits " + Range(1, kMaxBaud) + "\n"
          "  --address N               the unit's address, decimal digits " +
-         Range(0, kMaxAddress) + "\n"
+         Range(0, kMaxAddress) + ";\n"
+         "                            poll and test take a list such as 1,2,3 (poll: each\n"
+         "                            unit in turn every cycle, --json adds perUnit)\n"
          "  --json                    end with a JSON report, per-command figures included\n"
          "  --fast                    end each wait at the first whole answer and take only\n"
          "                            the answer to the request sent: drop what is on the\n"
@@ -245,7 +247,10 @@ bool CliOptions::TakeOptionValue(const std::string& name, const std::string& val
   }
   if (name == "--address" && value.find(',') != std::string::npos) {
     std::string why;
-    if (ParseAddressList(value, addresses, why)) return true;
+    if (ParseAddressList(value, addresses, why)) {
+      address = std::to_string(addresses.front());  // the others' commands go to the first
+      return true;
+    }
     error = "--address needs addresses " + Range(0, kMaxAddress) +
             ", comma-separated, each once; " + why;
     return false;
@@ -296,8 +301,8 @@ bool CliOptions::TakeCommand(const std::vector<std::string>& words, std::string&
     error = "--metrics serves one line's figures: not for test, whose plan may run several";
     return false;
   }
-  if (verb != "test" && addresses.size() > 1) {
-    error = "--address takes a list only with test";
+  if (verb != "test" && verb != "poll" && addresses.size() > 1) {
+    error = "--address takes a list only with poll and test";
     return false;
   }
   if (verb == "send" && argc == 1) {

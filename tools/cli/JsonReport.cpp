@@ -53,11 +53,25 @@ std::string JsonReport::DeviceText(const std::string& gbk) {
 
 std::string JsonReport::Build(int result, const CommStats& stats, const std::string& failureRate,
                               const DeviceRecords& records, const std::string& perCommand,
-                              const std::string& mqtt) {
+                              const std::string& mqtt, const std::string& perUnit) {
   return "{\"result\": " + std::to_string(result) + ", \"stats\": " + Stats(stats, failureRate) +
          ", \"perCommand\": " + perCommand + ", \"deviceData\": " + Data(records.data) +
          ", \"alarmFlags\": " + Alarms(records.alarms) + ", \"deviceInfo\": " + Info(records.info) +
-         (mqtt.empty() ? "" : ", \"mqtt\": " + mqtt) + "}";
+         (mqtt.empty() ? "" : ", \"mqtt\": " + mqtt) +
+         (perUnit.empty() ? "" : ", \"perUnit\": " + perUnit) + "}";
+}
+
+std::string JsonReport::PerUnit(const std::vector<Unit>& units) {
+  std::string out = "[";
+  for (const Unit& unit : units) {
+    if (out.size() > 1) out += ", ";
+    const std::optional<DeviceRecords>& r = unit.records;
+    out += "{\"address\": " + std::to_string(unit.address) + ", \"perCommand\": " + unit.perCommand +
+           ", \"deviceData\": " + (r ? Data(r->data) : "null") +
+           ", \"alarmFlags\": " + (r ? Alarms(r->alarms) : "null") +
+           ", \"deviceInfo\": " + (r ? Info(r->info) : "null") + "}";
+  }
+  return out + "]";
 }
 
 std::string JsonReport::Stats(const CommStats& stats, const std::string& failureRate) {
