@@ -12,6 +12,7 @@ zelvan_packages=(
   libxml2-dev libxml2-utils  # the tests read the JUnit report with an XML parser
   libmosquitto-dev mosquitto mosquitto-clients openssl  # publishing to a broker; its tests
   ser2net  # the network ports' tests: a real serial device server
+  prometheus  # the metrics endpoint's test: a real Prometheus server scrapes the CLI
   xdotool openbox x11-utils  # the real-input test: X input from outside, a window manager, xprop/xwininfo
   dpkg-dev file lintian  # the Debian package: cpack's shlibdeps and the check
 )
@@ -31,5 +32,19 @@ zelvan_install_deps() {
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # The test servers (prometheus, mosquitto, ser2net) are wanted for their
+  # programs only, which the tests start on their own ports: no daemon is
+  # started at install (a policy-rc.d of ours, unless the machine has one),
+  # and the Prometheus server is disabled where systemd runs.
+  local policy=/usr/sbin/policy-rc.d ours=""
+  if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null && $sudo chmod 755 "$policy" && ours=1
+  fi
+  local status=0
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" || status=$?
+  [ -n "$ours" ] && $sudo rm -f "$policy"
+  if [ -d /run/systemd/system ] && [[ " ${missing[*]} " == *" prometheus "* ]]; then
+    $sudo systemctl disable --now prometheus.service
+  fi
+  return $status
 }
