@@ -98,7 +98,7 @@ bool PromtoolAccepts(const std::string& page, std::string& words) {
   waitpid(child.pid, &status, 0);
   close(child.stdoutFd);
   if (child.stderrFd >= 0) close(child.stderrFd);
-  std::system(("rm -rf '" + std::string(dir) + "'").c_str());
+  [[maybe_unused]] const int removed = std::system(("rm -rf '" + std::string(dir) + "'").c_str());
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -127,7 +127,7 @@ TEST(CliMetrics, AWholeCyclesPagePassesPromtoolWithAPortNameThatNeedsEscaping) {
     cli.Signal(SIGTERM);
     EXPECT_TRUE(cli.Finish(10000));
   }
-  std::system(("rm -rf '" + std::string(dir) + "'").c_str());
+  [[maybe_unused]] const int removed = std::system(("rm -rf '" + std::string(dir) + "'").c_str());
 }
 
 TEST(CliMetrics, AnAddressThatCannotBeServedEndsTheRunWithItsReason) {

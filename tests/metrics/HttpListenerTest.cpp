@@ -72,8 +72,9 @@ TEST(HttpListener, EachRequestGetsItsAnswerAndTheConnectionCloses) {
                 std::string::npos);
       EXPECT_EQ(Body(answer), c.body ? kPage : "") << c.request;
     }
-    if (c.status.find("405") != std::string::npos)
+    if (c.status.find("405") != std::string::npos) {
       EXPECT_NE(answer.find("\r\nAllow: GET, HEAD\r\n"), std::string::npos);
+    }
   }
   EXPECT_EQ(served.Pages(), 3);  // the page is made only for those who get it
 }

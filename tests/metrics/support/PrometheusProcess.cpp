@@ -43,7 +43,9 @@ PrometheusProcess::PrometheusProcess(int targetPort) : targetPort_(targetPort) {
 PrometheusProcess::~PrometheusProcess() {
   Stop();
   if (stderrFd_ >= 0) close(stderrFd_);
-  if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
+  if (!dir_.empty()) {
+    [[maybe_unused]] const int removed = std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
 }
 
 bool PrometheusProcess::Start(int timeoutMs) {
