@@ -52,6 +52,7 @@ class StandardSubscribers {
   std::unique_ptr<MqttPublisher> DetachPublisher();
   // nullptr when the run does not publish.
   const MqttPublisher* Publisher() const { return publisher_.get(); }
+  MqttPublisher* Publisher() { return publisher_.get(); }
   // The publisher's status from any thread (a scrape's); nullopt when the
   // run does not publish.
   std::optional<MqttStatus> PublisherStatus() const;

@@ -18,6 +18,7 @@
 
 #include "JunitXml.h"
 #include "e2e/CliTestSupport.h"
+#include "e2e/TempDir.h"
 
 namespace zelvan::plan {
 namespace {
@@ -27,30 +28,9 @@ using e2e::CliProcess;
 using e2e::CliResult;
 using e2e::JsonDoc;
 using e2e::SimProcess;
+using e2e::TempDir;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "zelvan-plan-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  const std::string& Path() const { return path_; }
-  // Writes `text` into the file `name` here and returns its path.
-  std::string Write(const std::string& name, const std::string& text) const {
-    const std::string path = path_ + "/" + name;
-    std::ofstream(path) << text;
-    return path;
-  }
-
- private:
-  std::string path_;
-};
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path);
@@ -181,6 +161,25 @@ TEST(CliPlan, EveryStepKindPassesAndFailsForTheReasonTheUnitGives) {
     EXPECT_EQ(step.verdict, c.verdict) << Joined(step.checks);
     EXPECT_THAT(Joined(step.checks), HasSubstr(c.shows));
     EXPECT_EQ(run.exitCode, std::string(c.verdict) == "FAIL" ? 1 : 0) << run.err;
+  }
+}
+
+// A unit 1.3 s late at 9600 baud: its answer to the first request comes in
+// a later attempt's wait and looks like that attempt's own, but the step's
+// answer time runs from its first request.
+TEST(CliPlan, AUnitThatAnswersLateAcrossAttemptsFailsMaxAnswerMs) {
+  for (const char* settings : {"", kFast}) {
+    SCOPED_TRACE(*settings ? "fast" : "fixed");
+    SimProcess sim({"--steady", "--delay", "1300"});
+    ASSERT_TRUE(sim.Started());
+    TempDir dir;
+    const CliResult run = RunPlan(sim, dir, std::string(settings) +
+        "[[step]]\nname = \"it\"\nkind = \"read\"\ncommand = \"0x42\"\nmax_answer_ms = 500\n");
+    ASSERT_TRUE(run.finished);
+    const StepSeen step = FindStep(e2e::LastJson(run.lines), sim.PortPath() + ":1", "it");
+    EXPECT_EQ(step.verdict, "FAIL") << Joined(step.checks);
+    EXPECT_THAT(Joined(step.checks), HasSubstr("max_answer_ms=13"));
+    EXPECT_EQ(run.exitCode, 1);
   }
 }
 

@@ -72,7 +72,32 @@ int DaysInMonth(int year, int month) {
   return month == 2 && year % 4 == 0 ? 29 : kDays[month - 1];
 }
 
+// --log-max: below a few lines a file would rotate at every line.
+constexpr uint64_t kMinLogBytes = 4096;
+constexpr uint64_t kMaxLogBytes = 1ULL << 40;
+
 }  // namespace
+
+bool ParseByteSize(const std::string& text, uint64_t low, uint64_t high, uint64_t& bytes) {
+  std::string digits = text;
+  int shift = 0;
+  if (!digits.empty()) {
+    switch (std::toupper(static_cast<unsigned char>(digits.back()))) {
+      case 'K': shift = 10; break;
+      case 'M': shift = 20; break;
+      case 'G': shift = 30; break;
+      default: break;
+    }
+    if (shift > 0) digits.pop_back();
+  }
+  int64_t n = 0;
+  const auto limit = static_cast<int64_t>(high >> shift);
+  if (NumberText::ReadWhole(digits, 0, limit, n) != NumberRead::kOk) return false;
+  const uint64_t value = static_cast<uint64_t>(n) << shift;
+  if (value < low || value > high) return false;
+  bytes = value;
+  return true;
+}
 
 bool ParseCommandCode(const std::string& text, uint8_t& code) {
   std::string digits = text;
@@ -95,7 +120,8 @@ bool ParseCommandCode(const std::string& text, uint8_t& code) {
 std::string CliOptions::UsageText() {
   const std::string setpoints = Range(kSetpointMin, kSetpointMax);
   return "usage: zelvan-cli [--port NAME] [--baud RATE] [--address N] [--json] [--fast]\n"
-         "                  [--gap MS] [--record DIR] [--mqtt URL ...] [--metrics [ADDRESS:]PORT]\n"
+         "                  [--gap MS] [--record DIR] [--mqtt URL ...] [--quiet]\n"
+         "                  [--log FILE [--log-max SIZE]] [--metrics [ADDRESS:]PORT]\n"
          "                  COMMAND [ARGS]\n"
          "       zelvan-cli --help | --version\n"
          "commands:\n"
@@ -150,6 +176,14 @@ std::string CliOptions::UsageText() {
          ", default 0) between transactions\n"
          "  --record DIR              record frames.csv, values.csv and alarms.csv in a new\n"
          "                            folder in DIR (which must exist) named by the start time\n"
+         "  --quiet                   no traffic log on stdout: a line on stderr for each\n"
+         "                            event that matters (the port lost or back, a unit that\n"
+         "                            stops or starts answering, the broker lost or back, a\n"
+         "                            recording or log file error), then a summary on stdout\n"
+         "  --log FILE                append the traffic log to FILE, written on a thread of\n"
+         "                            its own; FILE rotates to FILE.1 .. FILE.3 at --log-max\n"
+         "  --log-max SIZE            the size FILE rotates at: 4K to 1024G, such as 512K or\n"
+         "                            10M (default 10M)\n"
          "  --metrics [ADDRESS:]PORT  serve the line's figures at http://ADDRESS:PORT/metrics\n"
          "                            for Prometheus (any command but test); ADDRESS\n"
          "                            127.0.0.1 unless given (numeric, or localhost); PORT\n"
@@ -199,9 +233,9 @@ bool CliOptions::TakeGlobalOption(const std::vector<std::string>& args, size_t& 
     name = name.substr(0, eq);
     hasValue = true;
   }
-  if (name == "--json" || name == "--fast") {
+  if (name == "--json" || name == "--fast" || name == "--quiet") {
     if (hasValue) error = name + " takes no value";
-    (name == "--json" ? json : fast) = true;
+    (name == "--json" ? json : name == "--fast" ? fast : quiet) = true;
     return !hasValue;
   }
   const MqttOptionSpec* publishing = MqttOptions::Find(name);
@@ -211,7 +245,7 @@ bool CliOptions::TakeGlobalOption(const std::vector<std::string>& args, size_t& 
   }
   const bool known = publishing != nullptr || name == "--port" || name == "--baud" ||
                      name == "--address" || name == "--gap" || name == "--record" ||
-                     name == "--metrics";
+                     name == "--log" || name == "--log-max" || name == "--metrics";
   if (!known) {
     error = "unknown option " + name;
     return false;
@@ -227,8 +261,25 @@ bool CliOptions::TakeGlobalOption(const std::vector<std::string>& args, size_t& 
   return TakeOptionValue(name, value, error);
 }
 
+bool CliOptions::TakeServiceOption(const std::string& name, const std::string& value,
+                                   std::string& error) {
+  if (name == "--log") {
+    if (!value.empty()) {
+      logFile = value;
+      return true;
+    }
+    error = "--log needs a file";
+    return false;
+  }
+  if (ParseByteSize(value, kMinLogBytes, kMaxLogBytes, logMaxBytes)) return true;
+  error = "--log-max needs a size from 4K to 1024G, decimal digits with K, M or G such as 10M; " +
+          TerminalText::Quoted(value) + " is not one";
+  return false;
+}
+
 bool CliOptions::TakeOptionValue(const std::string& name, const std::string& value,
                                  std::string& error) {
+  if (name == "--log" || name == "--log-max") return TakeServiceOption(name, value, error);
   if (name == "--gap") {
     return ReadNumber(value, 0, kMaxGapMs, "--gap needs milliseconds " + Range(0, kMaxGapMs),
                       gapMs, error);
@@ -314,6 +365,10 @@ bool CliOptions::TakeCommand(const std::vector<std::string>& words, std::string&
   if (verb == "read-info" && argc == 0) {
     command = CliCommand::kReadInfo;
     return true;
+  }
+  if (verb == "test" && (quiet || !logFile.empty())) {
+    error = "--quiet and --log are not for test: it prints its own table of steps";
+    return false;
   }
   if (verb == "poll") return TakePoll(words, error);
   if (verb == "scan") return TakeScan(words, error);
