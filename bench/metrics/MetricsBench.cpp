@@ -24,12 +24,14 @@
 #include "e2e/CliProcess.h"
 #include "e2e/SimProcess.h"
 #include "metrics/support/HttpClient.h"
+#include "metrics/support/ServedPort.h"
 
 namespace {
 
 using namespace std::chrono;
 using zelvan::e2e::CliProcess;
 using zelvan::e2e::SimProcess;
+using zelvan::metrics_test::ServedPort;
 
 struct RunFigures {
   bool ok = false;
@@ -41,17 +43,6 @@ struct RunFigures {
   double scrapeMs = 0;  // mean
   size_t pageBytes = 0;
 };
-
-int ServedPort(CliProcess& cli) {
-  static const std::regex kServing("serving metrics at http://127\\.0\\.0\\.1:([0-9]+)/metrics");
-  for (int i = 0; i < 100; ++i) {
-    std::smatch m;
-    const std::string err = cli.Stderr();
-    if (std::regex_search(err, m, kServing)) return std::stoi(m[1]);
-    cli.WaitForLine([](const std::string&) { return false; }, 100);
-  }
-  return 0;
-}
 
 // Scrapes `port` until `stop`, every `intervalMs` (0: back to back).
 void ScrapeLoop(int port, int intervalMs, const std::atomic<bool>& stop, RunFigures& f) {

@@ -19,6 +19,7 @@
 #include "e2e/CliProcess.h"
 #include "e2e/SimProcess.h"
 #include "metrics/support/HttpClient.h"
+#include "metrics/support/ServedPort.h"
 #include "metrics/support/PrometheusProcess.h"
 #include "mqtt/support/BrokerProcess.h"
 #include "util/HttpListener.h"
@@ -29,19 +30,7 @@ namespace {
 using e2e::CliProcess;
 using e2e::SimProcess;
 using metrics_test::PrometheusProcess;
-
-// The port a CLI started with --metrics PORT 0 serves on, from its stderr
-// (the stdout it writes meanwhile is read on); 0 when it does not say within 10 s.
-int ServedPort(CliProcess& cli) {
-  static const std::regex kServing("serving metrics at http://127\\.0\\.0\\.1:([0-9]+)/metrics");
-  for (int i = 0; i < 100; ++i) {
-    std::smatch m;
-    const std::string err = cli.Stderr();
-    if (std::regex_search(err, m, kServing)) return std::stoi(m[1]);
-    cli.WaitForLine([](const std::string&) { return false; }, 100);
-  }
-  return 0;
-}
+using metrics_test::ServedPort;
 
 // Reads the poll's output while `done` is false, for at most `timeoutMs`.
 bool WaitWhileReading(CliProcess& cli, const std::function<bool()>& done, int timeoutMs) {

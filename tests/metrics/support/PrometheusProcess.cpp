@@ -77,14 +77,7 @@ bool PrometheusProcess::Start(int timeoutMs) {
 
 void PrometheusProcess::Stop() {
   if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  int status = 0;
-  for (int i = 0; i < 1000 && waitpid(pid_, &status, WNOHANG) == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (waitpid(pid_, &status, WNOHANG) == 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, &status, 0);
-  }
+  e2e::StopChild(pid_, 10000);  // it writes its database out first
   pid_ = -1;
   if (stdoutFd_ >= 0) close(stdoutFd_);
   stdoutFd_ = -1;
@@ -111,17 +104,6 @@ bool PrometheusProcess::WaitForValue(const std::string& promql, const std::strin
   return false;
 }
 
-std::string PrometheusProcess::Log() const {
-  std::string text;
-  if (stderrFd_ < 0) return text;
-  char buffer[4096];
-  for (off_t at = 0;;) {
-    const ssize_t n = pread(stderrFd_, buffer, sizeof buffer, at);
-    if (n <= 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-    at += n;
-  }
-  return text;
-}
+std::string PrometheusProcess::Log() const { return e2e::FileText(stderrFd_); }
 
 }  // namespace zelvan::metrics_test
