@@ -129,7 +129,7 @@ TEST(CliMetrics, AnAddressThatCannotBeServedEndsTheRunWithItsReason) {
       {{"--metrics", "65536", "poll"}, "zelvan-cli: --metrics needs [ADDRESS:]PORT; the port must be decimal digits from 0 to 65535"},
       {{"--metrics", "example.org:9464", "poll"}, "zelvan-cli: --metrics needs [ADDRESS:]PORT; the address must be numeric"},
       {{"--metrics", "9464", "test", "plan.toml"}, "zelvan-cli: --metrics serves one line's figures: not for test"},
-      {{"--metrics"}, "zelvan-cli: --metrics needs a value"},
+      {{"--metrics"}, "zelvan-cli: --metrics needs [ADDRESS:]PORT"},
       {{"--port", "/dev/null", "--metrics", portText, "poll"},
        "zelvan-cli: cannot serve metrics at 127.0.0.1:" + portText + ": Address already in use"},
   };
