@@ -24,6 +24,7 @@ zelvan_test_packages=(
   mosquitto mosquitto-clients openssl  # a real broker, with TLS, for the publishing tests
   ser2net  # the network ports' tests: a real serial device server
   xdotool openbox x11-utils  # the real-input test: X input from outside, a window manager, xprop/xwininfo
+  imagemagick  # import: the screenshots in docs/screenshots
 )
 
 # The Debian packages, on top of the first list: the hardening flags,

@@ -3,7 +3,9 @@
 #include <array>
 #include <string_view>
 
+#include "protocol/ClockRange.h"
 #include "protocol/CommandSet.h"
+#include "util/HexText.h"
 
 namespace zelvan::plan {
 
@@ -35,12 +37,8 @@ bool ParseReadCommand(const std::string& text, std::vector<uint8_t>& commands) {
     commands.insert(commands.end(), kPollCycle.begin(), kPollCycle.end());
     return true;
   }
-  const std::string_view digits =
-      text.starts_with("0x") || text.starts_with("0X") ? std::string_view(text).substr(2) : text;
-  if (digits.size() != 2 || !std::isxdigit(static_cast<unsigned char>(digits[0])) ||
-      !std::isxdigit(static_cast<unsigned char>(digits[1])))
-    return false;
-  const auto cid2 = static_cast<uint8_t>(std::stoi(std::string(digits), nullptr, 16));
+  uint8_t cid2 = 0;
+  if (!ReadHexByte(text, cid2)) return false;
   if (!RecordedValues::IsReadCommand(cid2)) return false;
   commands.push_back(cid2);
   return true;
@@ -179,8 +177,15 @@ bool StepReader::Clock(const toml::table& table, WriteSpec& write) {
   if (at == nullptr || at->offset)
     return fields_.Fail(PlanError::Kind::kBadValue, node.source(),
                         "clock must be \"now\" or a local date and time such as 2026-12-16T08:30:00");
-  write.clock = {at->date.year, at->date.month, at->date.day,
-                 at->time.hour, at->time.minute, at->time.second};
+  // The ranges set-clock takes: TOML allows years the unit's clock cannot hold.
+  const ClockRange::Fields fields{at->date.year, at->date.month, at->date.day,
+                                  at->time.hour, at->time.minute, at->time.second};
+  if (const int k = ClockRange::FirstOutOfRange(fields); k >= 0)
+    return fields_.Fail(PlanError::Kind::kBadValue, node.source(),
+                        "clock needs " + ClockRange::Need(static_cast<size_t>(k), fields[0], fields[1]) +
+                            "; " + std::to_string(fields[static_cast<size_t>(k)]) +
+                            " is outside that range");
+  write.clock = {fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]};
   return true;
 }
 
