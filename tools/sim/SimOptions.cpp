@@ -87,7 +87,7 @@ bool ParseListen(const std::string& text, std::string& host, uint16_t& port) {
 
 bool IsFlag(const std::string& name) {
   return name == "steady" || name == "drift" || name == "pace" || name == "trace" ||
-         name == "help" || name == "version";
+         name == "jabber" || name == "help" || name == "version";
 }
 
 bool TakesValue(const std::string& name) {
@@ -189,6 +189,7 @@ OptionsStatus SimOptions::Parse(int argc, const char* const* argv, SimOptions& o
       if (name == "drift") out.drift = true;
       if (name == "pace") out.pace = true;
       if (name == "trace") out.trace = true;
+      if (name == "jabber") out.jabber = true;
       continue;
     }
     if (!TakesValue(name)) {
@@ -229,7 +230,8 @@ std::string SimOptions::UsageLine() {
          "                  [--drop P] [--corrupt P] [--delay MS] [--noise P] [--split P]\n"
          "                  [--silent CODES] [--alarms B3,B4,B5] [--answer-as N]\n"
          "                  [--hangup-after N]\n"
-         "                  [--steady | --drift] [--pace [--turnaround MS]] [--trace]\n";
+         "                  [--steady | --drift] [--pace [--turnaround MS]] [--jabber]\n"
+         "                  [--trace]\n";
 }
 
 std::string SimOptions::HelpText() {
@@ -281,6 +283,9 @@ std::string SimOptions::HelpText() {
          "                     turnaround; one answer at a time, as on a real line\n"
          "  --turnaround MS    the unit's time from request to answer; needs --pace\n"
          "                     (0-60000; default 3); --delay adds to it\n"
+         "  --jabber           write random bytes (never 0x7E) without pause, as fast as\n"
+         "                     the line takes them, between the answers: a line that\n"
+         "                     never goes quiet (with --drop 1, one that never answers)\n"
          "  --trace            one line per request and answer on stderr, and one for the\n"
          "                     rate the client set on the line each time it changes\n"
          "  --help             this text\n"
