@@ -56,10 +56,15 @@ class CliOptions {
   std::vector<std::string> ports;      // every --port, in order
   std::vector<uint8_t> addresses;      // --address as a list
   bool baudGiven = false;
+  // A service's output, for any command: --quiet, --log FILE, --log-max SIZE.
+  bool quiet = false;                    // no traffic log on stdout: events and a summary
+  std::string logFile;                   // empty: no traffic-log file
+  uint64_t logMaxBytes = 10ULL << 20;    // the file rotates before it passes this
 
  private:
   bool TakeGlobalOption(const std::vector<std::string>& args, size_t& i, std::string& error);
   bool TakeOptionValue(const std::string& name, const std::string& value, std::string& error);
+  bool TakeServiceOption(const std::string& name, const std::string& value, std::string& error);
   bool TakeCommand(const std::vector<std::string>& words, std::string& error);
   bool TakePoll(const std::vector<std::string>& words, std::string& error);
   bool TakeScan(const std::vector<std::string>& words, std::string& error);
@@ -68,12 +73,12 @@ class CliOptions {
   bool TakeTest(const std::vector<std::string>& words, std::string& error);
 };
 
-// The years set-clock takes: the console's year box reads 20YY.
-inline constexpr int kClockYearMin = 2000;
-inline constexpr int kClockYearMax = 2099;
-
 // Two hex digits, either case, optional 0x, naming one of the twelve
 // commands. False for anything else.
 bool ParseCommandCode(const std::string& text, uint8_t& code);
+
+// A size in bytes: decimal digits, optionally followed by K, M or G (powers
+// of 1024), from `low` to `high` bytes. False for anything else.
+bool ParseByteSize(const std::string& text, uint64_t low, uint64_t high, uint64_t& bytes);
 
 }  // namespace zelvan::cli
