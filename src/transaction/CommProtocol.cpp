@@ -263,6 +263,7 @@ int CommProtocol::NeverQuiet(const Request& request, int attempt) {
   attempt_.attempt = attempt;
   attempt_.result = ParseResult::kLineNeverQuiet;
   busySinceMs_ = clock_.NowMs();
+  attempt_.writtenLineMs = busySinceMs_;  // when it would have gone
   records_.OnAttempt(attempt_);
   return ResultCode(attempt_.result);
 }
