@@ -46,6 +46,7 @@ void RecordKeeper::OnAttempt(const AttemptRecord& record) {
   }
   answer.utcMs = clock_.NowMs();
   answer.command = record.command;
+  answer.heard = record.heard;
   decoded_.OnDecoded(answer);
 }
 

@@ -109,6 +109,33 @@ FrameCheck CheckFrame(const uint8_t* frame, int length) {
   return c;
 }
 
+bool CarriesCommand(const uint8_t* frame, int length) {
+  return frame != nullptr && length >= kMinFrameLength && PairAt(frame, 7) >= kLowestCommandCode;
+}
+
+FrameCheck CheckRequestFrame(const uint8_t* frame, int length) {
+  FrameCheck c;
+  if (frame == nullptr || length < kMinFrameLength) return c;
+  const int p = length - 1;
+  c.hasVersion = true;
+  c.version = PairAt(frame, 1);
+  c.returnCode = PairAt(frame, 7);
+  const uint16_t lengthField = WordAt(frame, 9);
+  if (c.version != kProtocolVersion) {
+    c.result = ParseResult::kBadVersion;
+  } else if (PairAt(frame, 5) != kDeviceType) {
+    c.result = ParseResult::kBadDeviceType;
+  } else if (FrameChecksum(frame + 1, p - 5) != WordAt(frame, p - 4)) {
+    c.result = ParseResult::kBadChecksum;
+  } else if (MakeLength(static_cast<uint32_t>(p - 17)) != lengthField) {
+    c.result = ParseResult::kBadLength;
+  } else {
+    c.result = ParseResult::kOk;
+    c.lenid = lengthField & 0x0FFF;
+  }
+  return c;
+}
+
 const char* VersionText(uint8_t version, char (&text)[5]) {
   const uint16_t pair = ByteToHexPair(version);
   text[0] = '0';
