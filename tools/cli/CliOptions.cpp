@@ -51,10 +51,11 @@ std::string Range(int64_t low, int64_t high) {
 bool IsCommandOption(const std::string& arg) {
   const std::string name = arg.substr(0, arg.find('='));
   return name == "--cycles" || name == "--from" || name == "--to" || name == "--timeout" ||
-         name == "--progress" || name == "--reconnect" || name == "--junit";
+         name == "--progress" || name == "--reconnect" || name == "--junit" || name == "--seconds";
 }
 
 constexpr int kMaxGapMs = 60000;
+constexpr int kMaxMonitorSeconds = 31 * 24 * 3600;
 constexpr int kMaxTimeoutMs = 60000;
 constexpr int kMaxAddress = 255;
 // Linux's highest standard rate; the serial layer sets any rate below it.
@@ -117,6 +118,16 @@ std::string CliOptions::UsageText() {
          "                            waiting at most MS (" + Range(1, kMaxTimeoutMs) +
          "), then 4f and 51\n"
          "                            of each that answered; prints a table (--json: units)\n"
+         "  monitor [--seconds N]     listen to a line another master drives, never writing a\n"
+         "                            byte: its requests and answers paired and logged as\n"
+         "                            \"Heard\" lines, decoded, counted, recorded and published\n"
+         "                            as the console's own; at the end a summary of that\n"
+         "                            master's cycle, retries, silent addresses, bad\n"
+         "                            checksums, late answers and writes (--json: \"monitor\").\n"
+         "                            --port twice: the two directions of an RS-232 tap.\n"
+         "                            --baud auto: the first of 1200 to 57600 baud that\n"
+         "                            brings whole frames with valid checksums. Until\n"
+         "                            SIGINT/SIGTERM, or N seconds (" + Range(1, kMaxMonitorSeconds) + ")\n"
          "  test PLAN.toml [--junit FILE]\n"
          "                            run a test plan: a table line per step, a summary\n"
          "                            per unit; --junit writes a JUnit XML report to FILE,\n"
@@ -135,6 +146,7 @@ std::string CliOptions::UsageText() {
          "                            a device server: tcp://HOST:PORT, socket://HOST:PORT\n"
          "                            (raw) or rfc2217://HOST:PORT (sets its line to --baud)\n"
          "  --baud RATE               bits per second, decimal digits " + Range(1, kMaxBaud) + "\n"
+         "                            (monitor: or auto)\n"
          "  --address N               the unit's address, decimal digits " +
          Range(0, kMaxAddress) + "\n"
          "  --json                    end with a JSON report, per-command figures included\n"
@@ -225,7 +237,13 @@ bool CliOptions::TakeOptionValue(const std::string& name, const std::string& val
     return ReadNumber(value, 0, kMaxGapMs, "--gap needs milliseconds " + Range(0, kMaxGapMs),
                       gapMs, error);
   }
+  if (name == "--baud" && value == "auto") {
+    baudAuto = true;
+    baudGiven = true;
+    return true;
+  }
   if (name == "--baud") {
+    baudAuto = false;
     int rate = 0;
     if (!ReadNumber(value, 1, kMaxBaud,
                     "--baud needs a rate in bits per second " + Range(1, kMaxBaud) +
@@ -280,6 +298,11 @@ bool CliOptions::TakeCommand(const std::vector<std::string>& words, std::string&
     error = "--reconnect is for poll only: other commands end with their port";
     return false;
   }
+  if (verb != "monitor" && baudAuto) {
+    error = "--baud auto is for monitor only: a command that sends needs the unit's rate";
+    return false;
+  }
+  if (verb == "monitor") return TakeMonitor(words, error);
   if (verb != "test" && addresses.size() > 1) {
     error = "--address takes a list only with test";
     return false;
@@ -401,6 +424,30 @@ bool CliOptions::TakeTest(const std::vector<std::string>& words, std::string& er
   if (!planFile.empty()) return true;
   error = "test needs a plan file";
   return false;
+}
+
+bool CliOptions::TakeMonitor(const std::vector<std::string>& words, std::string& error) {
+  command = CliCommand::kMonitor;
+  if (ports.size() > kMaxMonitorPorts) {
+    error = "monitor takes one --port, or two (one for each direction of a tap)";
+    return false;
+  }
+  for (size_t i = 1; i < words.size(); ++i) {
+    std::string text;
+    if (words[i] == "--seconds" && i + 1 < words.size()) {
+      text = words[++i];
+    } else if (words[i].rfind("--seconds=", 0) == 0) {
+      text = words[i].substr(10);
+    } else {
+      error = "monitor takes only --seconds N";
+      return false;
+    }
+    if (!ReadNumber(text, 1, kMaxMonitorSeconds, "--seconds needs a whole number " + Range(1, kMaxMonitorSeconds),
+                    monitorSeconds, error)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // The value as the unit's field holds it: whole units (sent in tenths in

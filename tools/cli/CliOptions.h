@@ -11,7 +11,7 @@
 
 namespace zelvan::cli {
 
-enum class CliCommand { kNone, kSend, kReadInfo, kPoll, kSetParam, kSetClock, kPower, kScan, kTest };
+enum class CliCommand { kNone, kSend, kReadInfo, kPoll, kSetParam, kSetClock, kPower, kScan, kTest, kMonitor };
 
 enum class ParseStatus {
   kOk,
@@ -56,6 +56,10 @@ class CliOptions {
   std::vector<std::string> ports;      // every --port, in order
   std::vector<uint8_t> addresses;      // --address as a list
   bool baudGiven = false;
+  // monitor: listening only, to one port or to two (each direction of an
+  // RS-232 tap); the rate searched for on the heard bytes; an end of its own.
+  bool baudAuto = false;     // --baud auto
+  int monitorSeconds = 0;    // monitor --seconds N; 0 until a signal
 
  private:
   bool TakeGlobalOption(const std::vector<std::string>& args, size_t& i, std::string& error);
@@ -66,7 +70,13 @@ class CliOptions {
   bool TakeSetParam(const std::vector<std::string>& words, std::string& error);
   bool TakeSetClock(const std::vector<std::string>& words, std::string& error);
   bool TakeTest(const std::vector<std::string>& words, std::string& error);
+  bool TakeMonitor(const std::vector<std::string>& words, std::string& error);
 };
+
+// The rates --baud auto tries, in order: the standard ones from 1200 up.
+inline constexpr std::array<int, 7> kAutoBaudRates{1200, 2400, 4800, 9600, 19200, 38400, 57600};
+// monitor takes one port, or one for each direction.
+inline constexpr size_t kMaxMonitorPorts = 2;
 
 // The years set-clock takes: the console's year box reads 20YY.
 inline constexpr int kClockYearMin = 2000;

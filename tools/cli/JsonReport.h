@@ -14,10 +14,11 @@ class JsonReport {
  public:
   // `failureRate` is the text of the failure-rate box, empty before the
   // first statistics update; `perCommand` a JSON object, as it stands;
-  // `mqtt` the publisher's figures as a JSON object, left out when empty.
+  // `mqtt` the publisher's figures as a JSON object, left out when empty;
+  // `monitor` a listener's summary, likewise.
   static std::string Build(int result, const CommStats& stats, const std::string& failureRate,
                            const DeviceRecords& records, const std::string& perCommand,
-                           const std::string& mqtt = {});
+                           const std::string& mqtt = {}, const std::string& monitor = {});
   // A JSON string literal, quotes included. `utf8` must be valid UTF-8.
   static std::string Quote(std::string_view utf8);
   // A device text: cut at its first NUL, GBK decoded, then quoted.

@@ -94,7 +94,7 @@ bool TakesValue(const std::string& name) {
   static constexpr const char* kNames[] = {"address", "link",   "seed",         "drop",
                                            "corrupt", "delay",  "noise",        "split",
                                            "silent",  "alarms", "hangup-after", "turnaround",
-                                           "listen"};
+                                           "listen",  "tap",    "tap-rx",       "tap-tx"};
   for (const char* n : kNames) {
     if (name == n) return true;
   }
@@ -120,6 +120,9 @@ OptionsStatus SimOptions::ParseOne(const std::string& name, const std::string& v
   } else if (name == "listen") {
     ok = ParseListen(value, listenHost, listenPort);
     listen = true;
+  } else if (name == "tap" || name == "tap-rx" || name == "tap-tx") {
+    ok = !value.empty();
+    (name == "tap" ? tapPath : name == "tap-rx" ? tapRxPath : tapTxPath) = value;
   } else if (name == "seed") {
     ok = ParseDecimal(value, 0, UINT32_MAX, n);
     seed = static_cast<uint32_t>(n);
@@ -225,7 +228,8 @@ std::string SimOptions::UsageLine() {
   return "Usage: zelvan-sim [--address LIST] [--link PATH | --listen [ADDRESS:]PORT] [--seed N]\n"
          "                  [--drop P] [--corrupt P] [--delay MS] [--noise P] [--split P]\n"
          "                  [--silent CODES] [--alarms B3,B4,B5] [--hangup-after N]\n"
-         "                  [--steady | --drift] [--pace [--turnaround MS]] [--trace]\n";
+         "                  [--steady | --drift] [--pace [--turnaround MS]] [--trace]\n"
+         "                  [--tap PATH] [--tap-rx PATH --tap-tx PATH]\n";
 }
 
 std::string SimOptions::HelpText() {
@@ -277,6 +281,12 @@ std::string SimOptions::HelpText() {
          "                     (0-60000; default 3); --delay adds to it\n"
          "  --trace            one line per request and answer on stderr, and one for the\n"
          "                     rate the client set on the line each time it changes\n"
+         "  --tap PATH         a second pseudo-terminal, linked at PATH, on which every byte\n"
+         "                     the unit receives and sends is copied in order, as a listener\n"
+         "                     on the bus hears them (for zelvan-cli monitor). Nothing may\n"
+         "                     come back: bytes written to a tap are counted and traced\n"
+         "  --tap-rx PATH      the same for the bytes the unit receives only, and\n"
+         "  --tap-tx PATH      for the bytes it sends only (an RS-232 Y cable's two sides)\n"
          "  --help             this text\n"
          "  --version          the version of zelvan-sim\n"
          "\n"

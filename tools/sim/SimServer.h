@@ -15,6 +15,7 @@
 #include "tools/sim/SimBus.h"
 #include "tools/sim/SimLine.h"
 #include "tools/sim/SimOptions.h"
+#include "tools/sim/SimTap.h"
 
 namespace zelvan::sim {
 
@@ -24,7 +25,9 @@ enum class ServeResult { kStopped, kHungUp, kLineFailed, kReplaced };
 class SimServer {
  public:
   // `trace` receives one line per request and answer; nullptr for none.
-  SimServer(const SimOptions& options, SimLine& line, SignalWatch& signals, std::FILE* trace);
+  // `tap`, when given, gets a copy of every byte received and sent.
+  SimServer(const SimOptions& options, SimLine& line, SignalWatch& signals, std::FILE* trace,
+            SimTap* tap = nullptr);
 
   // Serves until a stop signal, or until the line is gone (a hang-up
   // included) when no other console can come; a hang-up has waited for
@@ -47,10 +50,13 @@ class SimServer {
   std::string QueuePaced(const Delivery& d, int64_t readyMs);
   FlushResult Flush(int64_t nowMs);
   void Trace(const std::string& line);
+  // A listener wrote to a tap: it never may.
+  void CheckTap();
 
   SimLine& line_;
   SignalWatch& signals_;
   std::FILE* trace_;
+  SimTap* tap_;
   int delayMs_;
   bool pace_;
   int turnaroundMs_;
