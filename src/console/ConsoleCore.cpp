@@ -403,8 +403,6 @@ OpenResult ConsoleCore::AddListenPort(const std::string& portName, int baudRate)
     extra.link = MakePort(portName, *extra.rx);
     result = extra.link->Open(portName, baudRate);
     if (!result.Opened()) return;
-    // Read by the listener itself, so nothing waits in a buffer it may outrun.
-    extra.link->ReadWhileWaiting(true);
     extraPorts_.push_back(std::move(extra));
   });
   return result;
@@ -416,7 +414,10 @@ bool ConsoleCore::StartListening() {
   OnLine([&] {
     const std::shared_ptr<PortLink> port = CurrentPort();
     if (!port->IsOpen() || stop_.stop_requested()) return;
-    port->ReadWhileWaiting(true);
+    // One line: read by the listener itself as it waits, nothing waits in
+    // a buffer it may outrun. Two directions: each stamped by its own
+    // receive thread as its bytes come, so their order can be told.
+    port->ReadWhileWaiting(extraPorts_.empty());
     if (!heard_.Active()) heard_.Begin(WaitTimeMs(port->Rate()));
     listening_.store(true);
     started = true;

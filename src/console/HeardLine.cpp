@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "protocol/FrameCodec.h"
 #include "util/SteadyMs.h"
 
 namespace zelvan {
@@ -17,7 +18,7 @@ int64_t HeardLine::UtcMinusSteady() const { return utc_.NowMs() - SteadyMs(); }
 void HeardLine::Take(const std::vector<Link*>& links) {
   if (!pairer_) return;
   if (scanners_.size() < links.size()) scanners_.resize(links.size());
-  frames_.clear();
+  frames_.assign(links.size(), {});
   std::array<uint8_t, RxRingBuffer::kStorage> bytes{};
   std::array<int64_t, RxRingBuffer::kStorage> arrivals{};
   for (size_t i = 0; i < links.size(); ++i) {
@@ -27,17 +28,41 @@ void HeardLine::Take(const std::vector<Link*>& links) {
     for (int round = 0; round < 3; ++round) {
       const int32_t n = links[i]->Received().Read(bytes.data(), static_cast<int32_t>(bytes.size()), arrivals.data());
       if (n <= 0) break;
-      scanners_[i].Push(bytes.data(), arrivals.data(), n, frames_);
+      scanners_[i].Push(bytes.data(), arrivals.data(), n, frames_[i]);
       bytes_.fetch_add(static_cast<uint64_t>(n));
       if (round == 0) links[i]->TakeArrived();
     }
   }
-  // Two directions heard apart are one line again in the order things came.
-  std::stable_sort(frames_.begin(), frames_.end(),
-                   [](const HeardFrameBytes& a, const HeardFrameBytes& b) { return a.eoiMs < b.eoiMs; });
+  Merge();
+  pairer_->Advance(SteadyMs(), UtcMinusSteady());
+}
+
+// Two directions heard apart are one line again in the order things came.
+// Arrivals are stamped to the millisecond: a master's next request may
+// share its stamp with the answer before it, which came first while a
+// request waits for one.
+void HeardLine::Merge() {
   const int64_t offset = UtcMinusSteady();
-  for (const HeardFrameBytes& frame : frames_) pairer_->Take(frame, offset);
-  pairer_->Advance(SteadyMs(), offset);
+  std::vector<size_t> next(frames_.size(), 0);
+  for (;;) {
+    size_t pick = frames_.size();
+    for (size_t i = 0; i < frames_.size(); ++i) {
+      if (next[i] >= frames_[i].size()) continue;
+      const HeardFrameBytes& f = frames_[i][next[i]];
+      if (pick == frames_.size()) {
+        pick = i;
+        continue;
+      }
+      const HeardFrameBytes& best = frames_[pick][next[pick]];
+      const bool tie = f.eoiMs == best.eoiMs;
+      const bool answerFirst = tie && pairer_->AwaitsAnswer() &&
+                               !CarriesCommand(f.chars.data(), static_cast<int>(f.chars.size())) &&
+                               CarriesCommand(best.chars.data(), static_cast<int>(best.chars.size()));
+      if (f.eoiMs < best.eoiMs || answerFirst) pick = i;
+    }
+    if (pick == frames_.size()) return;
+    pairer_->Take(frames_[pick][next[pick]++], offset);
+  }
 }
 
 void HeardLine::Finish() {

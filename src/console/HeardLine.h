@@ -39,7 +39,9 @@ class HeardLine {
   const UtcClock& utc_;
   std::unique_ptr<HeardPairer> pairer_;
   std::vector<HeardScanner> scanners_;
-  std::vector<HeardFrameBytes> frames_;  // reused between takes
+  // Frames of each direction in arrival order, and where the merge is.
+  std::vector<std::vector<HeardFrameBytes>> frames_;
+  void Merge();
   std::atomic<uint64_t> bytes_{0};
 };
 

@@ -45,6 +45,9 @@ class HeardPairer {
   // within its wait as stopped.
   void Finish(int64_t nowMs, int64_t utcMinusSteadyMs);
   int WaitMs() const { return waitMs_; }
+  // A request is waiting for its answer: of two frames heard in the same
+  // millisecond on two directions, the answer then came first.
+  bool AwaitsAnswer() const { return pending_.has_value(); }
 
  private:
   struct Heard {
