@@ -1,15 +1,18 @@
 // zelvan-mqtt-bench: publishes 10,000 attempts, each with its decoded
 // answer, to a mosquitto broker on this machine, read back by mosquitto_sub,
-// and prints messages per second, the CPU share of publishing, the line
+// and prints the messages that arrived, messages per second, the CPU share of publishing, the line
 // worker's cost per record and the memory before and after. Run by hand; it
 // measures and prints, it asserts nothing.
 //
 //   zelvan-mqtt-bench [ATTEMPTS] [RATE]   RATE: attempts per second, 0 = as fast as possible
+#include <poll.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -48,36 +51,82 @@ double CpuSeconds() {
 }
 
 // mosquitto_sub reading every message of the run; ready once subscribed,
-// done when it has read `count` messages and exits.
-struct Subscriber {
-  e2e::SpawnedChild child;
-  std::thread drain;
-  bool ready = false;
-
+// done when it has read `count` messages and exits, or when nothing more
+// has come for a while: a QoS 0 message the broker lost is counted as
+// missing, not waited for.
+class Subscriber {
+ public:
   Subscriber(int port, int count) {
     // Line-buffered, so that its SUBACK line arrives when it is written.
-    child = e2e::SpawnChild(ZELVAN_STDBUF_PATH,
-                            {"-oL", ZELVAN_MOSQUITTO_SUB_PATH, "-d", "-h", "127.0.0.1", "-p", std::to_string(port), "-t",
-                             "bench/#", "-C", std::to_string(count), "-F", "%t"});
-    std::string seen;
-    char buffer[4096];
-    while (child.pid > 0 && seen.find("SUBACK") == std::string::npos) {
-      const ssize_t n = read(child.stdoutFd, buffer, sizeof buffer);
-      if (n <= 0) return;
-      seen.append(buffer, static_cast<size_t>(n));
+    child_ = e2e::SpawnChild(ZELVAN_STDBUF_PATH,
+                             {"-oL", ZELVAN_MOSQUITTO_SUB_PATH, "-d", "-h", "127.0.0.1", "-p", std::to_string(port),
+                              "-t", "bench/#", "-C", std::to_string(count), "-F", "%t"});
+    if (child_.pid <= 0) return;
+    const auto deadline = steady_clock::now() + seconds(5);
+    while (pending_.find("SUBACK") == std::string::npos) {
+      const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+      pollfd p{child_.stdoutFd, POLLIN, 0};
+      if (left <= 0 || poll(&p, 1, static_cast<int>(left)) != 1 || !ReadSome()) return;
     }
-    ready = true;
-    drain = std::thread([fd = child.stdoutFd] {
-      char sink[65536];
-      while (read(fd, sink, sizeof sink) > 0) {
+    const size_t suback = pending_.find('\n', pending_.find("SUBACK"));
+    pending_.erase(0, suback == std::string::npos ? pending_.size() : suback + 1);
+    ready_ = true;
+    drain_ = std::thread([this] {
+      while (ReadSome()) {
       }
     });
   }
-  // Waits for mosquitto_sub to end after its last message.
-  void Finish() {
-    if (child.pid > 0) waitpid(child.pid, nullptr, 0);
-    if (drain.joinable()) drain.join();
+  ~Subscriber() { Finish(seconds(0)); }
+
+  bool Ready() const { return ready_; }
+  // Waits for mosquitto_sub to end after its last message, at most until
+  // `quiet` has passed with no message; then ends it.
+  void Finish(steady_clock::duration quiet) {
+    if (child_.pid <= 0) return;
+    int status = 0;
+    while (waitpid(child_.pid, &status, WNOHANG) == 0) {
+      if (steady_clock::now() - LastArrival() > quiet) {
+        kill(child_.pid, SIGTERM);
+        waitpid(child_.pid, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(milliseconds(10));
+    }
+    child_.pid = -1;
+    if (drain_.joinable()) drain_.join();
   }
+  // The messages read, by their topic line.
+  int Arrived() const { return arrived_.load(); }
+  steady_clock::time_point LastArrival() const {
+    return steady_clock::time_point(steady_clock::duration(lastArrival_.load()));
+  }
+
+ private:
+  // Reads what mosquitto_sub wrote; false at its end. Each message is a
+  // line with its topic; the debug lines begin otherwise.
+  bool ReadSome() {
+    char buffer[65536];
+    const ssize_t n = read(child_.stdoutFd, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    pending_.append(buffer, static_cast<size_t>(n));
+    if (!ready_) return true;  // the constructor looks for SUBACK
+    size_t at = 0;
+    for (size_t end; (end = pending_.find('\n', at)) != std::string::npos; at = end + 1) {
+      if (pending_.compare(at, 6, "bench/") == 0) {
+        arrived_.fetch_add(1);
+        lastArrival_.store(steady_clock::now().time_since_epoch().count());
+      }
+    }
+    pending_.erase(0, at);
+    return true;
+  }
+
+  e2e::SpawnedChild child_;
+  std::thread drain_;
+  std::string pending_;  // the drain thread's, once ready
+  bool ready_ = false;
+  std::atomic<int> arrived_{0};
+  std::atomic<steady_clock::rep> lastArrival_{steady_clock::now().time_since_epoch().count()};
 };
 
 AttemptRecord Attempt(int n) {
@@ -105,7 +154,7 @@ int main(int argc, char** argv) {
   }
   const int messages = attempts * 2;  // an attempt and its values each
   Subscriber subscriber(broker.Port(), messages + 1);  // and the status "online"
-  if (!subscriber.ready) {
+  if (!subscriber.Ready()) {
     std::fprintf(stderr, "mosquitto_sub did not subscribe\n");
     return 1;
   }
@@ -144,8 +193,10 @@ int main(int argc, char** argv) {
     lineWorst = std::max(lineWorst, duration_cast<nanoseconds>(steady_clock::now() - before));
   }
   const long rssFed = StatusKb("VmRSS:");
-  subscriber.Finish();  // every message has reached the reader
-  const double seconds = duration<double>(steady_clock::now() - start).count();
+  // Every message has reached the reader, or none has come for 5 s.
+  subscriber.Finish(seconds(5));
+  const int arrived = subscriber.Arrived();
+  const double wall = duration<double>(std::max(subscriber.LastArrival(), start) - start).count();
   const double cpu = CpuSeconds() - cpuStart;
   const MqttStatus status = publisher->Status();
   publisher.reset();
@@ -153,15 +204,15 @@ int main(int argc, char** argv) {
 
   std::printf("zelvan-mqtt-bench: %d attempts with their values, %s\n", attempts,
               rate > 0 ? (std::to_string(rate) + " attempts/s").c_str() : "as fast as fed");
-  std::printf("  messages read back      %d (published %llu with status and stats, dropped %llu)\n",
-              messages,
-              static_cast<unsigned long long>(status.published),
+  std::printf("  messages read back      %d of %d expected (with the status \"online\"); "
+              "published %llu with status and stats, dropped %llu\n",
+              arrived, messages + 1, static_cast<unsigned long long>(status.published),
               static_cast<unsigned long long>(status.dropped));
-  std::printf("  wall time               %.3f s\n", seconds);
-  std::printf("  messages per second     %.0f\n", messages / seconds);
+  std::printf("  wall time               %.3f s, to the last message read back\n", wall);
+  std::printf("  messages per second     %.0f read back\n", wall > 0 ? arrived / wall : 0.0);
   std::printf("  CPU of this process     %.3f s = %.1f %% of one core over the run\n", cpu,
-              100.0 * cpu / seconds);
-  std::printf("  CPU per message         %.1f us\n", 1e6 * cpu / messages);
+              wall > 0 ? 100.0 * cpu / wall : 0.0);
+  std::printf("  CPU per message         %.1f us\n", arrived > 0 ? 1e6 * cpu / arrived : 0.0);
   // The worst includes the time the feeding thread was not scheduled.
   std::printf("  line worker per record  %.2f us CPU (attempt + answer), worst %.1f us wall\n",
               1e6 * lineCpu / attempts, lineWorst.count() / 1e3);

@@ -1,5 +1,6 @@
 #include "console/ConsoleCore.h"
 
+#include <algorithm>
 #include <array>
 #include <typeinfo>
 #include <utility>
@@ -29,7 +30,8 @@ ConsoleCore::ConsoleCore(ConsoleView& view, const UtcClock& clock, Options optio
       protocol_(stream_, lineClock_, clock),
       rx_(RxRingBuffer::kStorage),
       heard_(stream_, clock),
-      worker_([this](uint8_t cid2) { PollStep(cid2); }, std::move(options.threads)) {
+      worker_(LineWorker::UnitStep([this](int unit, uint8_t cid2) { return PollStep(unit, cid2); }),
+              std::move(options.threads)) {
   port_ = ports_(std::string(), rx_);
   port_->SetLostHandler([this] { LineWentAway(); });
 }
@@ -218,7 +220,8 @@ bool Answered(const std::optional<TransactionOutcome>& outcome) { return outcome
 }  // namespace
 
 std::optional<TransactionOutcome> ConsoleCore::Transaction(uint8_t cid2, int attempts, int waitMs,
-                                                           std::optional<OwnAnswer> own, bool polling) {
+                                                           std::optional<OwnAnswer> own,
+                                                           std::optional<uint8_t> pollAddress) {
   const std::stop_token stop = stop_.get_token();
   // A listener never adds a byte to the line it hears.
   if (stop.stop_requested() || listenOnly_.load()) return std::nullopt;
@@ -232,13 +235,13 @@ std::optional<TransactionOutcome> ConsoleCore::Transaction(uint8_t cid2, int att
   policy.fast = fast_.load();
   policy.gapMs = gap;
   policy.attempts = attempts;
-  policy.checkAddress = own.has_value() || checkAddress_.load();
+  policy.checkAddress = own.has_value() || checkAddress_.load() || pollAddresses_.size() > 1;
   policy.ownAnswers = own.has_value();
-  const uint8_t address = own ? own->address : Address();
+  const uint8_t address = own ? own->address : pollAddress ? *pollAddress : Address();
   std::shared_ptr<PortLink> port = CurrentPort();
   std::optional<TransactionOutcome> outcome =
       protocol_.Transact(*port, standard_.Records().MakeRequest(address, cid2), policy, stop);
-  if (!polling) StreamLossMet();
+  if (!pollAddress) StreamLossMet();
   return outcome;
 }
 
@@ -344,25 +347,35 @@ bool ConsoleCore::StartPollingFor(int cycles) { return worker_.StartPolling(cycl
 
 void ConsoleCore::PausePolling() { worker_.PausePolling(); }
 
-void ConsoleCore::PollStep(uint8_t cid2) {
+void ConsoleCore::SetPollAddresses(std::vector<uint8_t> addresses) {
+  OnLine([&] {
+    pollAddresses_ = std::move(addresses);
+    worker_.SetUnits(static_cast<int>(std::max<size_t>(pollAddresses_.size(), 1)));
+  });
+}
+
+bool ConsoleCore::PollStep(int unit, uint8_t cid2) {
   if (stop_.stop_requested()) {
     worker_.PausePolling();
-    return;
+    return true;
   }
   if (listening_.load()) {
     ListenSlice();
-    return;
+    return true;
   }
-  const std::optional<TransactionOutcome> outcome = Transaction(cid2, kMaxAttempts, 0, std::nullopt, true);
+  const uint8_t address =
+      pollAddresses_.empty() ? Address() : pollAddresses_[static_cast<size_t>(unit) % pollAddresses_.size()];
+  const std::optional<TransactionOutcome> outcome = Transaction(cid2, kMaxAttempts, 0, std::nullopt, address);
   if (!outcome) {
     worker_.PausePolling();  // the pause before it was cut short: nothing sent
-    return;
+    return true;
   }
   // A step on a line that went away sent nothing: no failure of the unit's.
   // Counted before a loss the step met may end polling, so whoever waits
   // for polling to end finds it.
   if (!outcome->Answered() && outcome->attempts > 0) ++pollFailures_;
   StreamLossMet();
+  return pollAddresses_.size() <= 1 || outcome->Answered() || outcome->attempts == 0;
 }
 
 void ConsoleCore::StopPolling() {
@@ -380,6 +393,9 @@ namespace {
 // How long a listening step waits for the line before the worker takes
 // its queued jobs: short enough for a close or a press to feel at once.
 constexpr int kListenSliceMs = 50;
+// Two directions: the wait watches the first only, so the second is read
+// this often, its bytes stamped no later than this after they came.
+constexpr int kTwoWaySliceMs = 5;
 }  // namespace
 
 std::unique_ptr<PortLink> ConsoleCore::MakePort(const std::string& portName, RxRingBuffer& rx) {
@@ -403,6 +419,8 @@ OpenResult ConsoleCore::AddListenPort(const std::string& portName, int baudRate)
     extra.link = MakePort(portName, *extra.rx);
     result = extra.link->Open(portName, baudRate);
     if (!result.Opened()) return;
+    // Read by the listener itself at each slice (see ListenSlice).
+    extra.link->ReadWhileWaiting(true);
     extraPorts_.push_back(std::move(extra));
   });
   return result;
@@ -414,10 +432,10 @@ bool ConsoleCore::StartListening() {
   OnLine([&] {
     const std::shared_ptr<PortLink> port = CurrentPort();
     if (!port->IsOpen() || stop_.stop_requested()) return;
-    // One line: read by the listener itself as it waits, nothing waits in
-    // a buffer it may outrun. Two directions: each stamped by its own
-    // receive thread as its bytes come, so their order can be told.
-    port->ReadWhileWaiting(extraPorts_.empty());
+    // Read by the listener itself as it waits: nothing waits in a buffer
+    // it may outrun, and bytes are stamped as they are read, not after a
+    // receive thread has gathered a frame's worth.
+    port->ReadWhileWaiting(true);
     if (!heard_.Active()) heard_.Begin(WaitTimeMs(port->Rate()));
     listening_.store(true);
     started = true;
@@ -456,7 +474,7 @@ void ConsoleCore::ListenSlice() {
     lineClock_.SleepUntil(lineClock_.After(kListenSliceMs), stop);
     return;
   }
-  lineClock_.WaitForBytes(*port, lineClock_.After(kListenSliceMs), stop);
+  lineClock_.WaitForBytes(*port, lineClock_.After(extraPorts_.empty() ? kListenSliceMs : kTwoWaySliceMs), stop);
   heard_.Take(HeardLinks());
 }
 

@@ -188,6 +188,12 @@ class ConsoleCore : public UnitAccess {
   // shared line may need a moment after its answer); fast mode's
   // quiet-line guard is longer by as much.
   void SetPollGap(int ms) { gapMs_.store(ms); }
+  // The units polling reads, each in turn every cycle (a line with several
+  // units); empty: the address box's alone. With several, an answer counts
+  // only from the unit asked, and a unit that leaves a read unanswered is
+  // passed over for the rest of that cycle, so a silent unit costs the
+  // others one read's waits a cycle. The next start begins the cycle again.
+  void SetPollAddresses(std::vector<uint8_t> addresses);
   // Poll transactions that went unanswered.
   int PollFailures() const { return pollFailures_.load(); }
 
@@ -228,10 +234,11 @@ class ConsoleCore : public UnitAccess {
   // step tells a loss it met itself, once it has counted the step.
   std::optional<TransactionOutcome> Transaction(uint8_t cid2, int attempts, int waitMs = 0,
                                                 std::optional<OwnAnswer> own = std::nullopt,
-                                                bool polling = false);
+                                                std::optional<uint8_t> pollAddress = std::nullopt);
   void StreamLossMet();
-  // One poll transaction; a stop turns polling off instead.
-  void PollStep(uint8_t cid2);
+  // One poll transaction for the `unit`-th poll address; a stop turns
+  // polling off instead. False passes over the rest of the unit's reads.
+  bool PollStep(int unit, uint8_t cid2);
   // While listening, in place of a poll step: what came within a slice.
   void ListenSlice();
   // On the worker: the links heard, the port first.
@@ -279,6 +286,7 @@ class ConsoleCore : public UnitAccess {
   std::atomic<int> gapMs_{0};
   std::atomic<int> pollFailures_{0};
   bool ranOnce_ = false;  // line worker only
+  std::vector<uint8_t> pollAddresses_;  // line worker only
   std::atomic<uint64_t> openings_{0};  // successful opens; the worker alone adds
   uint64_t lossStreamedFor_ = 0;       // line worker only
   std::atomic<bool> listenOnly_{false};

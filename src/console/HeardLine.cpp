@@ -8,6 +8,12 @@
 
 namespace zelvan {
 
+namespace {
+bool IsAnswer(const HeardFrameBytes& f) {
+  return !f.chars.empty() && !CarriesCommand(f.chars.data(), static_cast<int>(f.chars.size()));
+}
+}  // namespace
+
 void HeardLine::Begin(int waitMs) {
   pairer_ = std::make_unique<HeardPairer>(records_, waitMs);
   scanners_.clear();
@@ -38,9 +44,10 @@ void HeardLine::Take(const std::vector<Link*>& links) {
 }
 
 // Two directions heard apart are one line again in the order things came.
-// Arrivals are stamped to the millisecond: a master's next request may
-// share its stamp with the answer before it, which came first while a
-// request waits for one.
+// Arrivals are stamped as they are read, the second direction a slice
+// late at most: a master's next request may seem to come with (or just
+// before) the answer before it. While a request waits for its answer, an
+// answer within the tolerance of a request came first.
 void HeardLine::Merge() {
   const int64_t offset = UtcMinusSteady();
   std::vector<size_t> next(frames_.size(), 0);
@@ -54,11 +61,13 @@ void HeardLine::Merge() {
         continue;
       }
       const HeardFrameBytes& best = frames_[pick][next[pick]];
-      const bool tie = f.eoiMs == best.eoiMs;
-      const bool answerFirst = tie && pairer_->AwaitsAnswer() &&
-                               !CarriesCommand(f.chars.data(), static_cast<int>(f.chars.size())) &&
-                               CarriesCommand(best.chars.data(), static_cast<int>(best.chars.size()));
-      if (f.eoiMs < best.eoiMs || answerFirst) pick = i;
+      const bool tie = f.eoiMs - best.eoiMs <= kMergeToleranceMs && best.eoiMs - f.eoiMs <= kMergeToleranceMs;
+      const bool fAnswers = IsAnswer(f);
+      if (tie && pairer_->AwaitsAnswer() && fAnswers != IsAnswer(best)) {
+        if (fAnswers) pick = i;
+        continue;
+      }
+      if (f.eoiMs < best.eoiMs) pick = i;
     }
     if (pick == frames_.size()) return;
     pairer_->Take(frames_[pick][next[pick]++], offset);

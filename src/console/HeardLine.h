@@ -19,6 +19,9 @@ namespace zelvan {
 
 class HeardLine {
  public:
+  // Two directions' stamps this close are told apart by what is awaited.
+  static constexpr int kMergeToleranceMs = 20;
+
   HeardLine(AttemptSubscriber& records, const UtcClock& utc) : records_(records), utc_(utc) {}
 
   // Listening begins anew: `waitMs` is the foreign master's wait.

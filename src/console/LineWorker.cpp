@@ -11,6 +11,13 @@ constexpr int kCycleLength = static_cast<int>(kPollCycle.size());
 }  // namespace
 
 LineWorker::LineWorker(PollStep step, ThreadFactory factory)
+    : LineWorker(UnitStep([step = std::move(step)](int, uint8_t cid2) {
+                   step(cid2);
+                   return true;
+                 }),
+                 std::move(factory)) {}
+
+LineWorker::LineWorker(UnitStep step, ThreadFactory factory)
     : step_(std::move(step)), factory_(std::move(factory)) {
   if (!factory_) factory_ = [](std::function<void()> run) { return std::thread(std::move(run)); };
 }
@@ -80,11 +87,12 @@ void LineWorker::Run() {
       idle_.notify_all();
       continue;
     }
-    const uint8_t code = kPollCycle[static_cast<size_t>(next_)];
+    const uint8_t code = kPollCycle[static_cast<size_t>(next_ % kCycleLength)];
+    const int unit = next_ / kCycleLength;
     lock.unlock();
-    step_(code);
+    const bool unitGoesOn = step_(unit, code);
     lock.lock();
-    AfterPollStep();
+    AfterPollStep(unitGoesOn);
   }
   // Jobs never run are dropped; whoever waits for them is let go.
   done_ += jobs_.size();
@@ -93,8 +101,9 @@ void LineWorker::Run() {
   idle_.notify_all();
 }
 
-void LineWorker::AfterPollStep() {
-  next_ = (next_ + 1) % kCycleLength;
+void LineWorker::AfterPollStep(bool unitGoesOn) {
+  if (!unitGoesOn) next_ = (next_ / kCycleLength + 1) * kCycleLength - 1;  // its last read
+  next_ = (next_ + 1) % (kCycleLength * units_);
   if (next_ == 0) ++completedCycles_;
   if (cycleLimit_ >= 0 && completedCycles_ >= cycleLimit_) {
     polling_ = false;
@@ -133,6 +142,12 @@ void LineWorker::HoldPolling(bool on) {
 
 void LineWorker::RestartCycle() {
   std::lock_guard<std::mutex> lock(mutex_);
+  next_ = 0;
+}
+
+void LineWorker::SetUnits(int units) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  units_ = units < 1 ? 1 : units;
   next_ = 0;
 }
 

@@ -19,11 +19,15 @@ class LineWorker {
  public:
   using Job = std::function<void()>;
   using PollStep = std::function<void(uint8_t cid2)>;
+  // One poll transaction for the `unit`-th unit of the line's list; false
+  // passes over the rest of that unit's reads in this cycle.
+  using UnitStep = std::function<bool(int unit, uint8_t cid2)>;
   using ThreadFactory = std::function<std::thread(std::function<void()>)>;
 
   // `step` runs one poll transaction on the worker. `factory` makes the
   // thread (tests give one that fails); by default a std::thread.
   explicit LineWorker(PollStep step, ThreadFactory factory = {});
+  explicit LineWorker(UnitStep step, ThreadFactory factory = {});
   ~LineWorker();  // Stop()
   LineWorker(const LineWorker&) = delete;
   LineWorker& operator=(const LineWorker&) = delete;
@@ -43,6 +47,9 @@ class LineWorker {
   void PausePolling();
   // The next start begins the cycle with its first code.
   void RestartCycle();
+  // A cycle polls `units` units (at least 1) in turn, each its reads; the
+  // next start begins the cycle again.
+  void SetUnits(int units);
   bool Polling() const;
   // On: polling stays on, with its place in the cycle and the cycles left,
   // but no step runs until it is off again (the port is away). A start or
@@ -65,9 +72,9 @@ class LineWorker {
   bool EnsureThread();  // under mutex_
   void Run();
   bool PollDue() const { return polling_ && !held_ && !stop_; }
-  void AfterPollStep();
+  void AfterPollStep(bool unitGoesOn);
 
-  PollStep step_;
+  UnitStep step_;
   ThreadFactory factory_;
   mutable std::mutex mutex_;
   std::condition_variable cv_;      // the worker's: work arrived, stop
@@ -80,7 +87,8 @@ class LineWorker {
   bool held_ = false;
   int cycleLimit_ = -1;
   int completedCycles_ = 0;
-  int next_ = 0;  // index into the poll cycle
+  int next_ = 0;  // index into the poll cycle: unit * codes + code
+  int units_ = 1;
   std::thread thread_;
   std::thread::id id_;
 };

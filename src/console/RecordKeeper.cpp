@@ -32,32 +32,49 @@ void RecordKeeper::Edit(const std::function<void(DeviceRecords&)>& edit) {
   edit(records_);
 }
 
+std::optional<DeviceRecords> RecordKeeper::UnitSnapshot(uint8_t address) const {
+  std::lock_guard lock(mutex_);
+  const auto it = units_.find(address);
+  if (it == units_.end()) return std::nullopt;
+  DeviceRecords unit = it->second;
+  unit.settings = records_.settings;
+  unit.command = records_.command;
+  return unit;
+}
+
+// Decoded in the answering unit's own records, which the console's then
+// show whole: with one unit on the line both are the same.
 void RecordKeeper::OnAttempt(const AttemptRecord& record) {
   DecodedAnswer answer;
   {
     std::lock_guard lock(mutex_);
     if (!record.protocolVersion.empty()) records_.info.protocolVersion = record.protocolVersion;
+    if (record.result != ParseResult::kOk && units_.count(record.address) == 0) return;
+    DeviceRecords& unit = units_.try_emplace(record.address, records_).first->second;
+    if (!record.protocolVersion.empty()) unit.info.protocolVersion = record.protocolVersion;
     if (record.result != ParseResult::kOk) return;
-    StoreInfo(record);
-    answer.refresh = DecodeResponse(record.command, records_);
-    answer.data = records_.data;
-    answer.alarms = records_.alarms;
-    answer.info = records_.info;
+    StoreInfo(record, unit);
+    answer.refresh = DecodeResponse(record.command, unit);
+    records_.data = answer.data = unit.data;
+    records_.alarms = answer.alarms = unit.alarms;
+    records_.info = answer.info = unit.info;
+    records_.received = unit.received;
   }
   answer.utcMs = clock_.NowMs();
+  answer.address = record.address;
   answer.command = record.command;
   answer.heard = record.heard;
   decoded_.OnDecoded(answer);
 }
 
-void RecordKeeper::StoreInfo(const AttemptRecord& record) {
+void RecordKeeper::StoreInfo(const AttemptRecord& record, DeviceRecords& into) {
   const FrameCheck check = CheckFrame(record.answer.data(), static_cast<int>(record.answer.size()));
   std::array<uint8_t, std::tuple_size_v<ReceivedInfo>> bytes{};
   const int n = InfoBytes(record.answer.data(), check.lenid, record.command, bytes.data(),
                           static_cast<int>(bytes.size()));
   if (n <= 0) return;
   std::copy(bytes.begin(), bytes.begin() + std::min<size_t>(static_cast<size_t>(n), bytes.size()),
-            records_.received.begin());
+            into.received.begin());
 }
 
 }  // namespace zelvan

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <mutex>
 
 #include "protocol/DeviceRecords.h"
@@ -25,7 +27,12 @@ class RecordKeeper final : public AttemptSubscriber {
   // the command byte a write left there).
   Request MakeRequest(uint8_t address, uint8_t cid2);
 
+  // The console's records: its settings, with what the unit that answered
+  // last decoded to.
   DeviceRecords Snapshot() const;
+  // What the unit at `address` decoded to (its settings are the console's);
+  // nullopt before its first valid answer.
+  std::optional<DeviceRecords> UnitSnapshot(uint8_t address) const;
   void Edit(const std::function<void(DeviceRecords&)>& edit);
 
   void OnAttempt(const AttemptRecord& record) override;
@@ -34,12 +41,15 @@ class RecordKeeper final : public AttemptSubscriber {
   // ReceivedInfo holds 100 bytes; whatever a longer INFO carries past them
   // is dropped rather than written beyond it. Older bytes past the new ones
   // stay, as the console always kept them.
-  void StoreInfo(const AttemptRecord& record);
+  static void StoreInfo(const AttemptRecord& record, DeviceRecords& into);
 
   AttemptSubscriber& decoded_;
   const UtcClock& clock_;
   mutable std::mutex mutex_;  // never held across a call out
   DeviceRecords records_;
+  // Per address, so a line with several units never mixes one unit's
+  // values into another's (at most 256 entries).
+  std::map<uint8_t, DeviceRecords> units_;
 };
 
 }  // namespace zelvan

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "util/Utf8Text.h"
+
 namespace zelvan::plan {
 
 namespace {
@@ -18,27 +20,12 @@ std::string Attr(const char* name, const std::string& value) {
   return std::string(" ") + name + "=\"" + JunitReport::Escape(value) + "\"";
 }
 
-// Length of the well-formed UTF-8 sequence at `i`; 0 when there is none.
-size_t Utf8Length(std::string_view text, size_t i) {
-  const auto c = static_cast<unsigned char>(text[i]);
-  size_t length = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
-                : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-  if (length == 0 || i + length > text.size()) return 0;
-  for (size_t k = 1; k < length; ++k)
-    if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
-  const auto c1 = static_cast<unsigned char>(text[i + 1 < text.size() ? i + 1 : i]);
-  if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F) || (c == 0xF0 && c1 < 0x90) ||
-      (c == 0xF4 && c1 > 0x8F))
-    return 0;  // overlong, a surrogate, or beyond U+10FFFF
-  return length;
-}
-
 }  // namespace
 
 std::string JunitReport::Escape(std::string_view text) {
   std::string out;
   for (size_t i = 0; i < text.size();) {
-    const size_t length = Utf8Length(text, i);
+    const size_t length = Utf8CharLength(text, i);
     const char c = text[i];
     if (length == 0) {
       out += kReplacement;

@@ -12,8 +12,8 @@ namespace zelvan::plan {
 namespace {
 
 // Columns of a values.csv row that say when and why, not what.
-constexpr std::array<std::string_view, 4> kRowColumns{"utc_time", "console_time", "command",
-                                                      "note"};
+constexpr std::array<std::string_view, 5> kRowColumns{"utc_time", "console_time", "address",
+                                                      "command", "note"};
 
 // One RFC 4180 row (quoted fields with doubled quotes), its CR LF dropped.
 std::vector<std::string> SplitCsvRow(std::string_view row) {

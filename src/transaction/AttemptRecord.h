@@ -67,6 +67,7 @@ struct DroppedBytes {
 // A valid answer after decoding: the records as they now stand.
 struct DecodedAnswer {
   int64_t utcMs = 0;
+  uint8_t address = 0;  // of the unit that answered: each unit's records are its own
   uint8_t command = 0;
   DeviceData data;
   AlarmFlags alarms;

@@ -106,10 +106,13 @@ ParseResult CommProtocol::AcceptFrame(const uint8_t* frame, int length, uint8_t 
 // Fast mode takes the first whole frame that comes, so an answer to an
 // earlier request must be told by its INFO length (the template's parser
 // never compares it); so must a plan, whatever the wait. The template
-// ignores ADR; a scan and a plan cannot.
+// ignores ADR; fast mode, a scan and a plan cannot: another unit's answer
+// is not the answer to the request sent.
 bool CommProtocol::Foreign(const uint8_t* frame, int length, uint8_t cid2, bool valid,
                            const WaitPolicy& policy) const {
-  if (policy.checkAddress && HexPairToByte(frame[3], frame[4]) != attempt_.address) return true;
+  if ((policy.checkAddress || policy.fast) && HexPairToByte(frame[3], frame[4]) != attempt_.address) {
+    return true;
+  }
   return valid && (policy.fast || policy.ownAnswers) && !AnswerInfoFits(cid2, static_cast<size_t>(length));
 }
 

@@ -20,13 +20,14 @@ struct WaitPolicy {
   // fixed wait of the line's rate.
   int waitMs = 0;
   // Fast mode: the wait ends at the first whole frame, only an answer that
-  // fits the command is taken, and before each request what is on the
+  // fits the command and comes from the address asked is taken, and before each request what is on the
   // line is dropped, after an unanswered attempt until the line has been
   // quiet for the wait plus `gapMs`.
   bool fast = false;
   int gapMs = 0;
   int attempts = kMaxAttempts;
-  // An answer counts only when its ADR is the address asked (a scan).
+  // An answer counts only when its ADR is the address asked (a scan, a
+  // plan; fast mode always checks it).
   bool checkAddress = false;
   // Fast mode's care for the request's own answer with the fixed wait: the
   // line is cleared before each request as in fast mode, and an answer

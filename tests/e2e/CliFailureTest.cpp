@@ -165,7 +165,11 @@ TEST(CliFailure, UsageErrorsExitWithTwoAndSendNothing) {
     const CliResult r = RunCli(full, kCliTimeoutMs);
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_NE(r.err.find("usage: zelvan-cli"), std::string::npos) << r.err;
+    // One line of reason and a pointer to the usage, not the usage itself.
+    EXPECT_EQ(r.err.rfind("zelvan-cli: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("\nTry 'zelvan-cli --help' for more information.\n"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
     EXPECT_TRUE(r.lines.empty());
   }
 }

@@ -78,6 +78,30 @@ TEST(CliFast, LateAnswerIsDroppedBeforeTheRetryNotTakenAsItsAnswer) {
   EXPECT_EQ(doc.Int("perCommand.total.lateAnswers"), 0);
 }
 
+// A unit that answers every request for 01 as address 02: fast mode refuses
+// each answer (and so records no value under address 1); the fixed wait
+// takes it, as it always has.
+TEST(CliFast, AnAnswerFromAnotherAddressIsRefusedInFastModeOnly) {
+  SimProcess sim({"--steady", "--answer-as", "2"});
+  ASSERT_TRUE(sim.Started());
+  const struct {
+    std::vector<std::string> mode;
+    int exitCode, answered, foreign;
+  } cases[] = {{{"--fast"}, 1, 0, 4}, {{}, 0, 1, 0}};
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.mode;
+    args.insert(args.end(), {"--json", "send", "42"});
+    const CliResult r = RunOn(sim, args);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.mode.size();
+    const JsonDoc doc = LastJson(r.lines);
+    ASSERT_TRUE(doc.ok) << doc.error;
+    EXPECT_EQ(doc.Int("stats.answeredCount"), c.answered) << c.mode.size();
+    EXPECT_EQ(doc.Int("perCommand.total.failed.lateOrForeign"), c.foreign) << c.mode.size();
+    EXPECT_EQ(doc.Int("deviceData.indoorTemp"), c.answered != 0 ? 253 : 240) << c.mode.size();
+  }
+}
+
 // A unit that answers after the probe's wait is not credited to the next
 // address: its answer is dropped before that address is asked.
 TEST(CliScan, LateAnswersAreCreditedToNoAddress) {

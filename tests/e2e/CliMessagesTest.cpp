@@ -118,7 +118,7 @@ TEST(CliMessages, EveryOtherNumberAndClockFieldNamesItsRange) {
        "--address needs addresses from 0 to 255, comma-separated, each once; address 1 twice"},
       {{"--address", "1,,2", "test", "a.toml"},
        "--address needs addresses from 0 to 255, comma-separated, each once; an empty item"},
-      {{"--address", "1,2", "send", "42"}, "--address takes a list only with test"},
+      {{"--address", "1,2", "send", "42"}, "--address takes a list only with poll and test"},
   };
   for (const Refusal& c : cases) {
     std::vector<std::string> args = {"--port", "/dev/zelvan-no-such-port"};

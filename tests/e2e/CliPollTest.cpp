@@ -69,11 +69,15 @@ TEST(CliPoll, JsonDocumentHasExactlyTheDocumentedKeys) {
                         "deviceAddress", "versionNote"}) {
     expected.push_back(std::string("deviceInfo.") + k);
   }
-  // The per-command figures have keys of their own for each command used.
+  // The per-command and per-unit figures have keys of their own for each
+  // command and unit heard.
   std::vector<std::string> actual;
   for (const auto& [path, leaf] : doc.leaves) {
-    if (path.rfind("perCommand.", 0) != 0) actual.push_back(path);
+    if (path.rfind("perCommand.", 0) != 0 && path.rfind("perUnit[", 0) != 0) actual.push_back(path);
   }
+  EXPECT_EQ(doc.Int("perUnit[0].address"), 1);
+  EXPECT_EQ(doc.Text("perUnit[0].perCommand.commands[0].command"), "0x43");
+  EXPECT_EQ(doc.Text("perUnit[1].address"), "<absent>");
   EXPECT_EQ(doc.Text("perCommand.commands[0].command"), "0x43");
   EXPECT_EQ(doc.Text("perCommand.commands[1].command"), "<absent>");
   std::sort(expected.begin(), expected.end());

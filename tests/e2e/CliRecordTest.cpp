@@ -163,6 +163,63 @@ long long DayMs(const std::string& utc) {
 
 // The recording's write times show the pause: answers come within a few ms,
 // so without the gap the four requests would follow each other at once.
+// Three units on the line, the third silent: each is polled in turn, the
+// silent one is passed over after its first read each cycle, and every
+// figure, row and value is the unit's own.
+TEST(CliPollUnits, EachOfThreeUnitsIsPolledInTurnWithItsOwnFiguresRowsAndValues) {
+  TempDir dir;
+  SimProcess sim({"--steady", "--address", "1,2", "--alarms", "01,00,00"});
+  ASSERT_TRUE(sim.Started());
+  const CliResult r = RunOn(sim, {"--fast", "--json", "--record", dir.Path(), "--address", "1,2,3",
+                                  "poll", "--cycles", "2"});
+  ASSERT_TRUE(r.finished);
+  EXPECT_EQ(r.exitCode, 1);  // the silent unit's reads went unanswered
+  std::vector<std::string> sent;  // "address command" of each Tx line
+  for (const std::string& tx : LinesStarting(r.lines, "Tx:")) sent.push_back(tx.substr(9, 2) + " " + tx.substr(15, 2));
+  std::vector<std::string> cycle = {"01 42", "01 43", "01 47", "01 4d", "01 82", "01 83",
+                                    "02 42", "02 43", "02 47", "02 4d", "02 82", "02 83",
+                                    "03 42", "03 42", "03 42", "03 42"};
+  std::vector<std::string> expected = cycle;
+  expected.insert(expected.end(), cycle.begin(), cycle.end());
+  EXPECT_EQ(sent, expected);
+
+  const JsonDoc doc = LastJson(r.lines);
+  ASSERT_TRUE(doc.ok) << doc.error;
+  const struct {
+    long long address, transactions, answered;
+    bool decoded;
+  } units[] = {{1, 12, 12, true}, {2, 12, 12, true}, {3, 2, 0, false}};
+  for (size_t i = 0; i < std::size(units); ++i) {
+    const std::string at = "perUnit[" + std::to_string(i) + "].";
+    SCOPED_TRACE(at);
+    EXPECT_EQ(doc.Int(at + "address"), units[i].address);
+    EXPECT_EQ(doc.Int(at + "perCommand.total.transactions"), units[i].transactions);
+    EXPECT_EQ(doc.Int(at + "perCommand.total.answered"), units[i].answered);
+    EXPECT_EQ(doc.Int(at + "deviceData.indoorTemp"), units[i].decoded ? 253 : -999999);
+    EXPECT_EQ(doc.Int(at + "alarmFlags[0]"), units[i].decoded ? 1 : -999999);
+    EXPECT_EQ(doc.Int(at + "alarmFlags[1]"), units[i].decoded ? 0 : -999999);
+  }
+  EXPECT_EQ(doc.Text("perUnit[3].address"), "<absent>");
+  EXPECT_EQ(doc.Int("stats.sentCount"), 32);  // the top-level figures are the line's
+  EXPECT_EQ(doc.Int("deviceData.indoorTemp"), 253);
+
+  const std::string folder = RecordingFolder(dir.Path());
+  ASSERT_FALSE(folder.empty());
+  std::map<std::string, int> frames, values;
+  const Csv frameRows = ReadCsv(folder + "/frames.csv");
+  for (size_t i = 0; i < frameRows.rows.size(); ++i) ++frames[frameRows.At(i, "address")];
+  const Csv valueRows = ReadCsv(folder + "/values.csv");
+  for (size_t i = 0; i < valueRows.rows.size(); ++i) ++values[valueRows.At(i, "address")];
+  EXPECT_EQ(frames, (std::map<std::string, int>{{"1", 12}, {"2", 12}, {"3", 8}}));
+  EXPECT_EQ(values, (std::map<std::string, int>{{"1", 12}, {"2", 12}}));
+  // Each unit's alarm is raised once, in its own rows: no unit's flags clear another's.
+  const Csv alarms = ReadCsv(folder + "/alarms.csv");
+  std::vector<std::string> raised;
+  for (size_t i = 0; i < alarms.rows.size(); ++i)
+    raised.push_back(alarms.At(i, "address") + " " + alarms.At(i, "entry") + " " + alarms.At(i, "change"));
+  EXPECT_EQ(raised, (std::vector<std::string>{"1 1 raised", "2 1 raised"}));
+}
+
 TEST(CliGap, PausesBetweenTransactions) {
   TempDir dir;
   SimProcess sim({"--steady"});

@@ -3,7 +3,11 @@
 // sends nothing more, and says how it ended in its status.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -207,6 +211,94 @@ TEST(CliStop, CyclesTakesAnyIntAndNamesItsLimit) {
   cli.Signal(SIGINT);
   ASSERT_TRUE(cli.Finish(kCliTimeoutMs));
   EXPECT_EQ(cli.ExitCode(), 130);
+}
+
+// A broker that takes the connection and never says a word: the CLI's
+// CONNECT waits for a CONNACK that never comes.
+class SilentBroker {
+ public:
+  SilentBroker() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), length) == 0 && ::listen(listener_, 4) == 0 &&
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &length) == 0)
+      port_ = ntohs(a.sin_port);
+  }
+  ~SilentBroker() {
+    if (client_ >= 0) ::close(client_);
+    ::close(listener_);
+  }
+  std::string Url() const { return "mqtt://127.0.0.1:" + std::to_string(port_) + "/z"; }
+  // True once a client has connected, within `timeoutMs`.
+  bool WaitForClient(int timeoutMs) {
+    pollfd p{listener_, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) != 1) return false;
+    client_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    return client_ >= 0;
+  }
+
+ private:
+  int listener_ = -1;
+  int client_ = -1;
+  uint16_t port_ = 0;
+};
+
+// SIGHUP is a closed terminal or ssh session; a reader that went away is a
+// failed write. Both end the run as the other stops do, in words.
+TEST(CliStop, EachSignalAndAClosedPipeEndTheRunWithItsStatusAndItsWords) {
+  enum class When { kAfterTx, kBrokerWaits, kPipeClosed };
+  const struct {
+    const char* what;
+    When when;
+    int signal;
+    std::vector<std::string> cliArgs;
+    int exitCode;
+    const char* err;  // all of stderr
+    bool report;      // the JSON report ends stdout
+  } cases[] = {
+      {"SIGHUP in a poll", When::kAfterTx, SIGHUP, {"--json", "poll"}, 129, "", true},
+      {"SIGHUP in a fast poll", When::kAfterTx, SIGHUP, {"--fast", "--json", "poll"}, 129, "", true},
+      {"SIGINT while a required broker is silent", When::kBrokerWaits, SIGINT,
+       {"--mqtt-required", "--json", "send", "42"}, 130, "", false},
+      {"SIGTERM while a required broker is silent", When::kBrokerWaits, SIGTERM,
+       {"--mqtt-required", "--json", "send", "42"}, 143, "", false},
+      {"SIGHUP while a required broker is silent", When::kBrokerWaits, SIGHUP,
+       {"--mqtt-required", "poll"}, 129, "", false},
+      {"poll | head -c 1", When::kPipeClosed, 0, {"poll"}, 4,
+       "zelvan-cli: cannot write the output: Broken pipe\n", false},
+      {"fast poll | head -c 1", When::kPipeClosed, 0, {"--fast", "--json", "poll"}, 4,
+       "zelvan-cli: cannot write the output: Broken pipe\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SimProcess sim({"--steady"});
+    ASSERT_TRUE(sim.Started());
+    SilentBroker broker;
+    std::vector<std::string> args = {"--port", sim.PortPath()};
+    if (c.when == When::kBrokerWaits) args.insert(args.end(), {"--mqtt", broker.Url()});
+    args.insert(args.end(), c.cliArgs.begin(), c.cliArgs.end());
+    if (c.when == When::kPipeClosed) {
+      // pipefail: the status is the CLI's, not head's.
+      args.insert(args.begin(), {"-c", "set -o pipefail; \"$0\" \"$@\" | head -c 1 >/dev/null",
+                                 ZELVAN_CLI_PATH});
+    }
+    CliProcess cli(args, c.when == When::kPipeClosed ? "/bin/bash" : "");
+    ASSERT_TRUE(cli.Started());
+    if (c.when == When::kAfterTx) ASSERT_TRUE(cli.WaitForLine(IsTx, kCliTimeoutMs));
+    if (c.when == When::kBrokerWaits) ASSERT_TRUE(broker.WaitForClient(kCliTimeoutMs));
+    if (c.signal != 0) cli.Signal(c.signal);
+    ASSERT_TRUE(cli.Finish(kCliTimeoutMs));
+    EXPECT_EQ(cli.ExitCode(), c.exitCode);
+    EXPECT_EQ(cli.Stderr(), c.err);
+    if (c.report) {
+      ExpectReportMatchesLog(cli.Lines());
+    } else if (c.when == When::kBrokerWaits) {
+      EXPECT_TRUE(cli.Lines().empty()) << "nothing sent before the broker answered";
+    }
+  }
 }
 
 }  // namespace

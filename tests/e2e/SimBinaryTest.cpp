@@ -166,7 +166,7 @@ TEST(SimBinary, HelpExitsZeroAndBadOptionsExitTwo) {
   };
   const std::vector<Case> cases = {
       {{"--help"}, 0, ""},
-      {{"--drop", "2"}, 2, "Usage: zelvan-sim"},
+      {{"--drop", "2"}, 2, "\nTry 'zelvan-sim --help' for more information.\n"},
       {{"--address", "x"}, 2, "--address"},
       {{"--address", "1,2,1"}, 2, "address 1 twice"},
       {{"--steady", "--drift"}, 2, "exclude each other"},

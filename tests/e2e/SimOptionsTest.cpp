@@ -18,7 +18,7 @@ TEST(SimOptions, ReadsEveryOptionInBothSpellings) {
   std::string message;
   ASSERT_EQ(ParseArgs({"--address", "17", "--link=/tmp/zv", "--seed", "4294967295", "--drop", "0.25",
                        "--corrupt=1", "--delay", "150", "--noise", "0", "--split", ".5", "--silent",
-                       "50,4f,0x83", "--alarms", "01,0x80,FF", "--hangup-after", "3", "--steady", "--trace",
+                       "50,4f,0x83", "--alarms", "01,0x80,FF", "--hangup-after", "3", "--answer-as=2", "--steady", "--trace",
                        "--pace", "--turnaround=0"},
                       o, message),
             OptionsStatus::kRun)
@@ -33,6 +33,7 @@ TEST(SimOptions, ReadsEveryOptionInBothSpellings) {
   EXPECT_EQ(o.silentCodes, (std::set<uint8_t>{0x50, 0x4F, 0x83}));
   EXPECT_EQ(o.alarms, (std::array<uint8_t, 3>{0x01, 0x80, 0xFF}));
   EXPECT_EQ(o.hangupAfter, 3);
+  EXPECT_EQ(o.answerAs, 2);
   EXPECT_TRUE(o.steady);
   EXPECT_TRUE(o.trace);
   EXPECT_TRUE(o.pace);
@@ -57,7 +58,7 @@ TEST(SimOptions, RefusesWhatItCannotRead) {
       {"--address"},          {"--seed", "4294967296"}, {"--drop", "1.5"},    {"--drop", "nan"},
       {"--drop", "-0.1"},     {"--corrupt", "0.5x"},    {"--delay", "60001"}, {"--silent", "4g"},
       {"--silent", "123"},    {"--silent", "42,"},      {"--alarms", "01,02"}, {"--alarms", "1,2,3,4"},
-      {"--hangup-after", "0"}, {"--bogus"},             {"--bogus", "1"},     {"stray"},
+      {"--hangup-after", "0"}, {"--answer-as", "256"}, {"--bogus"},             {"--bogus", "1"},     {"stray"},
       {"--steady=1"},         {"--"},                   {"--link", ""},       {"--drift=1"},
       {"--turnaround", "60001"}, {"--pace", "--turnaround", "-1"},
       {"--version=1"},

@@ -237,9 +237,9 @@ TEST_F(ConsoleCoreTest, VanishingDeviceMidPollSendsNothingMoreAndTellsTheView) {
 }
 
 // Fast mode only shortens the waits: for the same arrivals each attempt
-// logs and decides as after the fixed wait.
+// logs and decides as after the fixed wait. (An answer from another
+// address is where they part: FastAnswerTest.)
 TEST_F(ConsoleCoreTest, FastModeLogsAndDecidesAsTheFixedWaitDoes) {
-  const std::string otherAddress = "~21026000400C00FD0226FFDDFAD6\r";
   const struct {
     const char* what;
     std::vector<std::string> replies;  // by attempt
@@ -248,7 +248,6 @@ TEST_F(ConsoleCoreTest, FastModeLogsAndDecidesAsTheFixedWaitDoes) {
       {"a whole frame", {kAnswer42}, 0},
       {"noise, then a frame", {"\x01\x02zz" + kAnswer42}, 0},
       {"late: after the first time-out", {"", kAnswer42}, 0},
-      {"for another address", {otherAddress}, 0},
       {"a broken frame, then silence", {"~2101\r", "", "", ""}, 1},
   };
   ASSERT_EQ(view.OpenPort(*core), 1);

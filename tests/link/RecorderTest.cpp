@@ -171,8 +171,8 @@ TEST(Recorder, EveryAttemptHasItsRowValuesMatchAndAlarmChangesFollowInOrder) {
   const char* indoor[] = {"25.3", "25.3", "25.3", "-3.5"};
   const char* notes[] = {"", "", "", kLateAnswerNote};
   for (size_t i = 0; i < values.size(); ++i) {
-    EXPECT_EQ(Split(values[i])[4], indoor[i]);  // indoor_temp_c
-    EXPECT_EQ(Split(values[i])[3], notes[i]);
+    EXPECT_EQ(Split(values[i])[5], indoor[i]);  // indoor_temp_c
+    EXPECT_EQ(Split(values[i])[4], notes[i]);
   }
 
   // The first unit-state answer raises what is active; grey entries too,
@@ -309,7 +309,7 @@ TEST(Recorder, EveryRowIsInTheFileBeforeTheNextRequestGoesOut) {
     recorder.Settle();
     const auto rows = DataRows(folder + "/values.csv");
     ASSERT_EQ(rows.size(), ++values) << "attempt " << i;
-    EXPECT_EQ(Split(rows.back())[4], RecordingRows::Tenths(200 + i));
+    EXPECT_EQ(Split(rows.back())[5], RecordingRows::Tenths(200 + i));
   }
   recorder.Stop();
 }

@@ -75,8 +75,8 @@ TEST(MqttMessages, EachRecordMakesItsTopicsWithTheirQosAndRetention) {
     EXPECT_EQ(out[i].retain, expected[i].retain) << i;
   }
   EXPECT_EQ(out[0].payload, "online");
-  EXPECT_EQ(out[4].payload, std::string("{") + kTime + ", \"entry\": 1, \"label\": \"高压\", \"change\": \"raised\"}");
-  EXPECT_EQ(out[8].payload, std::string("{") + kTime + ", \"entry\": 1, \"label\": \"高压\", \"change\": \"cleared\"}");
+  EXPECT_EQ(out[4].payload, std::string("{") + kTime + ", \"address\": 1, \"entry\": 1, \"label\": \"高压\", \"change\": \"raised\"}");
+  EXPECT_EQ(out[8].payload, std::string("{") + kTime + ", \"address\": 1, \"entry\": 1, \"label\": \"高压\", \"change\": \"cleared\"}");
   EXPECT_EQ(out[10].payload, std::string("{") + kTime + ", \"active\": [{\"entry\": 2, \"label\": \"低压\"}]}");
   EXPECT_EQ(out[12].payload, std::string("{") + kTime + ", \"active\": []}");
   EXPECT_EQ(out[14].payload, "lost");

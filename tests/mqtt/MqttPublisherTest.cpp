@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "e2e/ChildSpawn.h"
+#include "insight/mqtt/MqttConnection.h"
 #include "insight/mqtt/MqttPublisher.h"
 #include "protocol/AnswerInfoLength.h"
 #include "mqtt/support/BrokerProcess.h"
@@ -290,6 +291,25 @@ TEST(MqttPublisherTlsTest, MqttsTrustsTheGivenCaFileAndNotAnUnknownOne) {
   // The system's store does not know the test's CA.
   MqttPublisher system(Settings(url));
   EXPECT_EQ(system.WaitForFirstOutcome(5s).state, MqttState::kTlsFailed);
+
+  // TLS to a listener without it fails in the handshake, and says so on
+  // every try, not only the first (the library fails the later ones as "bad
+  // arguments").
+  const MqttTarget plain =
+      MqttUrl::Parse("mqtts://127.0.0.1:" + std::to_string(broker.Port()) + "/t", nullptr).target;
+  MqttMessage will;
+  will.topic = "t/will";
+  MqttConnection connection(plain, {}, will, 5);
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    SCOPED_TRACE(attempt);
+    MqttOutcome outcome = connection.Connect();
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (outcome.state == MqttState::kConnecting && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(1ms);
+      outcome = connection.Service();
+    }
+    EXPECT_EQ(outcome.state, MqttState::kTlsFailed) << outcome.reason;
+  }
 
   settings.caFile = broker.CaFile() + ".missing";
   MqttPublisher missing(settings);

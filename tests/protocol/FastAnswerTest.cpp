@@ -217,6 +217,46 @@ TEST(FastAnswer, AScanCreditsAnAnswerOnlyToTheAddressAsked) {
   }
 }
 
+// A unit that answers address 02 to a request for 01: fast mode refuses the
+// answer and tries again after a quiet wait; the fixed wait keeps the
+// template's disregard of ADR and takes it.
+TEST(FastAnswer, FastModeRefusesAnAnswerFromAnotherAddressAndTriesAgain) {
+  const std::string other = AnswerFrom("02", "00FD0226FFDD");
+  const std::string own = AnswerFrom("01", "00FD0226FFDD");
+  const struct {
+    const char* what;
+    bool fast;
+    std::vector<std::string> answers;  // by request number, from 1
+    std::vector<ParseResult> results;
+    std::vector<int64_t> writes;
+    size_t decoded;
+  } cases[] = {
+      {"fast: another address, then its own", true, {other, own},
+       {ParseResult::kLateOrForeign, ParseResult::kOk}, {0, 600}, 1},
+      {"fast: always another address", true, {other, other, other, other},
+       {ParseResult::kLateOrForeign, ParseResult::kLateOrForeign, ParseResult::kLateOrForeign,
+        ParseResult::kLateOrForeign},
+       {0, 600, 1200, 1800}, 0},
+      {"fixed: another address is taken", false, {other}, {ParseResult::kOk}, {0}, 1},
+  };
+  for (const auto& c : cases) {
+    TestLine t;
+    t.policy.fast = c.fast;
+    t.address = 1;
+    t.link.unit = [&](int n, const std::string&) {
+      return Arrivals{{100, c.answers[static_cast<size_t>(n - 1)]}};
+    };
+    const int64_t start = t.clock.nowMs;
+    EXPECT_EQ(t.Transact(0x42).Answered(), c.decoded != 0) << c.what;
+    EXPECT_EQ(t.Results(), c.results) << c.what;
+    std::vector<int64_t> writes;
+    for (int64_t at : t.link.writeTimes) writes.push_back(at - start);
+    EXPECT_EQ(writes, c.writes) << c.what;
+    EXPECT_EQ(t.records.decoded.size(), c.decoded) << c.what;
+    EXPECT_EQ(t.Stats().answeredCount, c.decoded) << c.what;
+  }
+}
+
 // Address 1 answers 20 ms after the probe's wait; address 2 is silent. The
 // late answer is dropped before address 2 is asked, after a quiet wait.
 TEST(FastAnswer, AScanWaitsForTheLineToBeQuietBeforeTheNextAddress) {

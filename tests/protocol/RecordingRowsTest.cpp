@@ -85,9 +85,9 @@ TEST(RecordingRows, UnitTextsInValueRowsCannotStartAFormula) {
   EXPECT_EQ(at("collector_name"), "'=HYPERLINK(\"http://x\")");
   EXPECT_EQ(at("software_version"), "'+1");
   EXPECT_EQ(at("manufacturer_name"), "'@SUM(A1)");
-  ASSERT_EQ(names[6], "outdoor_temp_c");
+  ASSERT_EQ(names[7], "outdoor_temp_c");
   a.data.outdoorTemp = -35;
-  EXPECT_EQ(Fields(RecordingRows::ValueRow(a, false))[6], "-3.5");  // outdoor_temp_c, a number
+  EXPECT_EQ(Fields(RecordingRows::ValueRow(a, false))[7], "-3.5");  // outdoor_temp_c, a number
 }
 
 TEST(TimeText, IsoUtcAndTheConsolesUtcPlusEightStamp) {
@@ -173,15 +173,16 @@ TEST(RecordingRows, ValueRowMatchesTheDecodedRecordsColumnForColumn) {
   EXPECT_EQ(at("collector_name"), "AB,C");  // up to the NUL, quoted for its comma
   EXPECT_EQ(at("manufacturer_name"), "泽尔文");
   EXPECT_EQ(at("protocol_version"), "0x21");
+  EXPECT_EQ(at("address"), "0");
   // every value of the records has a column: 27 values, 24 alarms, 6 texts
-  EXPECT_EQ(names.size(), 4u + 27u + 24u + 6u);
+  EXPECT_EQ(names.size(), 5u + 27u + 24u + 6u);
 }
 
 TEST(RecordingRows, AlarmRowNamesTheEntryByItsLampLabel) {
-  EXPECT_EQ(RecordingRows::AlarmRow({kT0, 7, true}),
-            "2012-07-09T03:15:42.123Z,11:15:42,7,电源故障,raised\r\n");
-  EXPECT_EQ(RecordingRows::AlarmRow({kT0, 24, false}),
-            "2012-07-09T03:15:42.123Z,11:15:42,24,节能卡故障,cleared\r\n");
+  EXPECT_EQ(RecordingRows::AlarmRow({kT0, 7, true, 1}),
+            "2012-07-09T03:15:42.123Z,11:15:42,1,7,电源故障,raised\r\n");
+  EXPECT_EQ(RecordingRows::AlarmRow({kT0, 24, false, 254}),
+            "2012-07-09T03:15:42.123Z,11:15:42,254,24,节能卡故障,cleared\r\n");
 }
 
 AlarmFlags Flags(std::initializer_list<int> active) {

@@ -43,6 +43,9 @@ bool CliMqtt::Start(const MqttOptions& options, const std::string& portName,
          !stopped())
     first = publisher->WaitForFirstOutcome(kStopLook);
   const bool connected = first.state == MqttState::kConnected;
+  // A signal cut the wait short: the run ends by it, not by the broker.
+  if (!connected && options.required && first.state == MqttState::kConnecting && stopped())
+    return false;
   if (!connected && options.required) {
     Say("the run needs the broker (--mqtt-required), but " + MqttProblemText(first, target_));
     return false;

@@ -148,7 +148,9 @@ std::string CliOptions::UsageText() {
          "  --baud RATE               bits per second, decimal digits " + Range(1, kMaxBaud) + "\n"
          "                            (monitor: or auto)\n"
          "  --address N               the unit's address, decimal digits " +
-         Range(0, kMaxAddress) + "\n"
+         Range(0, kMaxAddress) + ";\n"
+         "                            poll and test take a list such as 1,2,3 (poll: each\n"
+         "                            unit in turn every cycle, --json adds perUnit)\n"
          "  --json                    end with a JSON report, per-command figures included\n"
          "  --fast                    end each wait at the first whole answer and take only\n"
          "                            the answer to the request sent: drop what is on the\n"
@@ -257,7 +259,10 @@ bool CliOptions::TakeOptionValue(const std::string& name, const std::string& val
   }
   if (name == "--address" && value.find(',') != std::string::npos) {
     std::string why;
-    if (ParseAddressList(value, addresses, why)) return true;
+    if (ParseAddressList(value, addresses, why)) {
+      address = std::to_string(addresses.front());  // the others' commands go to the first
+      return true;
+    }
     error = "--address needs addresses " + Range(0, kMaxAddress) +
             ", comma-separated, each once; " + why;
     return false;
@@ -303,8 +308,8 @@ bool CliOptions::TakeCommand(const std::vector<std::string>& words, std::string&
     return false;
   }
   if (verb == "monitor") return TakeMonitor(words, error);
-  if (verb != "test" && addresses.size() > 1) {
-    error = "--address takes a list only with test";
+  if (verb != "test" && verb != "poll" && addresses.size() > 1) {
+    error = "--address takes a list only with poll and test";
     return false;
   }
   if (verb == "send" && argc == 1) {

@@ -53,12 +53,27 @@ std::string JsonReport::DeviceText(const std::string& gbk) {
 
 std::string JsonReport::Build(int result, const CommStats& stats, const std::string& failureRate,
                               const DeviceRecords& records, const std::string& perCommand,
-                              const std::string& mqtt, const std::string& monitor) {
+                              const std::string& mqtt, const std::string& perUnit,
+                              const std::string& monitor) {
   return "{\"result\": " + std::to_string(result) + ", \"stats\": " + Stats(stats, failureRate) +
          ", \"perCommand\": " + perCommand + ", \"deviceData\": " + Data(records.data) +
          ", \"alarmFlags\": " + Alarms(records.alarms) + ", \"deviceInfo\": " + Info(records.info) +
          (mqtt.empty() ? "" : ", \"mqtt\": " + mqtt) +
+         (perUnit.empty() ? "" : ", \"perUnit\": " + perUnit) +
          (monitor.empty() ? "" : ", \"monitor\": " + monitor) + "}";
+}
+
+std::string JsonReport::PerUnit(const std::vector<Unit>& units) {
+  std::string out = "[";
+  for (const Unit& unit : units) {
+    if (out.size() > 1) out += ", ";
+    const std::optional<DeviceRecords>& r = unit.records;
+    out += "{\"address\": " + std::to_string(unit.address) + ", \"perCommand\": " + unit.perCommand +
+           ", \"deviceData\": " + (r ? Data(r->data) : "null") +
+           ", \"alarmFlags\": " + (r ? Alarms(r->alarms) : "null") +
+           ", \"deviceInfo\": " + (r ? Info(r->info) : "null") + "}";
+  }
+  return out + "]";
 }
 
 std::string JsonReport::Stats(const CommStats& stats, const std::string& failureRate) {

@@ -2,7 +2,10 @@
 // device texts, as one line of valid UTF-8 JSON.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "console/CommStats.h"
@@ -18,7 +21,18 @@ class JsonReport {
   // `monitor` a listener's summary, likewise.
   static std::string Build(int result, const CommStats& stats, const std::string& failureRate,
                            const DeviceRecords& records, const std::string& perCommand,
-                           const std::string& mqtt = {}, const std::string& monitor = {});
+                           const std::string& mqtt = {}, const std::string& perUnit = {},
+                           const std::string& monitor = {});
+  // One unit of the line: its address, its per-command figures (a JSON
+  // object) and its records, or none before its first valid answer.
+  struct Unit {
+    uint8_t address = 0;
+    std::string perCommand;
+    std::optional<DeviceRecords> records;
+  };
+  // [{"address": 1, "perCommand": {...}, "deviceData": {...} or null,
+  //   "alarmFlags": [...] or null, "deviceInfo": {...} or null}, ...]
+  static std::string PerUnit(const std::vector<Unit>& units);
   // A JSON string literal, quotes included. `utf8` must be valid UTF-8.
   static std::string Quote(std::string_view utf8);
   // A device text: cut at its first NUL, GBK decoded, then quoted.

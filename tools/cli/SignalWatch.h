@@ -1,4 +1,4 @@
-// SIGINT and SIGTERM as events to look for rather than interruptions: they
+// SIGINT, SIGTERM and SIGHUP as events to look for rather than interruptions: they
 // are blocked for the whole process and read from a signalfd, so a stop
 // request is taken where the program looks for it: in a transaction's wait
 // (which it ends at once) and before each transaction.
@@ -16,7 +16,7 @@ class SignalWatch {
   SignalWatch& operator=(const SignalWatch&) = delete;
 
   bool Ready() const { return fd_ >= 0; }
-  // Waits at most `ms` (0: only looks) for SIGINT or SIGTERM, or until
+  // Waits at most `ms` (0: only looks) for SIGINT, SIGTERM or SIGHUP, or until
   // `wakeFd` (when not -1) is readable. Returns the first signal taken,
   // now or before; 0 while none has come.
   int WaitFor(int ms, int wakeFd = -1);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "util/Utf8Text.h"
+
 namespace zelvan::cli {
 namespace {
 
@@ -12,28 +14,6 @@ void AppendHex(uint8_t byte, std::string& out) {
   out += kDigits[byte & 0x0F];
 }
 
-// Bytes of the well-formed UTF-8 character at `text[at]`, 0 when malformed
-// (overlong forms, surrogates and values past U+10FFFF included).
-size_t CharLength(std::string_view text, size_t at) {
-  const auto lead = static_cast<uint8_t>(text[at]);
-  size_t length = 0;
-  uint32_t value = 0;
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) length = 2, value = lead & 0x1F;
-  else if (lead >= 0xE0 && lead <= 0xEF) length = 3, value = lead & 0x0F;
-  else if (lead >= 0xF0 && lead <= 0xF4) length = 4, value = lead & 0x07;
-  else return 0;
-  if (at + length > text.size()) return 0;
-  for (size_t k = 1; k < length; ++k) {
-    const auto c = static_cast<uint8_t>(text[at + k]);
-    if ((c & 0xC0) != 0x80) return 0;
-    value = value << 6 | (c & 0x3F);
-  }
-  const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (value < smallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-  return length;
-}
-
 }  // namespace
 
 std::string TerminalText::Escaped(std::string_view text) {
@@ -41,7 +21,7 @@ std::string TerminalText::Escaped(std::string_view text) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
     const auto byte = static_cast<uint8_t>(text[i]);
-    const size_t length = CharLength(text, i);
+    const size_t length = Utf8CharLength(text, i);
     if (length == 0) {
       AppendHex(byte, out);
       ++i;

@@ -23,6 +23,7 @@
 #include "CliPrinter.h"
 #include "console/ConsoleCore.h"
 #include "insight/stats/PerCommandJson.h"
+#include "insight/stats/UnitStats.h"
 #include "util/NumberFormat.h"
 #include "util/UtcClock.h"
 #include "util/Version.h"
@@ -47,9 +48,10 @@ void OccupyStandardDescriptors() {
   }
 }
 
+// The reason alone: the whole usage would bury it.
 int Usage(const std::string& error) {
-  std::fprintf(stderr, "zelvan-cli: %s\n%s", error.c_str(),
-               zelvan::cli::CliOptions::UsageText().c_str());
+  std::fprintf(stderr, "zelvan-cli: %s\nTry 'zelvan-cli --help' for more information.\n",
+               error.c_str());
   return kExitUsageOrPort;
 }
 
@@ -85,6 +87,16 @@ int ExitStatus(int result, zelvan::cli::RunStop& stop, bool recorded) {
   return recorded ? result : kExitRecordingFailed;
 }
 
+// Each unit heard on the line, with its own figures and records.
+std::string PerUnitJson(const zelvan::UnitStats& units, zelvan::ConsoleCore& core) {
+  std::vector<zelvan::cli::JsonReport::Unit> list;
+  for (const auto& [address, snapshot] : units.Snapshot()) {
+    list.push_back({address, zelvan::PerCommandJson(snapshot),
+                    core.Insights().Records().UnitSnapshot(address)});
+  }
+  return zelvan::cli::JsonReport::PerUnit(list);
+}
+
 // The command on the open port, with its per-command figures and, when
 // asked for, its recording; then the JSON report.
 int RunOnPort(const zelvan::cli::CliOptions& options, zelvan::ConsoleCore& core,
@@ -95,13 +107,16 @@ int RunOnPort(const zelvan::cli::CliOptions& options, zelvan::ConsoleCore& core,
   CliMqtt mqtt(core);
   if (options.mqtt.Enabled() &&
       !mqtt.Start(options.mqtt, options.port, [&stop] { return stop.Requested(); })) {
-    return kExitUsageOrPort;
+    return stop.Reason() == StopReason::kSignal ? kExitSignalBase + stop.Signal()
+                                                : kExitUsageOrPort;
   }
   CliRecording recording(core);
   if (!options.recordDir.empty() && !recording.Start(options.recordDir)) {
     return kExitRecordingFailed;
   }
   core.SetFastMode(options.fast);
+  UnitStats units;
+  core.Subscribe(units);
   const int result = CliCommands(core, printer, stop).Run(options);
   printer.Flush();  // the last transaction's lines, before the status is decided
   const bool recorded = recording.Finish();
@@ -114,8 +129,9 @@ int RunOnPort(const zelvan::cli::CliOptions& options, zelvan::ConsoleCore& core,
             : std::string();
     printer.Line(JsonReport::Build(result, core.StatsSnapshot(), view.FailureRateText(), core.Snapshot(),
                                    PerCommandJson(core.Insights().Stats().Snapshot()),
-                                   mqtt.ReportJson(), monitor));
+                                   mqtt.ReportJson(), PerUnitJson(units, core), monitor));
   }
+  core.Unsubscribe(units);
   return ExitStatus(result, stop, recorded);
 }
 
@@ -167,6 +183,9 @@ int main(int argc, char** argv) {
   coreOptions.lineClock = &lineClock;
   ConsoleCore core(view, clock, coreOptions);
   core.SetAddress(static_cast<uint8_t>(ReadDialogInt(options.address) & 0xFF));
+  if (options.command == CliCommand::kPoll && options.addresses.size() > 1) {
+    core.SetPollAddresses(options.addresses);
+  }
   // A script's run ends with its port, unless it reconnects; a signal or
   // a failed write ends the wait under way at once.
   if (options.reconnect) {

@@ -39,6 +39,7 @@ void Put16(std::vector<uint8_t>& info, int16_t v) {
 
 SimDevice::SimDevice(const SimDeviceConfig& config, int64_t nowMs)
     : address_(static_cast<uint8_t>(config.address)),
+      answerAddress_(static_cast<uint8_t>(config.answerAddress >= 0 ? config.answerAddress : config.address)),
       steady_(config.steady),
       alarms_(config.alarms),
       silentCodes_(config.silentCodes),
@@ -94,7 +95,7 @@ SimReply SimDevice::Dispatch(const Request& req, int64_t nowMs) {
     case 0x50: return Reply(req.cid2, kRtnOk, {});
     case 0x51: {
       SimReply r = Reply(req.cid2, kRtnOk, {});
-      r.frame = SimFrame::BuildRawAnswer(address_, kRtnOk, kMakerInfo);
+      r.frame = SimFrame::BuildRawAnswer(answerAddress_, kRtnOk, kMakerInfo);
       return r;
     }
     case 0x82: return Reply(req.cid2, kRtnOk, UnitStateInfo(nowMs));
@@ -108,7 +109,7 @@ SimReply SimDevice::Reply(uint8_t cid2, uint8_t rtn, const std::vector<uint8_t>&
   r.outcome = rtn == kRtnOk ? RequestOutcome::kAnswered : RequestOutcome::kRefused;
   r.cid2 = cid2;
   r.rtn = rtn;
-  r.frame = SimFrame::BuildAnswer(address_, rtn, info);
+  r.frame = SimFrame::BuildAnswer(answerAddress_, rtn, info);
   return r;
 }
 

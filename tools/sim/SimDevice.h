@@ -24,6 +24,7 @@ struct SimDeviceConfig {
   uint32_t seed = 1;                  // of the drift's noise
   std::array<uint8_t, 3> alarms{};    // 0x82 answer bytes 3..5
   std::set<uint8_t> silentCodes;      // commands the unit ignores
+  int answerAddress = -1;             // the ADR its answers carry; -1: its own
   UtcTime startClock{2012, 1, 1, 0, 0, 0};
 };
 
@@ -79,6 +80,7 @@ class SimDevice {
   void AdvanceRoom(int64_t nowMs);
 
   uint8_t address_;
+  uint8_t answerAddress_;  // what its answers say they come from
   bool steady_;
   std::array<uint8_t, 3> alarms_;
   std::set<uint8_t> silentCodes_;

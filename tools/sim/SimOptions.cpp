@@ -94,7 +94,8 @@ bool TakesValue(const std::string& name) {
   static constexpr const char* kNames[] = {"address", "link",   "seed",         "drop",
                                            "corrupt", "delay",  "noise",        "split",
                                            "silent",  "alarms", "hangup-after", "turnaround",
-                                           "listen",  "tap",    "tap-rx",       "tap-tx"};
+                                           "listen",  "answer-as", "tap",      "tap-rx",
+                                           "tap-tx"};
   for (const char* n : kNames) {
     if (name == n) return true;
   }
@@ -144,6 +145,9 @@ OptionsStatus SimOptions::ParseOne(const std::string& name, const std::string& v
   } else if (name == "hangup-after") {
     ok = ParseDecimal(value, 1, 1000000000, n);
     hangupAfter = static_cast<long>(n);
+  } else if (name == "answer-as") {
+    ok = ParseDecimal(value, 0, 255, n);
+    answerAs = static_cast<int>(n);
   } else if (name == "silent") {
     ok = ParseHexList(value, bytes);
     silentCodes.insert(bytes.begin(), bytes.end());
@@ -227,7 +231,8 @@ OptionsStatus SimOptions::CheckCombination(std::string& message) const {
 std::string SimOptions::UsageLine() {
   return "Usage: zelvan-sim [--address LIST] [--link PATH | --listen [ADDRESS:]PORT] [--seed N]\n"
          "                  [--drop P] [--corrupt P] [--delay MS] [--noise P] [--split P]\n"
-         "                  [--silent CODES] [--alarms B3,B4,B5] [--hangup-after N]\n"
+         "                  [--silent CODES] [--alarms B3,B4,B5] [--answer-as N]\n"
+         "                  [--hangup-after N]\n"
          "                  [--steady | --drift] [--pace [--turnaround MS]] [--trace]\n"
          "                  [--tap PATH] [--tap-rx PATH --tap-tx PATH]\n";
 }
@@ -265,6 +270,8 @@ std::string SimOptions::HelpText() {
          "  --silent CODES     ignore these command codes: no answer, no effect (hex, e.g.\n"
          "                     50,4f)\n"
          "  --alarms B3,B4,B5  alarm bytes 3, 4, 5 of the 0x82 answer (hex; default 00,00,00)\n"
+         "  --answer-as N      answer with ADR N (decimal 0-255) in place of the unit's own,\n"
+         "                     as a unit that answers for another address does\n"
          "  --hangup-after N   after N answers, close the port and exit 0; with --listen,\n"
          "                     close the connection and wait for the next console\n"
          "  --steady           no drift: the analog values keep their start values and the\n"

@@ -31,6 +31,7 @@ class SimOptions {
   double splitRate = 0.0;
   std::set<uint8_t> silentCodes;
   std::array<uint8_t, 3> alarms{};  // bytes 3..5 of the 0x82 answer
+  int answerAs = -1;                // the ADR of every answer; -1: the unit's own
   long hangupAfter = 0;             // 0: never
   bool steady = false;
   bool drift = false;

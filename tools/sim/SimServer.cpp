@@ -28,6 +28,7 @@ SimDeviceConfig DeviceConfig(const SimOptions& o) {
   c.seed = o.seed;
   c.alarms = o.alarms;
   c.silentCodes = o.silentCodes;
+  c.answerAddress = o.answerAs;
   c.startClock = ShiftToConsoleZone(SystemUtcClock().Now());
   return c;
 }

@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
       std::printf("zelvan-sim %s\n", zelvan::kVersion);
       return 0;
     case OptionsStatus::kUsageError:
-      std::fprintf(stderr, "zelvan-sim: %s\n%s", message.c_str(), SimOptions::UsageLine().c_str());
+      std::fprintf(stderr, "zelvan-sim: %s\nTry 'zelvan-sim --help' for more information.\n",
+                   message.c_str());
       return kExitUsage;
     case OptionsStatus::kRun:
       break;

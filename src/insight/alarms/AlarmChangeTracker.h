@@ -15,6 +15,7 @@ struct AlarmChange {
   int64_t utcMs = 0;
   int entry = 0;  // 1..24
   bool raised = false;
+  uint8_t address = 0;  // the unit's; its caller's tracker is that unit's alone
   friend bool operator==(const AlarmChange&, const AlarmChange&) = default;
 };
 

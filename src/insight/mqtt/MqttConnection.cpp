@@ -111,6 +111,13 @@ void MqttConnection::Broken() {
 }
 
 MqttOutcome MqttConnection::Failure(int rc, int error) const {
+  // Before the broker's CONNACK, a TLS connection fails in the handshake the
+  // library names only as a bad argument or a protocol error; a socket's own
+  // errors (refused, timed out) stay what they are.
+  const bool inHandshake = target_.tls && connackCode_ == -1 && rc != MOSQ_ERR_EAI &&
+                           rc != MOSQ_ERR_ERRNO && rc != MOSQ_ERR_CONN_REFUSED;
+  if (inHandshake && rc != MOSQ_ERR_TLS)
+    return {MqttState::kTlsFailed, "the handshake did not complete: is the port a TLS listener?"};
   switch (rc) {
     case MOSQ_ERR_EAI: return {MqttState::kUnknownHost, target_.host};
     case MOSQ_ERR_TLS: return {MqttState::kTlsFailed, mosquitto_strerror(rc)};

@@ -75,6 +75,7 @@ void MqttMessages::Decoded(const DecodedAnswer& answer, uint8_t address, bool la
   AlarmState& state = alarmStates_[address];
   changes_.clear();
   state.tracker.Update(answer.utcMs, answer.alarms, changes_);
+  for (AlarmChange& change : changes_) change.address = address;
   for (const AlarmChange& change : changes_)
     out.push_back(Make(MqttKind::kAlarm, Topic(address, "alarms"),
                        alarms_.Object(RecordingRows::AlarmRow(change))));

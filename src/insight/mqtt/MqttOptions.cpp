@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "util/NumberText.h"
+#include "util/Utf8Text.h"
 
 namespace zelvan {
 
@@ -103,6 +104,8 @@ bool MqttOptions::Take(std::string_view option, std::string_view value, std::str
     url = std::string(value);
   } else if (option == "--name") {
     if (value.empty()) error = "--name needs a name for the line";
+    else if (!IsUtf8(value))
+      error = "--name needs valid UTF-8, as every MQTT topic is; " + Quoted(value) + " is not";
     name = std::string(value);
   } else if (option == "--mqtt-ca") {
     if (value.empty()) error = "--mqtt-ca needs a file";

@@ -62,7 +62,7 @@ MqttStatus MqttPublisher::WaitForFirstOutcome(milliseconds timeout) const {
 // ---- line worker ----
 
 void MqttPublisher::OnAttempt(const AttemptRecord& record) {
-  StatsFor(record.address).OnAttempt(record);
+  stats_.OnAttempt(record);
   lastAddress_ = record.address;
   lastLate_ = record.result == ParseResult::kOk && !AnswerInfoFits(record.command, record.answer.size());
   // The line is back once something answers on it again: an attempt on
@@ -84,13 +84,6 @@ void MqttPublisher::OnPort(const PortEvent& event) {
   if (lost == lineLost_ || (!lost && event.change != PortChange::kOpened)) return;
   lineLost_ = lost;
   queue_.Push({lost ? kMqttLost : kMqttOnline, 0, false, true});
-}
-
-CommandStats& MqttPublisher::StatsFor(uint8_t address) {
-  std::lock_guard lock(statsMutex_);
-  auto& stats = stats_[address];
-  if (!stats) stats = std::make_unique<CommandStats>();
-  return *stats;
 }
 
 // The publisher's thread tracks the alarms exactly from what it is given;
@@ -228,11 +221,7 @@ void MqttPublisher::Send(const MqttMessage& message) {
 }
 
 void MqttPublisher::PublishStats() {
-  std::vector<std::pair<uint8_t, CommandStatsSnapshot>> snapshots;
-  {
-    std::lock_guard lock(statsMutex_);
-    for (const auto& [address, stats] : stats_) snapshots.emplace_back(address, stats->Snapshot());
-  }
+  const std::vector<std::pair<uint8_t, CommandStatsSnapshot>> snapshots = stats_.Snapshot();
   const int64_t utcMs =
       settings_.nowUtcMs ? settings_.nowUtcMs() : SystemUtcClock().NowMs();
   UpdateCounts();

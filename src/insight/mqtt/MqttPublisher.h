@@ -23,7 +23,7 @@
 #include "insight/mqtt/MqttSettings.h"
 #include "insight/mqtt/MqttStatus.h"
 #include "transaction/AttemptSubscriber.h"
-#include "insight/stats/CommandStats.h"
+#include "insight/stats/UnitStats.h"
 #include "util/WorkQueue.h"
 
 namespace zelvan {
@@ -74,7 +74,6 @@ class MqttPublisher final : public AttemptSubscriber {
   void PublishStats();
   void SetState(MqttState state, std::string reason);
   void UpdateCounts();
-  CommandStats& StatsFor(uint8_t address);
   bool ChangesAlarms(uint8_t address, const AlarmFlags& flags);
 
   const MqttSettings settings_;
@@ -85,8 +84,7 @@ class MqttPublisher final : public AttemptSubscriber {
   std::map<uint8_t, AlarmFlags> lastAlarms_;
   bool lineLost_ = false;  // "lost" queued, and no "online" since
 
-  mutable std::mutex statsMutex_;  // the map only; each CommandStats locks itself
-  std::map<uint8_t, std::unique_ptr<CommandStats>> stats_;
+  UnitStats stats_;  // attempts only: the figures the broker has always had
 
   mutable std::mutex statusMutex_;
   mutable std::condition_variable statusChanged_;

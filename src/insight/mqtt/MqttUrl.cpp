@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "util/Utf8Text.h"
+
 namespace zelvan {
 
 namespace {
@@ -82,6 +84,7 @@ MqttUrlError ParsePrefix(std::string_view text, MqttTarget& target) {
   while (!text.empty() && text.back() == '/') text.remove_suffix(1);
   if (text.find_first_of(std::string_view("+#\0", 3)) != std::string_view::npos)
     return MqttUrlError::kBadPrefix;
+  if (!IsUtf8(text)) return MqttUrlError::kPrefixNotUtf8;
   if (!text.empty()) target.prefix = std::string(text);
   return MqttUrlError::kOk;
 }
@@ -134,6 +137,8 @@ const char* MqttUrl::ErrorText(MqttUrlError error) {
     case MqttUrlError::kPasswordNoUser: return "--mqtt: a password needs a user name before it";
     case MqttUrlError::kBadPrefix:
       return "--mqtt: the topic prefix must not hold the wildcards + or #";
+    case MqttUrlError::kPrefixNotUtf8:
+      return "--mqtt: the topic prefix is not valid UTF-8, which every MQTT topic must be";
   }
   return "";
 }

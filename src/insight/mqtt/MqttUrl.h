@@ -33,6 +33,7 @@ enum class MqttUrlError : uint8_t {
   kBadEscape,       // a % not followed by two hex digits
   kPasswordNoUser,  // ":PASSWORD@" without a user
   kBadPrefix,       // holds a wildcard (+ or #) or a NUL
+  kPrefixNotUtf8,   // a topic is UTF-8, or the broker drops the connection
 };
 
 struct MqttUrlResult {

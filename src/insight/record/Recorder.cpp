@@ -66,7 +66,7 @@ RecordStart Recorder::Start(const std::string& parentDir) {
     status_ = RecorderStatus{RecorderState::kRecording, folder, {}, {}, 0, 0, headers};
   }
   std::lock_guard lock(rowsMutex_);
-  alarms_.Reset();
+  alarms_.clear();
   lastAnswerLate_ = false;
   taking_ = true;
   return RecordStart::kStarted;
@@ -164,7 +164,8 @@ void Recorder::OnDecoded(const DecodedAnswer& answer) {
   queue_.Push(Row{Table::kValues, RecordingRows::ValueRow(answer, lastAnswerLate_)});
   if (answer.command != kUnitState) return;
   changes_.clear();
-  alarms_.Update(answer.utcMs, answer.alarms, changes_);
+  alarms_[answer.address].Update(answer.utcMs, answer.alarms, changes_);
+  for (AlarmChange& change : changes_) change.address = answer.address;
   for (const AlarmChange& change : changes_) queue_.Push(Row{Table::kAlarms, RecordingRows::AlarmRow(change)});
 }
 

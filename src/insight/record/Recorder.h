@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -103,7 +104,7 @@ class Recorder final : public AttemptSubscriber {
   // The rows' making, on the line worker; taken only while recording.
   std::mutex rowsMutex_;
   bool taking_ = false;
-  AlarmChangeTracker alarms_;
+  std::map<uint8_t, AlarmChangeTracker> alarms_;  // per unit: one unit's flags never clear another's
   std::vector<AlarmChange> changes_;
   bool lastAnswerLate_ = false;
 

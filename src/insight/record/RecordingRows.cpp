@@ -104,7 +104,7 @@ std::string RecordingRows::FrameRow(const AttemptRecord& r, bool lateAnswer) {
 
 std::string RecordingRows::ValuesHeader() {
   CsvRow row;
-  for (const char* name : {"utc_time", "console_time", "command", "note"}) row.Add(name);
+  for (const char* name : {"utc_time", "console_time", "address", "command", "note"}) row.Add(name);
   for (const char* name : kValueColumns) row.Add(name);
   for (const char* name : kAlarmColumns) row.Add(name);
   for (const char* name : kInfoColumns) row.Add(name);
@@ -114,7 +114,7 @@ std::string RecordingRows::ValuesHeader() {
 std::string RecordingRows::ValueRow(const DecodedAnswer& a, bool lateAnswer) {
   CsvRow row;
   AddTimes(row, a.utcMs);
-  row.Add(HexCode(a.command)).Add(Note(a.heard, lateAnswer));
+  row.Add(int64_t{a.address}).Add(HexCode(a.command)).Add(Note(a.heard, lateAnswer));
   AddValues(row, a.data);
   for (int entry = 1; entry <= 24; ++entry)
     row.Add(int64_t{a.alarms.entry[static_cast<size_t>(entry)] != 0 ? 1 : 0});
@@ -124,14 +124,15 @@ std::string RecordingRows::ValueRow(const DecodedAnswer& a, bool lateAnswer) {
 
 std::string RecordingRows::AlarmsHeader() {
   CsvRow row;
-  for (const char* name : {"utc_time", "console_time", "entry", "label", "change"}) row.Add(name);
+  for (const char* name : {"utc_time", "console_time", "address", "entry", "label", "change"})
+    row.Add(name);
   return row.Finish();
 }
 
 std::string RecordingRows::AlarmRow(const AlarmChange& c) {
   CsvRow row;
   AddTimes(row, c.utcMs);
-  row.Add(int64_t{c.entry}).Add(AlarmLabel(c.entry)).Add(c.raised ? "raised" : "cleared");
+  row.Add(int64_t{c.address}).Add(int64_t{c.entry}).Add(AlarmLabel(c.entry)).Add(c.raised ? "raised" : "cleared");
   return row.Finish();
 }
 
