@@ -30,17 +30,6 @@ int Cycles(int byDefault) {
 
 bool IsListening(const std::string& line) { return line.rfind("monitor: listening on ", 0) == 0; }
 
-size_t TraceCount(const std::string& trace, const std::string& prefix) {
-  size_t n = 0;
-  for (size_t at = 0; at < trace.size();) {
-    size_t end = trace.find('\n', at);
-    if (end == std::string::npos) end = trace.size();
-    if (trace.compare(at, prefix.size(), prefix) == 0) ++n;
-    at = end + 1;
-  }
-  return n;
-}
-
 // Every column but the times and the note, which say when and who.
 std::vector<std::string> Content(const Csv& csv, size_t row) {
   std::vector<std::string> out;
