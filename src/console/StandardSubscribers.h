@@ -53,6 +53,7 @@ class StandardSubscribers {
   std::unique_ptr<MqttPublisher> DetachPublisher();
   // nullptr when the run does not publish.
   const MqttPublisher* Publisher() const { return publisher_.get(); }
+  MqttPublisher* Publisher() { return publisher_.get(); }
 
  private:
   RecordStream& stream_;

@@ -57,14 +57,16 @@ LineResult ConsolePlanLine::Outcome(const std::vector<AttemptRecord>& attempts, 
   bool framed = false;
   for (const AttemptRecord& a : attempts) {
     const bool own = OwnAnswer(a);
-    // Another request's answer tells nothing of this unit's answer time.
     const bool foreign = !own && (a.result == ParseResult::kOk || a.result == ParseResult::kLateOrForeign);
-    if (a.answerMs >= 0 && !foreign) result.answerMs.push_back(a.answerMs);
     framed = framed || !a.answer.empty();
     result.result = own ? ParseResult::kOk : foreign ? ParseResult::kLateOrForeign : a.result;
   }
+  if (!attempts.empty()) result.firstWrittenMs = attempts.front().writtenLineMs;
   if (!attempts.empty() && OwnAnswer(attempts.back())) {
     result.end = LineEnd::kAnswered;
+    // A late answer to an earlier attempt looks like the last one's own: the
+    // time runs from the first request, so it cannot pass for a quick one.
+    result.answeredAtMs = attempts.back().writtenLineMs + attempts.back().answerMs;
   } else if (lost) {
     result.end = LineEnd::kLost;
   } else if (stopped) {

@@ -36,6 +36,21 @@ std::string PlanJson::Unit(const UnitReport& u) {
          ", \"steps\": " + List(u.steps, Step) + "}";
 }
 
+std::string PlanJson::StepMessage(const std::string& plan, const StepOutcome& step) {
+  return "{\"type\": \"step\", \"plan\": " + JsonQuote(plan) + ", \"unit\": " + JsonQuote(step.unit) +
+         ", " + Step(step).substr(1);
+}
+
+std::string PlanJson::UnitMessage(const std::string& plan, const UnitReport& unit) {
+  int failed = 0;
+  for (const StepOutcome& step : unit.steps) failed += step.verdict == Verdict::kFail ? 1 : 0;
+  return "{\"type\": \"unit\", \"plan\": " + JsonQuote(plan) + ", \"unit\": " + JsonQuote(unit.Name()) +
+         ", \"address\": " + std::to_string(unit.address) + ", \"verdict\": " +
+         JsonQuote(unit.Passed() ? "PASS" : "FAIL") + ", \"passed\": " + Bool(unit.Passed()) +
+         ", \"steps\": " + std::to_string(unit.steps.size()) + ", \"failed\": " +
+         std::to_string(failed) + ", \"abortReason\": " + JsonQuote(unit.abortReason) + "}";
+}
+
 std::string PlanJson::Line(const LineReport& l) {
   return "{\"line\": " + JsonQuote(l.name) + ", \"openFailed\": " + Bool(l.openFailed) +
          ", \"openError\": " + JsonQuote(l.openError) + ", \"lost\": " + Bool(l.lost) +

@@ -12,6 +12,10 @@ namespace zelvan::plan {
 class PlanJson {
  public:
   static std::string Build(const PlanReport& report);
+  // One finished step, or one unit's verdict, as a message of its own
+  // (published on the unit's plan topic): {"type": "step" | "unit", "plan", "unit", ...}.
+  static std::string StepMessage(const std::string& plan, const StepOutcome& step);
+  static std::string UnitMessage(const std::string& plan, const UnitReport& unit);
 
  private:
   static std::string Line(const LineReport& line);

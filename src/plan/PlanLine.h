@@ -29,7 +29,11 @@ struct LineResult {
   LineEnd end = LineEnd::kUnanswered;
   ParseResult result = ParseResult::kNoFrame;  // of the last attempt
   int attempts = 0;
-  std::vector<int32_t> answerMs;  // of every attempt that got a frame
+  // Line-clock milliseconds: the end of the first request's write, and the
+  // last byte of the answer taken (-1 when none). A step's answer time runs
+  // from the one to the other, across the attempts and retries between.
+  int64_t firstWrittenMs = -1;
+  int64_t answeredAtMs = -1;
   DeviceRecords records;          // the line's records after the transaction
 };
 

@@ -24,6 +24,8 @@ struct ExpectationOutcome {
 
 struct StepOutcome {
   std::string unit;  // "<line>:<address>"
+  std::string line;  // the unit's line and address, apart
+  uint8_t address = 0;
   std::string step;
   StepKind kind = StepKind::kRead;
   bool restore = false;  // a restore run at the end of the unit

@@ -28,6 +28,7 @@ LineReport RunLine(const RunContext& context, const LineSettings& settings, cons
       report.units.push_back(unit.Skip("stopped before this unit", Verdict::kSkipped));
     else
       report.units.push_back(unit.Run());
+    if (context.onUnit) context.onUnit(report.units.back());
     if (lostAt.empty() && unit.Lost()) {
       report.lost = true;
       lostAt = "port lost at unit " + report.units.back().Name();
@@ -39,7 +40,8 @@ LineReport RunLine(const RunContext& context, const LineSettings& settings, cons
 }  // namespace
 
 PlanReport PlanRunner::Run(const Plan& plan, const std::vector<LineInput>& lines,
-                           PlanPrompt* prompt, StepCallback onStep, std::stop_token stop) {
+                           PlanPrompt* prompt, StepCallback onStep, std::stop_token stop,
+                           UnitCallback onUnit) {
   const RecordedValues values;
   std::mutex stepMutex;
   std::mutex promptMutex;
@@ -48,7 +50,11 @@ PlanReport PlanRunner::Run(const Plan& plan, const std::vector<LineInput>& lines
                              const std::lock_guard<std::mutex> one(stepMutex);
                              if (onStep) onStep(outcome);
                            },
-                           stop};
+                           stop,
+                           [&](const UnitReport& unit) {
+                             const std::lock_guard<std::mutex> one(stepMutex);
+                             if (onUnit) onUnit(unit);
+                           }};
   PlanReport report;
   report.plan = plan.settings.name;
   report.lines.resize(lines.size());

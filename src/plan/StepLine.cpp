@@ -1,15 +1,22 @@
 #include "plan/StepLine.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 namespace zelvan::plan {
 
 LineResult StepLine::Retry(const std::function<LineResult()>& once) {
   LineResult result;
+  int64_t firstWrittenMs = -1;
   for (int transaction = 0; transaction <= retries_; ++transaction) {
     result = once();
-    answerMs_.insert(answerMs_.end(), result.answerMs.begin(), result.answerMs.end());
+    if (firstWrittenMs < 0) firstWrittenMs = result.firstWrittenMs;
     if (result.end != LineEnd::kUnanswered && result.end != LineEnd::kBadAnswer) break;
+  }
+  if (result.end == LineEnd::kAnswered && result.answeredAtMs >= 0 && firstWrittenMs >= 0) {
+    const int64_t took = std::max<int64_t>(0, result.answeredAtMs - firstWrittenMs);
+    answerMs_.push_back(static_cast<int32_t>(std::min<int64_t>(took, INT32_MAX)));
   }
   lost_ = lost_ || result.end == LineEnd::kLost;
   unanswered_ = unanswered_ || result.end == LineEnd::kUnanswered;

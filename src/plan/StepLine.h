@@ -26,7 +26,8 @@ class StepLine {
   PlanLine& Line() const { return line_; }
   uint8_t Address() const { return address_; }
 
-  // Answer times since the step began.
+  // The step's answer times, one per answered transaction: from its first
+  // request to the answer it took, across every attempt and retry between.
   const std::vector<int32_t>& AnswerTimes() const { return answerMs_; }
   void BeginStep() { answerMs_.clear(); }
   bool Lost() const { return lost_; }

@@ -75,6 +75,8 @@ UnitReport UnitRunner::NewReport() const {
 StepOutcome UnitRunner::NewOutcome(const std::string& step, StepKind kind) const {
   StepOutcome outcome;
   outcome.unit = unit_;
+  outcome.line = line_.Line().Name();
+  outcome.address = line_.Address();
   outcome.step = step;
   outcome.kind = kind;
   return outcome;

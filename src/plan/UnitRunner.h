@@ -30,6 +30,7 @@ struct RunContext {
   std::mutex* promptMutex = nullptr; // one operator for every line
   std::function<void(const StepOutcome&)> onStep;  // after each step, on the line's thread
   std::stop_token stop;
+  std::function<void(const UnitReport&)> onUnit;  // after each unit, run or not, likewise
 };
 
 class UnitRunner {

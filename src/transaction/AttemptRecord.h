@@ -43,6 +43,9 @@ struct AttemptRecord {
   // empty when none.
   std::vector<uint8_t> answer;
   int32_t answerMs = -1;     // end of the write to the answer's last byte; -1 when none
+  // The line clock's milliseconds at the end of the write: times that span
+  // attempts (a plan's answer time across retries) are reckoned from it.
+  int64_t writtenLineMs = 0;
   ParseResult result = ParseResult::kNoFrame;
   uint8_t returnCode = 0;    // RTN of the frame found, when it had one
   // VER of the frame found ("0x21"), when it had one and answers this

@@ -30,6 +30,7 @@ void CommProtocol::BuildRequest(Link& link, const Request& request, int attempt)
   writeStartMs_ = clock_.NowMs();
   link.Write(encoded.chars.data(), static_cast<int>(encoded.chars.size()));
   writeEndMs_ = clock_.NowMs();
+  attempt_.writtenLineMs = writeEndMs_;
   attempt_.writtenUtcMs = utc_.NowMs();
   SentRequest sent;
   sent.transactionId = lastId_;

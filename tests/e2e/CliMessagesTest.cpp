@@ -119,6 +119,18 @@ TEST(CliMessages, EveryOtherNumberAndClockFieldNamesItsRange) {
       {{"--address", "1,,2", "test", "a.toml"},
        "--address needs addresses from 0 to 255, comma-separated, each once; an empty item"},
       {{"--address", "1,2", "send", "42"}, "--address takes a list only with poll and test"},
+      {{"--quiet=yes", "poll"}, "--quiet takes no value"},
+      {{"--quiet", "test", "a.toml"},
+       "--quiet and --log are not for test: it prints its own table of steps"},
+      {{"--log", "", "poll"}, "--log needs a file"},
+      {{"--log-max", "3K", "poll"},
+       "--log-max needs a size from 4K to 1024G, decimal digits with K, M or G such as 10M; \"3K\" is not one"},
+      {{"--log-max", "1025G", "poll"},
+       "--log-max needs a size from 4K to 1024G, decimal digits with K, M or G such as 10M; \"1025G\" is not one"},
+      {{"--log-max", "10MB", "poll"},
+       "--log-max needs a size from 4K to 1024G, decimal digits with K, M or G such as 10M; \"10MB\" is not one"},
+      {{"--log-max", "-1M", "poll"},
+       "--log-max needs a size from 4K to 1024G, decimal digits with K, M or G such as 10M; \"-1M\" is not one"},
   };
   for (const Refusal& c : cases) {
     std::vector<std::string> args = {"--port", "/dev/zelvan-no-such-port"};

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "e2e/CliTestSupport.h"
+#include "e2e/TempDir.h"
 #include "mqtt/support/BrokerProcess.h"
 #include "mqtt/support/MqttReader.h"
 
@@ -155,6 +156,63 @@ TEST(CliPublishLost, APortThatHangsUpIsLostOnTheBrokerThenOfflineAtTheEnd) {
   EXPECT_EQ(reader.Count("z/bench/1/values"), 8u);
 }
 
+constexpr const char* kTwoUnitPlan = R"(
+[settings]
+fast = true
+addresses = [1, 2]
+[[step]]
+name = "readings"
+kind = "read"
+[[step]]
+name = "too warm"
+kind = "read"
+command = "0x42"
+indoor_temp_c = { max = 20 }
+)";
+
+// A plan run publishes what a poll does for each unit it asks, and on each
+// unit's plan topic every finished step, then the unit's verdict.
+TEST(CliPublishPlan, APlanRunPublishesItsLineAndEachStepAndUnitVerdict) {
+  BrokerProcess broker;
+  ASSERT_TRUE(broker.Running()) << broker.Log();
+  SimProcess sim({"--steady", "--address", "1,2"});
+  ASSERT_TRUE(sim.Started());
+  MqttReader reader(broker.Port(), "z/#");
+  ASSERT_TRUE(reader.Subscribed());
+  const e2e::TempDir dir;
+  const CliResult r = e2e::RunCli({"--port", sim.PortPath(), "--mqtt", broker.Url("z"), "--name",
+                                   "bench", "--json", "test", dir.Write("bench.toml", kTwoUnitPlan)},
+                                  kCliTimeoutMs);
+  ASSERT_TRUE(r.finished);
+  EXPECT_EQ(r.exitCode, 1) << r.err;  // "too warm" fails on both
+  EXPECT_EQ(r.err, "");
+  ASSERT_TRUE(reader.WaitFor([](const auto& m) { return Has(m, "z/bench/status", "offline"); }));
+  const std::vector<ReadMessage> all = reader.Messages();
+  EXPECT_EQ(reader.Payloads("z/bench/status"), (std::vector<std::string>{"online", "offline"}));
+  for (const std::string unit : {"1", "2"}) {
+    SCOPED_TRACE("unit " + unit);
+    const std::string b = "z/bench/" + unit + "/";
+    EXPECT_EQ(CountOn(all, b + "values"), 7u);  // the poll cycle's six, then 0x42
+    EXPECT_TRUE(Has(all, b + "values", "\"indoor_temp_c\": 25.3"));
+    EXPECT_TRUE(Has(all, b + "alarms/active", "\"active\": []"));
+    EXPECT_TRUE(Has(all, b + "stats", "\"perCommand\""));
+    const std::vector<std::string> verdicts = reader.Payloads(b + "plan");
+    ASSERT_EQ(verdicts.size(), 3u);
+    const std::string name = "\"unit\": \"" + sim.PortPath() + ":" + unit + "\"";
+    EXPECT_EQ(verdicts[0].rfind("{\"type\": \"step\", \"plan\": \"bench.toml\", " + name +
+                                    ", \"step\": \"readings\", \"kind\": \"read\"", 0),
+              0u)
+        << verdicts[0];
+    EXPECT_NE(verdicts[0].find("\"verdict\": \"PASS\""), std::string::npos) << verdicts[0];
+    EXPECT_NE(verdicts[1].find("\"step\": \"too warm\""), std::string::npos) << verdicts[1];
+    EXPECT_NE(verdicts[1].find("\"measured\": \"25.3\", \"verdict\": \"FAIL\""), std::string::npos)
+        << verdicts[1];
+    EXPECT_EQ(verdicts[2], "{\"type\": \"unit\", \"plan\": \"bench.toml\", " + name + ", \"address\": " +
+                               unit + ", \"verdict\": \"FAIL\", \"passed\": false, \"steps\": 2, "
+                               "\"failed\": 1, \"abortReason\": \"\"}");
+  }
+}
+
 // frames.csv's rows: when each attempt was written (ms of the UTC day) and
 // which attempt of its transaction it was.
 struct Frame {
@@ -296,16 +354,34 @@ TEST(CliPublishAuth, APasswordFromTheEnvironmentLogsInAndAWrongOneIsRefused) {
       << required.err;
 }
 
+struct StartCase {
+  std::vector<std::string> options;
+  int exitCode;
+  std::string err;  // the start of stderr
+  bool sent;
+};
+
+// Runs zelvan-cli --port PORT OPTIONS COMMAND... for each case.
+void ExpectStarts(const SimProcess& sim, const std::vector<std::string>& command,
+                  const std::vector<StartCase>& cases) {
+  for (const StartCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.options));
+    std::vector<std::string> args{"--port", sim.PortPath(), "--fast"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), command.begin(), command.end());
+    const CliResult r = e2e::RunCli(args, kCliTimeoutMs);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+    EXPECT_EQ(!r.lines.empty(), c.sent);
+  }
+}
+
 TEST(CliPublishStart, EachBrokerProblemAtTheStartHasItsMessageAndOnlyARequiredBrokerEndsTheRun) {
   SimProcess sim({"--steady"});
   ASSERT_TRUE(sim.Started());
   const std::string nobody = "127.0.0.1:" + std::to_string(mqtt_test::FreeLoopbackPort());
-  const struct {
-    std::vector<std::string> options;
-    int exitCode;
-    std::string err;  // the start of stderr
-    bool sent;
-  } cases[] = {
+  ExpectStarts(sim, {"send", "42"}, {
       {{"--mqtt", "mqtt://" + nobody + "/z"}, 0,
        "zelvan-cli: cannot publish yet: nothing accepts connections at " + nobody + " (", true},
       {{"--mqtt", "mqtt://" + nobody + "/z", "--mqtt-required"}, 2,
@@ -339,18 +415,26 @@ TEST(CliPublishStart, EachBrokerProblemAtTheStartHasItsMessageAndOnlyARequiredBr
       {{"--mqtt", "mqtt://h/z", "--mqtt-queue", "0"}, 2,
        "zelvan-cli: --mqtt-queue needs a number of records from 1 to 1000000; \"0\" is not\n", false},
       {{"--mqtt", "mqtt://h/z", "--mqtt-attempts=1"}, 2, "zelvan-cli: --mqtt-attempts takes no value\n", false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.options));
-    std::vector<std::string> args{"--port", sim.PortPath(), "--fast"};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    args.insert(args.end(), {"send", "42"});
-    const CliResult r = e2e::RunCli(args, kCliTimeoutMs);
-    ASSERT_TRUE(r.finished);
-    EXPECT_EQ(r.exitCode, c.exitCode);
-    EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
-    EXPECT_EQ(!r.lines.empty(), c.sent);
-  }
+  });
+}
+
+// A plan run starts publishing as a poll does; one --name for two lines
+// would mix them on the broker.
+TEST(CliPublishStart, APlanRunRefusesWhatAPollRefusesAndOneNameForTwoLines) {
+  SimProcess sim({"--steady"});
+  ASSERT_TRUE(sim.Started());
+  const std::string nobody = "127.0.0.1:" + std::to_string(mqtt_test::FreeLoopbackPort());
+  const e2e::TempDir dir;
+  const std::string plan = dir.Write("one.toml", "[[step]]\nname = \"one\"\nkind = \"read\"\ncommand = \"0x42\"\n");
+  ExpectStarts(sim, {"test", plan}, {
+      {{"--mqtt", "mqtt://" + nobody + "/z"}, 0,
+       "zelvan-cli: cannot publish yet: nothing accepts connections at " + nobody + " (", true},
+      {{"--mqtt", "mqtt://" + nobody + "/z", "--mqtt-required"}, 2,
+       "zelvan-cli: the run needs the broker (--mqtt-required), but nothing accepts connections at " + nobody,
+       false},
+      {{"--port", sim.PortPath(), "--mqtt", "mqtt://" + nobody + "/z", "--name", "bench"}, 2,
+       "zelvan-cli: --name names one line, but the plan runs 2; leave it out", false},
+  });
 }
 
 }  // namespace

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Packs the built programs with cpack into a temporary folder and checks both
 # Debian packages: their files and fields (zelvan-tools depends on the C++
-# runtime and the C library and nothing of Qt or X; zelvan on zelvan-tools of
-# the same version and on Qt), the hardening of every program, and, unpacked,
+# runtime, the C library, libmosquitto and toml++ and nothing of Qt or X;
+# zelvan on zelvan-tools of the same version and on Qt), the documents (the
+# manual pages, the plan guide and its example plans, where the manual says
+# they are), the hardening of every program, and, unpacked,
 # every program's --version and --help with no display and no runtime folder,
 # as a user on a bare terminal would run them; then lintian, where installed:
 # no error and no hardening tag.
-# Usage: PackageTest.sh BUILD_DIR VERSION EXPECTED_FILE_LIST
+# Usage: PackageTest.sh BUILD_DIR VERSION EXPECTED_FILE_LIST SOURCE_DIR
 # (the list: one "PACKAGE ./PATH" line for each regular file packed)
 set -euo pipefail
-build=$1 version=$2 expected=$3
+build=$1 version=$2 expected=$3 source=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -27,10 +29,11 @@ for package in zelvan-tools zelvan; do
   [ -f "${deb[$package]}" ] || { ls "$work/out" >&2; echo "FAIL: no ${package}_${version}_${arch}.deb" >&2; exit 1; }
 done
 
-# What the tools may need at run time: the C++ runtime, the C library and
-# libmosquitto for the CLI's publishing (it pulls in no X, Qt or GTK).
-tools_libraries=" libc.so.6 libm.so.6 libgcc_s.so.1 libstdc++.so.6 libmosquitto.so.1 "
-tools_depends=" libc6 libgcc-s1 libstdc++6 libmosquitto1 "
+# What the tools may need at run time: the C++ runtime, the C library,
+# libmosquitto for the CLI's publishing and toml++ for its test plans (they
+# pull in no X, Qt or GTK).
+tools_libraries=" libc.so.6 libm.so.6 libgcc_s.so.1 libstdc++.so.6 libmosquitto.so.1 libtomlplusplus.so.3 "
+tools_depends=" libc6 libgcc-s1 libstdc++6 libmosquitto1 libtomlplusplus3 "
 
 check_contents() {  # PACKAGE
   local package=$1 file=${deb[$1]}
@@ -60,7 +63,7 @@ check_depends() {
     [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "zelvan: Depends lacks $needed: $depends"
   done
   depends=$(dpkg-deb -f "${deb[zelvan-tools]}" Depends)
-  for needed in libc6 libstdc++6 libmosquitto1; do
+  for needed in libc6 libstdc++6 libmosquitto1 libtomlplusplus3; do
     [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "zelvan-tools: Depends lacks $needed: $depends"
   done
   while read -r name; do
@@ -141,6 +144,16 @@ check_documents() {
   done
   grep -qx 'Categories=Development;Electronics;' "$work/root/usr/share/applications/zelvan.desktop" ||
     fail "desktop entry categories"
+  # The plan guide and the plans it names, as in the sources, where the
+  # manual sends the reader.
+  local plans=/usr/share/doc/zelvan-tools/plans plan
+  zcat "$work/root$plans/README.md.gz" | cmp -s - "$source/docs/plans/README.md" || fail "$plans/README.md.gz"
+  for plan in presence end-of-line soak; do
+    grep -q "\`$plan.toml\`" "$source/docs/plans/README.md" || fail "the plan guide does not name $plan.toml"
+    cmp -s "$work/root$plans/$plan.toml" "$source/docs/plans/$plan.toml" || fail "$plans/$plan.toml"
+  done
+  zcat "$work/root/usr/share/man/man1/zelvan-cli.1.gz" | grep -F "${plans//-/\\-}/README.md.gz" >/dev/null ||
+    fail "zelvan-cli(1) does not point at $plans"
 }
 
 check_contents zelvan-tools

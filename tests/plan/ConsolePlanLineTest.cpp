@@ -34,42 +34,47 @@ struct OutcomeCase {
   bool lost, stopped;
   LineEnd end;
   ParseResult result;
-  std::vector<int32_t> answerMs;
+  // From the end of the first request to the answer taken; -1 when none.
+  // Each attempt is written 1000 ms after the one before it.
+  int64_t tookMs;
 };
 
 TEST(ConsolePlanLineTest, OnlyTheRequestsOwnAnswerCountsAsAnswered) {
   const OutcomeCase cases[] = {
-      {"its own answer", {Attempt(kOwn, 40)}, false, false, LineEnd::kAnswered, ParseResult::kOk, {40}},
+      {"its own answer", {Attempt(kOwn, 40)}, false, false, LineEnd::kAnswered, ParseResult::kOk, 40},
       {"answered at the third attempt",
        {Attempt("", 0), Attempt(kOwn, 0, ParseResult::kBadChecksum), Attempt(kOwn, 35)}, false, false,
-       LineEnd::kAnswered, ParseResult::kOk, {0, 35}},
+       LineEnd::kAnswered, ParseResult::kOk, 2035},
+      {"a late answer to the first attempt, taken in the second's wait",
+       {Attempt("", 0), Attempt(kOwn, 300)}, false, false, LineEnd::kAnswered, ParseResult::kOk, 1300},
       {"an answer that came before the request", {Attempt(kOwn, -1)}, false, false,
-       LineEnd::kBadAnswer, ParseResult::kLateOrForeign, {}},
+       LineEnd::kBadAnswer, ParseResult::kLateOrForeign, -1},
       {"another unit's answer", {Attempt(kOtherUnit, 30)}, false, false, LineEnd::kBadAnswer,
-       ParseResult::kLateOrForeign, {}},
+       ParseResult::kLateOrForeign, -1},
       {"another command's answer", {Attempt(kOnOffAnswer, 30)}, false, false, LineEnd::kBadAnswer,
-       ParseResult::kLateOrForeign, {}},
+       ParseResult::kLateOrForeign, -1},
       {"refused as foreign by the core", {Attempt(kOtherUnit, 30, ParseResult::kLateOrForeign)}, false,
-       false, LineEnd::kBadAnswer, ParseResult::kLateOrForeign, {}},
+       false, LineEnd::kBadAnswer, ParseResult::kLateOrForeign, -1},
       {"silence", {Attempt("", 0), Attempt("", 0), Attempt("", 0), Attempt("", 0)}, false, false,
-       LineEnd::kUnanswered, ParseResult::kNoFrame, {}},
+       LineEnd::kUnanswered, ParseResult::kNoFrame, -1},
       {"only bad frames", {Attempt(kOwn, 20, ParseResult::kBadChecksum)}, false, false,
-       LineEnd::kBadAnswer, ParseResult::kBadChecksum, {20}},
+       LineEnd::kBadAnswer, ParseResult::kBadChecksum, -1},
       {"the port went during the attempts", {Attempt("", 0)}, true, false, LineEnd::kLost,
-       ParseResult::kNoFrame, {}},
-      {"nothing sent on a lost port", {}, true, false, LineEnd::kLost, ParseResult::kNoFrame, {}},
+       ParseResult::kNoFrame, -1},
+      {"nothing sent on a lost port", {}, true, false, LineEnd::kLost, ParseResult::kNoFrame, -1},
       {"stopped before an answer", {Attempt("", 0)}, false, true, LineEnd::kStopped,
-       ParseResult::kNoFrame, {}},
+       ParseResult::kNoFrame, -1},
       {"its answer came before the stop", {Attempt(kOwn, 40)}, false, true, LineEnd::kAnswered,
-       ParseResult::kOk, {40}},
+       ParseResult::kOk, 40},
   };
-  for (const OutcomeCase& c : cases) {
+  for (OutcomeCase c : cases) {
     SCOPED_TRACE(c.what);
+    for (size_t i = 0; i < c.attempts.size(); ++i) c.attempts[i].writtenLineMs = 5000 + 1000 * static_cast<int64_t>(i);
     const LineResult result = ConsolePlanLine::Outcome(c.attempts, c.lost, c.stopped);
     EXPECT_EQ(LineEndName(result.end), std::string(LineEndName(c.end)));
     EXPECT_EQ(ResultName(result.result), std::string(ResultName(c.result)));
     EXPECT_EQ(result.attempts, static_cast<int>(c.attempts.size()));
-    EXPECT_EQ(result.answerMs, c.answerMs);
+    EXPECT_EQ(result.answeredAtMs < 0 ? -1 : result.answeredAtMs - result.firstWrittenMs, c.tookMs);
   }
 }
 

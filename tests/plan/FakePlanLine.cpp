@@ -80,6 +80,7 @@ LineResult FakePlanLine::Transact(uint8_t address, const std::string& what, uint
     const std::lock_guard<std::mutex> lock(sentMutex_);
     sent_.push_back(std::to_string(address) + ":" + what);
   }
+  result.firstWrittenMs = nowMs_;
   nowMs_ += transactionMs;
   FakeUnit& unit = units_[address];
   result.attempts = 4;
@@ -91,7 +92,6 @@ LineResult FakePlanLine::Transact(uint8_t address, const std::string& what, uint
   if (unit.garbled.count(cid2) != 0) {
     result.end = LineEnd::kBadAnswer;
     result.result = ParseResult::kBadChecksum;
-    result.answerMs = {unit.answerMs, unit.answerMs, unit.answerMs, unit.answerMs};
     result.records = records_;
     return result;
   }
@@ -100,7 +100,7 @@ LineResult FakePlanLine::Transact(uint8_t address, const std::string& what, uint
   result.end = LineEnd::kAnswered;
   result.result = ParseResult::kOk;
   result.attempts = 1;
-  result.answerMs = {unit.answerMs};
+  result.answeredAtMs = result.firstWrittenMs + unit.answerMs;
   result.records = records_;
   return result;
 }

@@ -135,6 +135,38 @@ TEST(PlanRunnerTest, EveryStepKindPassesOrFailsForTheRightReason) {
   }
 }
 
+// An answer that came only after a retry took the time of every transaction
+// before it: the step's answer time runs from its first request.
+TEST(PlanRunnerTest, AnAnswerAfterARetryIsTimedFromTheFirstRequest) {
+  struct Case {
+    const char* what;
+    int silentTransactions;
+    int maxMs;
+    Verdict verdict;
+    const char* measured;
+  };
+  const Case cases[] = {
+      {"answered at once, in time", 0, 500, Verdict::kPass, "40 ms"},
+      {"answered after one retry, too late", 1, 500, Verdict::kFail, "1040 ms"},
+      {"answered after one retry, within a wider limit", 1, 1500, Verdict::kPass, "1040 ms"},
+      {"answered after two retries", 2, 1500, Verdict::kFail, "2040 ms"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakePlanLine line("ttyA");
+    line.transactionMs = 1000;
+    line.Unit(1).silentTransactions = c.silentTransactions;
+    const PlanReport report =
+        RunOn(line, Read("[settings]\nretries = 2\n[[step]]\nname = \"s\"\nkind = \"read\"\n"
+                         "command = \"0x42\"\nmax_answer_ms = " + std::to_string(c.maxMs) + "\n"));
+    const StepOutcome& step = report.lines[0].units[0].steps[0];
+    EXPECT_EQ(step.verdict, c.verdict) << VerdictName(step.verdict);
+    const ExpectationOutcome* check = FindCheck(step, "max_answer_ms");
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check->measured, c.measured);
+  }
+}
+
 TEST(PlanRunnerTest, APromptWaitsForTheOperatorWhenOneIsThere) {
   FakePlanLine line("ttyA");
   FakePrompt prompt;

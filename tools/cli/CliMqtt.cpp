@@ -94,6 +94,11 @@ void CliMqtt::Finish() {
   finished_ = true;
 }
 
+void CliMqtt::PublishPlan(uint8_t address, std::string json) {
+  if (MqttPublisher* publisher = core_.Insights().Publisher())
+    publisher->PublishPlan(address, std::move(json));
+}
+
 std::string CliMqtt::ReportJson() const {
   if (!finished_) return {};
   return std::string("{\"state\": \"") + MqttStateName(lastState_) +

@@ -32,6 +32,9 @@ class CliMqtt {
   // Leaves the core, then gives the publisher its bounded moment to send
   // what waits, the final figures and "offline". Once; later calls do nothing.
   void Finish();
+  // A test plan's step or unit verdict for the unit at `address`; nothing
+  // when not publishing.
+  void PublishPlan(uint8_t address, std::string json);
   // {"state": ..., "published": N, "dropped": N, ...} for the JSON report,
   // after Finish; empty when not publishing.
   std::string ReportJson() const;

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "TerminalText.h"
+#include "protocol/ClockRange.h"
 #include "protocol/CommandSet.h"
 #include "util/AddressList.h"
 #include "util/NumberText.h"
@@ -66,14 +67,32 @@ bool IsParamName(const std::string& name) {
          name == "humidity-deviation";
 }
 
-// Days of `month` in `year`; every year divisible by 4 is a leap year,
-// which holds for all the years set-clock takes.
-int DaysInMonth(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && year % 4 == 0 ? 29 : kDays[month - 1];
-}
+// --log-max: below a few lines a file would rotate at every line.
+constexpr uint64_t kMinLogBytes = 4096;
+constexpr uint64_t kMaxLogBytes = 1ULL << 40;
 
 }  // namespace
+
+bool ParseByteSize(const std::string& text, uint64_t low, uint64_t high, uint64_t& bytes) {
+  std::string digits = text;
+  int shift = 0;
+  if (!digits.empty()) {
+    switch (std::toupper(static_cast<unsigned char>(digits.back()))) {
+      case 'K': shift = 10; break;
+      case 'M': shift = 20; break;
+      case 'G': shift = 30; break;
+      default: break;
+    }
+    if (shift > 0) digits.pop_back();
+  }
+  int64_t n = 0;
+  const auto limit = static_cast<int64_t>(high >> shift);
+  if (NumberText::ReadWhole(digits, 0, limit, n) != NumberRead::kOk) return false;
+  const uint64_t value = static_cast<uint64_t>(n) << shift;
+  if (value < low || value > high) return false;
+  bytes = value;
+  return true;
+}
 
 bool ParseCommandCode(const std::string& text, uint8_t& code) {
   std::string digits = text;
@@ -96,7 +115,8 @@ bool ParseCommandCode(const std::string& text, uint8_t& code) {
 std::string CliOptions::UsageText() {
   const std::string setpoints = Range(kSetpointMin, kSetpointMax);
   return "usage: zelvan-cli [--port NAME] [--baud RATE] [--address N] [--json] [--fast]\n"
-         "                  [--gap MS] [--record DIR] [--mqtt URL ...] COMMAND [ARGS]\n"
+         "                  [--gap MS] [--record DIR] [--mqtt URL ...] [--quiet]\n"
+         "                  [--log FILE [--log-max SIZE]] COMMAND [ARGS]\n"
          "       zelvan-cli --help | --version\n"
          "commands:\n"
          "  send CODE                 one command by its hex code (42, 4d, 0x83)\n"
@@ -161,6 +181,14 @@ std::string CliOptions::UsageText() {
          ", default 0) between transactions\n"
          "  --record DIR              record frames.csv, values.csv and alarms.csv in a new\n"
          "                            folder in DIR (which must exist) named by the start time\n"
+         "  --quiet                   no traffic log on stdout: a line on stderr for each\n"
+         "                            event that matters (the port lost or back, a unit that\n"
+         "                            stops or starts answering, the broker lost or back, a\n"
+         "                            recording or log file error), then a summary on stdout\n"
+         "  --log FILE                append the traffic log to FILE, written on a thread of\n"
+         "                            its own; FILE rotates to FILE.1 .. FILE.3 at --log-max\n"
+         "  --log-max SIZE            the size FILE rotates at: 4K to 1024G, such as 512K or\n"
+         "                            10M (default 10M)\n"
          "publishing to an MQTT broker, for any command:\n" +
          MqttOptions::HelpText(28, 80) +
          "defaults: --port COM1 --baud 9600 --address 01\n"
@@ -206,9 +234,9 @@ bool CliOptions::TakeGlobalOption(const std::vector<std::string>& args, size_t& 
     name = name.substr(0, eq);
     hasValue = true;
   }
-  if (name == "--json" || name == "--fast") {
+  if (name == "--json" || name == "--fast" || name == "--quiet") {
     if (hasValue) error = name + " takes no value";
-    (name == "--json" ? json : fast) = true;
+    (name == "--json" ? json : name == "--fast" ? fast : quiet) = true;
     return !hasValue;
   }
   const MqttOptionSpec* publishing = MqttOptions::Find(name);
@@ -217,7 +245,8 @@ bool CliOptions::TakeGlobalOption(const std::vector<std::string>& args, size_t& 
     return !hasValue && mqtt.Take(name, {}, error);
   }
   const bool known = publishing != nullptr || name == "--port" || name == "--baud" ||
-                     name == "--address" || name == "--gap" || name == "--record";
+                     name == "--address" || name == "--gap" || name == "--record" ||
+                     name == "--log" || name == "--log-max";
   if (!known) {
     error = "unknown option " + name;
     return false;
@@ -233,8 +262,25 @@ bool CliOptions::TakeGlobalOption(const std::vector<std::string>& args, size_t& 
   return TakeOptionValue(name, value, error);
 }
 
+bool CliOptions::TakeServiceOption(const std::string& name, const std::string& value,
+                                   std::string& error) {
+  if (name == "--log") {
+    if (!value.empty()) {
+      logFile = value;
+      return true;
+    }
+    error = "--log needs a file";
+    return false;
+  }
+  if (ParseByteSize(value, kMinLogBytes, kMaxLogBytes, logMaxBytes)) return true;
+  error = "--log-max needs a size from 4K to 1024G, decimal digits with K, M or G such as 10M; " +
+          TerminalText::Quoted(value) + " is not one";
+  return false;
+}
+
 bool CliOptions::TakeOptionValue(const std::string& name, const std::string& value,
                                  std::string& error) {
+  if (name == "--log" || name == "--log-max") return TakeServiceOption(name, value, error);
   if (name == "--gap") {
     return ReadNumber(value, 0, kMaxGapMs, "--gap needs milliseconds " + Range(0, kMaxGapMs),
                       gapMs, error);
@@ -321,6 +367,10 @@ bool CliOptions::TakeCommand(const std::vector<std::string>& words, std::string&
   if (verb == "read-info" && argc == 0) {
     command = CliCommand::kReadInfo;
     return true;
+  }
+  if (verb == "test" && (quiet || !logFile.empty())) {
+    error = "--quiet and --log are not for test: it prints its own table of steps";
+    return false;
   }
   if (verb == "poll") return TakePoll(words, error);
   if (verb == "scan") return TakeScan(words, error);
@@ -478,29 +528,10 @@ bool CliOptions::TakeSetClock(const std::vector<std::string>& words, std::string
   command = CliCommand::kSetClock;
   clockGiven = words.size() == 7;
   if (!clockGiven) return true;
-  struct Field {
-    const char* name;
-    int low;
-    int high;
-  };
-  const Field fields[] = {{"a year", kClockYearMin, kClockYearMax},
-                          {"a month", 1, 12},
-                          {"a day", 1, 31},
-                          {"an hour", 0, 23},
-                          {"a minute", 0, 59},
-                          {"a second", 0, 59}};
   for (size_t k = 0; k < 6; ++k) {
-    const Field& f = fields[k];
-    std::string need = std::string("set-clock needs ") + f.name + " ";
-    int high = f.high;
-    if (k == 2) {
-      high = DaysInMonth(clock[0], clock[1]);
-      need += Range(f.low, high) + " in " + std::to_string(clock[0]) + "-" +
-              (clock[1] < 10 ? "0" : "") + std::to_string(clock[1]);
-    } else {
-      need += Range(f.low, high);
-    }
-    if (!ReadNumber(words[k + 1], f.low, high, need, clock[k], error)) return false;
+    const ClockField f = ClockRange::Field(k, clock[0], clock[1]);
+    const std::string need = "set-clock needs " + ClockRange::Need(k, clock[0], clock[1]);
+    if (!ReadNumber(words[k + 1], f.low, f.high, need, clock[k], error)) return false;
   }
   return true;
 }

@@ -56,6 +56,10 @@ class CliOptions {
   std::vector<std::string> ports;      // every --port, in order
   std::vector<uint8_t> addresses;      // --address as a list
   bool baudGiven = false;
+  // A service's output, for any command: --quiet, --log FILE, --log-max SIZE.
+  bool quiet = false;                    // no traffic log on stdout: events and a summary
+  std::string logFile;                   // empty: no traffic-log file
+  uint64_t logMaxBytes = 10ULL << 20;    // the file rotates before it passes this
   // monitor: listening only, to one port or to two (each direction of an
   // RS-232 tap); the rate searched for on the heard bytes; an end of its own.
   bool baudAuto = false;     // --baud auto
@@ -64,6 +68,7 @@ class CliOptions {
  private:
   bool TakeGlobalOption(const std::vector<std::string>& args, size_t& i, std::string& error);
   bool TakeOptionValue(const std::string& name, const std::string& value, std::string& error);
+  bool TakeServiceOption(const std::string& name, const std::string& value, std::string& error);
   bool TakeCommand(const std::vector<std::string>& words, std::string& error);
   bool TakePoll(const std::vector<std::string>& words, std::string& error);
   bool TakeScan(const std::vector<std::string>& words, std::string& error);
@@ -78,12 +83,12 @@ inline constexpr std::array<int, 7> kAutoBaudRates{1200, 2400, 4800, 9600, 19200
 // monitor takes one port, or one for each direction.
 inline constexpr size_t kMaxMonitorPorts = 2;
 
-// The years set-clock takes: the console's year box reads 20YY.
-inline constexpr int kClockYearMin = 2000;
-inline constexpr int kClockYearMax = 2099;
-
 // Two hex digits, either case, optional 0x, naming one of the twelve
 // commands. False for anything else.
 bool ParseCommandCode(const std::string& text, uint8_t& code);
+
+// A size in bytes: decimal digits, optionally followed by K, M or G (powers
+// of 1024), from `low` to `high` bytes. False for anything else.
+bool ParseByteSize(const std::string& text, uint64_t low, uint64_t high, uint64_t& bytes);
 
 }  // namespace zelvan::cli

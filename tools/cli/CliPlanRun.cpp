@@ -6,6 +6,7 @@
 #include <functional>
 #include <stop_token>
 
+#include "CliMqtt.h"
 #include "CliRecording.h"
 #include "PlanConsoleView.h"
 #include "TerminalPrompt.h"
@@ -23,6 +24,7 @@ namespace zelvan::cli {
 namespace {
 
 constexpr int kExitBadPlan = plan::kExitBadPlanOrPort;
+constexpr int kExitBadPublishing = plan::kExitBadPlanOrPort;
 constexpr int kExitOutputFailed = 4;
 constexpr int kExitRecordingFailed = 5;
 constexpr int kExitSignalBase = 128;
@@ -58,13 +60,15 @@ std::string EscapedLines(const std::string& text) {
 // nothing more; a line gone ends it too.
 struct CliPlanRun::Line {
   Line(const UtcClock& clock, PlanStop& stop)
-      : core(view, clock), recording(core), onHardStop(stop.Hard(), [this] { core.RequestStop(); }) {
+      : core(view, clock), recording(core), mqtt(core),
+        onHardStop(stop.Hard(), [this] { core.RequestStop(); }) {
     core.StopWhenLinkLost(true);
   }
 
   PlanConsoleView view;
   ConsoleCore core;
   CliRecording recording;
+  CliMqtt mqtt;  // publishes the line as a poll's run does, and the plan's verdicts
   std::stop_callback<std::function<void()>> onHardStop;
   std::string openError;  // when the port could not be opened
   std::unique_ptr<plan::ConsolePlanLine> planLine;  // while the port is open
@@ -90,12 +94,19 @@ bool CliPlanRun::ReadPlan(plan::Plan& out) {
       return false;
     }
   }
+  // Each line publishes under its own name: one given name would mix them.
+  if (!options_.mqtt.name.empty() && read.plan.lines.size() > 1) {
+    std::fprintf(stderr, "zelvan-cli: --name names one line, but the plan runs %zu; "
+                         "leave it out to publish each line under its port's name\n",
+                 read.plan.lines.size());
+    return false;
+  }
   read.plan.settings.fast = read.plan.settings.fast || options_.fast;
   out = std::move(read.plan);
   return true;
 }
 
-bool CliPlanRun::OpenLines(const plan::Plan& plan) {
+int CliPlanRun::OpenLines(const plan::Plan& plan) {
   for (const plan::LineSettings& settings : plan.lines) {
     lines_.push_back(std::make_unique<Line>(clock_, stop_));
     Line& line = *lines_.back();
@@ -106,12 +117,23 @@ bool CliPlanRun::OpenLines(const plan::Plan& plan) {
                    TerminalText::Escaped(settings.port).c_str(), opened.reason.c_str());
       continue;
     }
-    if (!options_.recordDir.empty() && !line.recording.Start(options_.recordDir)) return false;
+    const std::stop_token soft = stop_.Soft();
+    if (options_.mqtt.Enabled() &&
+        !line.mqtt.Start(options_.mqtt, settings.port, [soft] { return soft.stop_requested(); }))
+      return kExitBadPublishing;
+    if (!options_.recordDir.empty() && !line.recording.Start(options_.recordDir))
+      return kExitRecordingFailed;
     line.core.SetFastMode(plan.settings.fast);
     line.planLine = std::make_unique<plan::ConsolePlanLine>(line.core, settings.port, stop_.Soft(),
                                                             stop_.Hard());
   }
-  return true;
+  return 0;
+}
+
+CliMqtt* CliPlanRun::PublisherOf(const plan::Plan& plan, const std::string& line) {
+  for (size_t i = 0; i < lines_.size() && i < plan.lines.size(); ++i)
+    if (plan.lines[i].port == line) return &lines_[i]->mqtt;
+  return nullptr;
 }
 
 void CliPlanRun::Print(std::string_view text) {
@@ -167,7 +189,7 @@ int CliPlanRun::Run() {
     std::fputs("zelvan-cli: cannot watch for SIGINT/SIGTERM\n", stderr);
     return plan::kExitFailed;
   }
-  if (!OpenLines(plan)) return kExitRecordingFailed;
+  if (const int refused = OpenLines(plan); refused != 0) return refused;
   std::vector<plan::LineInput> inputs;
   for (size_t i = 0; i < lines_.size(); ++i) {
     Line& line = *lines_[i];
@@ -179,13 +201,20 @@ int CliPlanRun::Run() {
   Print(plan::PlanTable::Header());
   const plan::PlanReport report = plan::PlanRunner::Run(
       plan, inputs, &prompt,
-      [this](const plan::StepOutcome& step) {
+      [&](const plan::StepOutcome& step) {
         Print(EscapedLines(plan::PlanTable::StepLine(step)));
+        if (CliMqtt* mqtt = PublisherOf(plan, step.line))
+          mqtt->PublishPlan(step.address, plan::PlanJson::StepMessage(plan.settings.name, step));
       },
-      stop_.Soft());
+      stop_.Soft(),
+      [&](const plan::UnitReport& unit) {
+        if (CliMqtt* mqtt = PublisherOf(plan, unit.line))
+          mqtt->PublishPlan(unit.address, plan::PlanJson::UnitMessage(plan.settings.name, unit));
+      });
   for (const std::unique_ptr<Line>& line : lines_) {
     line->planLine.reset();
     recordingFailed_ = !line->recording.Finish() || recordingFailed_;
+    line->mqtt.Finish();
   }
   Print(EscapedLines(plan::PlanTable::Summary(report)));
   return ExitStatus(report, WriteReports(report));

@@ -22,6 +22,8 @@
 
 namespace zelvan::cli {
 
+class CliMqtt;
+
 class CliPlanRun {
  public:
   CliPlanRun(const CliOptions& options, SignalWatch& signals, std::FILE* out);
@@ -40,8 +42,11 @@ class CliPlanRun {
   // The plan with the command line's say over it; false (said on stderr) when
   // it cannot be run.
   bool ReadPlan(plan::Plan& plan);
-  // False when a recording could not start (said on stderr).
-  bool OpenLines(const plan::Plan& plan);
+  // 0, or the exit status when publishing or a recording could not start
+  // (said on stderr). A port that cannot be opened is the report's to say.
+  int OpenLines(const plan::Plan& plan);
+  // The publisher of the plan's line named `line`; null before it opened.
+  CliMqtt* PublisherOf(const plan::Plan& plan, const std::string& line);
   // Writes text out as it is; a failed write is kept for the exit status.
   void Print(std::string_view text);
   bool WriteReports(const plan::PlanReport& report);

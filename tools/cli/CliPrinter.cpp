@@ -5,6 +5,7 @@
 namespace zelvan::cli {
 
 void CliPrinter::Log(std::string_view line) {
+  if (logFile_ != nullptr) logFile_->Push(std::string(line));
   if (logShown_.load()) WriteLine(line, false);
 }
 

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "RunStop.h"
+#include "util/RotatingLogFile.h"
 
 namespace zelvan::cli {
 
@@ -31,8 +32,12 @@ class CliPrinter {
 
   CliPrinter(std::FILE* out, RunStop& stop) : out_(out), stop_(stop) {}
 
-  // A traffic-log line: printed unless the log is not shown.
+  // A traffic-log line: printed unless the log is not shown, and queued
+  // for the log file when there is one.
   void Log(std::string_view line);
+  // --log FILE: every traffic-log line goes to `file` too (shown or not);
+  // set before the first line.
+  void SetLogFile(RotatingLogFile* file) { logFile_ = file; }
   // Off: the traffic log is kept from the output (a scan prints a table).
   void ShowLog(bool shown) { logShown_.store(shown); }
   // One line, flushed at once with any log line before it.
@@ -51,6 +56,7 @@ class CliPrinter {
   std::FILE* out_;
   RunStop& stop_;
   std::atomic<bool> logShown_{true};
+  RotatingLogFile* logFile_ = nullptr;
   std::mutex mutex_;
   bool unflushed_ = false;  // log lines wait in out_'s buffer
   Clock::time_point firstUnflushed_;

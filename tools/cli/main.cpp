@@ -10,6 +10,7 @@
 
 #include "CliCommands.h"
 #include "CliConsoleView.h"
+#include "CliEvents.h"
 #include "CliMonitor.h"
 #include "CliMqtt.h"
 #include "CliOptions.h"
@@ -25,6 +26,7 @@
 #include "insight/stats/PerCommandJson.h"
 #include "insight/stats/UnitStats.h"
 #include "util/NumberFormat.h"
+#include "util/RotatingLogFile.h"
 #include "util/UtcClock.h"
 #include "util/Version.h"
 
@@ -117,10 +119,17 @@ int RunOnPort(const zelvan::cli::CliOptions& options, zelvan::ConsoleCore& core,
   core.SetFastMode(options.fast);
   UnitStats units;
   core.Subscribe(units);
+  CliEvents events(stderr);
+  if (options.quiet) core.Subscribe(events);
   const int result = CliCommands(core, printer, stop).Run(options);
   printer.Flush();  // the last transaction's lines, before the status is decided
   const bool recorded = recording.Finish();
   mqtt.Finish();
+  if (options.quiet) core.Unsubscribe(events);
+  if (options.quiet && options.command != CliCommand::kScan) {
+    for (const std::string& line : events.Summary(core.StatsSnapshot(), view.FailureRateText(), units))
+      printer.Line(line);
+  }
   if (options.json && options.command != CliCommand::kScan) {
     const std::string monitor =
         options.command == CliCommand::kMonitor
@@ -174,9 +183,19 @@ int main(int argc, char** argv) {
     case ParseStatus::kOk: break;
   }
   if (options.command == CliCommand::kTest) return CliPlanRun(options, signals, stdout).Run();
+  RotatingLogFile logFile({options.logFile, options.logMaxBytes, 3, 65536,
+                           [](const std::string& sentence) {
+                             std::fprintf(stderr, "zelvan-cli: %s\n", sentence.c_str());
+                           }});
+  if (!options.logFile.empty() && !logFile.Start(error)) {
+    std::fprintf(stderr, "zelvan-cli: %s\n", error.c_str());
+    return kExitUsageOrPort;
+  }
   SystemUtcClock clock;
   RunStop stop(signals);
   CliPrinter printer(stdout, stop);
+  if (!options.logFile.empty()) printer.SetLogFile(&logFile);
+  printer.ShowLog(!options.quiet);
   CliConsoleView view(printer);
   CliLineClock lineClock(printer);
   ConsoleCore::Options coreOptions;

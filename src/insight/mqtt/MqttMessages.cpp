@@ -52,7 +52,7 @@ std::string MqttMessages::Topic(uint8_t address, const char* leaf) const {
 
 MqttMessage MqttMessages::Make(MqttKind kind, std::string topic, std::string payload) const {
   const bool event = kind == MqttKind::kAlarm || kind == MqttKind::kActiveAlarms ||
-                     kind == MqttKind::kStatus;
+                     kind == MqttKind::kStatus || kind == MqttKind::kPlan;
   const bool retain = kind == MqttKind::kActiveAlarms || kind == MqttKind::kStats ||
                       kind == MqttKind::kStatus;
   return {kind, std::move(topic), std::move(payload), event ? qos_.events : qos_.data, retain};
@@ -105,6 +105,10 @@ MqttMessage MqttMessages::Stats(int64_t utcMs, uint8_t address,
                   "\", \"published\": " + std::to_string(counts.published) +
                   ", \"dropped\": " + std::to_string(counts.dropped) +
                   ", \"perCommand\": " + PerCommandJson(snapshot) + "}");
+}
+
+MqttMessage MqttMessages::Plan(uint8_t address, std::string payload) const {
+  return Make(MqttKind::kPlan, Topic(address, "plan"), std::move(payload));
 }
 
 }  // namespace zelvan

@@ -6,6 +6,7 @@
 //   PREFIX/LINE/ADDRESS/alarms/active  the alarms now active; retained
 //   PREFIX/LINE/ADDRESS/attempts    one JSON per attempt, frames.csv's columns
 //   PREFIX/LINE/ADDRESS/stats       per-command figures and the publisher's counts; retained
+//   PREFIX/LINE/ADDRESS/plan        a test plan's finished steps and unit verdicts, as given
 // The status is the line's, not an address's: a connection has one last
 // will, and a lost port silences every address behind it.
 #pragma once
@@ -53,6 +54,8 @@ class MqttMessages {
                std::vector<MqttMessage>& out);
   MqttMessage Stats(int64_t utcMs, uint8_t address, const CommandStatsSnapshot& snapshot,
                     const MqttCounts& counts) const;
+  // A test plan's own JSON for the unit at `address`, sent as it is.
+  MqttMessage Plan(uint8_t address, std::string payload) const;
 
  private:
   struct AlarmState {

@@ -86,6 +86,10 @@ void MqttPublisher::OnPort(const PortEvent& event) {
   queue_.Push({lost ? kMqttLost : kMqttOnline, 0, false, true});
 }
 
+void MqttPublisher::PublishPlan(uint8_t address, std::string json) {
+  queue_.Push({PlanNote{std::move(json)}, address, false, true});
+}
+
 // The publisher's thread tracks the alarms exactly from what it is given;
 // it must be given every answer that changes them, whatever else gives way.
 bool MqttPublisher::ChangesAlarms(uint8_t address, const AlarmFlags& flags) {
@@ -209,6 +213,8 @@ void MqttPublisher::Send(const Item& item) {
     outbox_.push_back(messages_.Attempt(*record, item.late));
   } else if (const auto* answer = std::get_if<DecodedAnswer>(&item.record)) {
     messages_.Decoded(*answer, item.address, item.late, outbox_);
+  } else if (const auto* note = std::get_if<PlanNote>(&item.record)) {
+    outbox_.push_back(messages_.Plan(item.address, note->json));
   } else {
     outbox_.push_back(messages_.Status(std::get<const char*>(item.record)));
   }

@@ -50,10 +50,16 @@ class MqttPublisher final : public AttemptSubscriber {
   // The port's changes, in the records' order: "lost" when it goes by
   // itself, "online" again once it is opened anew or answers.
   void OnPort(const PortEvent& event) override;
+  // Any thread: a test plan's step or unit verdict for the unit at
+  // `address`, its JSON as the plan writes it; kept as alarms are.
+  void PublishPlan(uint8_t address, std::string json);
 
  private:
+  struct PlanNote {
+    std::string json;
+  };
   struct Item {
-    std::variant<AttemptRecord, DecodedAnswer, const char*> record;  // const char*: a status
+    std::variant<AttemptRecord, DecodedAnswer, const char*, PlanNote> record;  // const char*: a status
     uint8_t address = 0;
     bool late = false;
     bool keep = false;  // a status, or an answer that changes the alarms
