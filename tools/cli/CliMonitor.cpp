@@ -54,8 +54,8 @@ int CliMonitor::Run(const CliOptions& options) {
   // The first line: whoever started the listener may start the master now.
   printer_.Line("monitor: listening on " + (names.empty() ? options.port : names) + " at " +
                 std::to_string(core_.BaudRate()) + " baud, writing nothing");
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(options.monitorSeconds);
-  while (!stop_.Requested() && (options.monitorSeconds == 0 || std::chrono::steady_clock::now() < end)) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(options.monitor.seconds);
+  while (!stop_.Requested() && (options.monitor.seconds == 0 || std::chrono::steady_clock::now() < end)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(kLookMs));
   }
   core_.StopListening();

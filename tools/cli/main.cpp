@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
   }
   // A script's run ends with its port, unless it reconnects; a signal or
   // a failed write ends the wait under way at once.
-  if (options.reconnect) {
+  if (options.poll.reconnect) {
     core.SetReconnect(true);
   } else {
     core.StopWhenLinkLost(true);
