@@ -23,6 +23,7 @@
 #include "CliLineClock.h"
 #include "CliPrinter.h"
 #include "console/ConsoleCore.h"
+#include "console/MetricsEndpoint.h"
 #include "insight/stats/PerCommandJson.h"
 #include "insight/stats/UnitStats.h"
 #include "util/NumberFormat.h"
@@ -69,6 +70,21 @@ int Help() {
     return OutputFailed(errno);
   }
   return 0;
+}
+
+// --metrics: served from before the port opens, so a scrape sees it open.
+bool StartMetrics(const zelvan::cli::CliOptions& options, zelvan::MetricsEndpoint& metrics) {
+  std::string error;
+  zelvan::ListenAddress at = options.metricsAt;
+  if (!metrics.Start(at, error)) {
+    std::fprintf(stderr, "zelvan-cli: cannot serve metrics at %s: %s\n", at.Text().c_str(),
+                 error.c_str());
+    return false;
+  }
+  at.port = metrics.Port();
+  std::fprintf(stderr, "zelvan-cli: serving metrics at http://%s%s\n", at.Text().c_str(),
+               zelvan::kMetricsPath);
+  return true;
 }
 
 // How the run ended decides the status; the command's own 0/1 is kept for
@@ -217,6 +233,8 @@ int main(int argc, char** argv) {
   const std::string portName = options.command == CliCommand::kMonitor && !options.ports.empty()
                                    ? options.ports.front()
                                    : options.port;
+  MetricsEndpoint metrics(core, portName);
+  if (options.metrics && !StartMetrics(options, metrics)) return kExitUsageOrPort;
   int baud = ReadDialogInt(options.baud);
   if (options.command == CliCommand::kMonitor) {
     core.SetListenOnly(true);
