@@ -40,6 +40,7 @@ class SimOptions {
   int turnaroundMs = 3;
   bool turnaroundGiven = false;
   bool trace = false;
+  bool jabber = false;  // random bytes without pause between the answers
   // Taps: copies of the line for a listener (both directions, or each).
   std::string tapPath;
   std::string tapRxPath;
