@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <climits>
 
-#include "TerminalText.h"
+#include "protocol/ClockRange.h"
 #include "protocol/CommandSet.h"
 #include "util/AddressList.h"
 #include "util/HelpText.h"
 #include "util/HexText.h"
 #include "util/NumberText.h"
+#include "util/TerminalText.h"
 
 namespace zelvan::cli {
 namespace {
@@ -161,6 +162,16 @@ const CliOptionSpec kTable[] = {
        e = "--log-max needs a size from 4K to 1024G, decimal digits with K, M or G such as 10M; " +
            TerminalText::Quoted(v) + " is not one";
        return false;
+     }},
+    {.name = "--metrics", .value = "[ADDRESS:]PORT", .need = "[ADDRESS:]PORT",
+     .help = "serve the line's figures at http://ADDRESS:PORT/metrics for Prometheus (any command "
+             "but test); ADDRESS 127.0.0.1 unless given (numeric, or localhost); PORT 0 to 65535, "
+             "0 for a free one (told on stderr)",
+     .take = [](CliOptions& o, const Spec&, const std::string& v, std::string& e) {
+       std::string why;
+       o.metrics = ListenAddress::Parse(v, o.metricsAt, why);
+       if (!o.metrics) e = "--metrics needs [ADDRESS:]PORT; " + why;
+       return o.metrics;
      }},
     {.name = "--cycles", .value = "N", .command = Cmd::kPoll, .low = 1, .high = INT_MAX,
      .need = "a whole number {range}", .help = "stop after N cycles ({range})",
@@ -388,6 +399,10 @@ bool CliOptions::TakeCommand(const std::vector<std::string>& words, std::string&
     return false;
   }
   command = known->command;
+  if (command == Cmd::kTest && metrics) {
+    error = "--metrics serves one line's figures: not for test, whose plan may run several";
+    return false;
+  }
   if (command == Cmd::kTest && (quiet || !logFile.empty())) {
     error = "--quiet and --log are not for test: it prints its own table of steps";
     return false;

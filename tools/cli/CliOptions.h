@@ -13,6 +13,7 @@
 
 #include "insight/mqtt/MqttOptions.h"
 #include "protocol/ClockRange.h"
+#include "util/ListenAddress.h"
 
 namespace zelvan::cli {
 
@@ -101,6 +102,9 @@ class CliOptions {
   bool quiet = false;                  // no traffic log on stdout: events and a summary
   std::string logFile;                 // empty: no traffic-log file
   uint64_t logMaxBytes = 10ULL << 20;  // the file rotates before it passes this
+  // --metrics [ADDRESS:]PORT: the line served for Prometheus, for any command but test.
+  bool metrics = false;
+  ListenAddress metricsAt;
 
   CliCommand command = CliCommand::kNone;
   SendArgs send;

@@ -22,6 +22,7 @@
 #include "CliLineClock.h"
 #include "CliPrinter.h"
 #include "console/ConsoleCore.h"
+#include "console/MetricsEndpoint.h"
 #include "insight/stats/PerCommandJson.h"
 #include "insight/stats/UnitStats.h"
 #include "util/NumberFormat.h"
@@ -70,16 +71,33 @@ int Help() {
   return 0;
 }
 
+// --metrics: served from before the port opens, so a scrape sees it open.
+bool StartMetrics(const zelvan::cli::CliOptions& options, zelvan::MetricsEndpoint& metrics) {
+  std::string error;
+  zelvan::ListenAddress at = options.metricsAt;
+  if (!metrics.Start(at, error)) {
+    std::fprintf(stderr, "zelvan-cli: cannot serve metrics at %s: %s\n", at.Text().c_str(),
+                 error.c_str());
+    return false;
+  }
+  at.port = metrics.Port();
+  std::fprintf(stderr, "zelvan-cli: serving metrics at http://%s%s\n", at.Text().c_str(),
+               zelvan::kMetricsPath);
+  return true;
+}
+
 // How the run ended decides the status; the command's own 0/1 is kept for
 // a run that ended by itself (and in the JSON report's "result"). A
 // recording cut short by a write error comes after the run's own ends.
-int ExitStatus(int result, zelvan::cli::RunStop& stop, bool recorded) {
+// `port` names a lost port, unless --quiet told it already.
+int ExitStatus(int result, zelvan::cli::RunStop& stop, bool recorded, const std::string& port,
+               bool told) {
   using zelvan::cli::StopReason;
   stop.Requested();  // a port lost meanwhile is a reason too
   if (stop.OutputLost()) return OutputFailed(stop.OutputError());
   switch (stop.Reason()) {
     case StopReason::kPortLost:
-      std::fputs("zelvan-cli: the port was lost\n", stderr);
+      if (!told) std::fprintf(stderr, "zelvan-cli: %s\n", zelvan::cli::CliEvents::PortLost(port).c_str());
       return kExitPortLost;
     case StopReason::kSignal: return kExitSignalBase + stop.Signal();
     case StopReason::kOutputFailed:
@@ -135,7 +153,7 @@ int RunOnPort(const zelvan::cli::CliOptions& options, zelvan::ConsoleCore& core,
                                    mqtt.ReportJson(), PerUnitJson(units, core)));
   }
   core.Unsubscribe(units);
-  return ExitStatus(result, stop, recorded);
+  return ExitStatus(result, stop, recorded, options.port, options.quiet);
 }
 
 }  // namespace
@@ -190,6 +208,8 @@ int main(int argc, char** argv) {
     stop.WatchPort([&core] { return core.LinkLost(); });
   }
   stop.Start([&core] { core.RequestStop(); });
+  MetricsEndpoint metrics(core, options.port);
+  if (options.metrics && !StartMetrics(options, metrics)) return kExitUsageOrPort;
   const OpenResult opened = core.OpenPort(options.port, ReadDialogInt(options.baud));
   if (!opened.Opened()) {
     // A signal while connecting cancels the connection: the run ends as
