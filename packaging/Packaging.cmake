@@ -28,8 +28,10 @@ endforeach()
 set(zelvan_gz_dir ${PROJECT_BINARY_DIR}/packaging)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${zelvan_gz_dir}/changelog @ONLY)
 set(zelvan_gz_outputs)
+# The plan guide too: documentation over 4 kB is compressed as well.
 foreach(source IN ITEMS ${PROJECT_SOURCE_DIR}/docs/man/zelvan.1 ${PROJECT_SOURCE_DIR}/docs/man/zelvan-cli.1
-                        ${PROJECT_SOURCE_DIR}/docs/man/zelvan-sim.1 ${zelvan_gz_dir}/changelog)
+                        ${PROJECT_SOURCE_DIR}/docs/man/zelvan-sim.1 ${zelvan_gz_dir}/changelog
+                        ${PROJECT_SOURCE_DIR}/docs/plans/README.md)
   get_filename_component(name ${source} NAME)
   set(plain ${zelvan_gz_dir}/gz/${name})
   add_custom_command(OUTPUT ${plain}.gz
@@ -70,6 +72,13 @@ endforeach()
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/bash-completion/zelvan
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT ${zelvan_console})
 
+# The test plans' guide with the example plans it speaks of, beside it (as
+# "here"), plain so they can be run or copied as they are.
+set(zelvan_example_plans presence.toml end-of-line.toml soak.toml)
+list(TRANSFORM zelvan_example_plans PREPEND ${PROJECT_SOURCE_DIR}/docs/plans/)
+install(FILES ${zelvan_gz_dir}/gz/README.md.gz ${zelvan_example_plans}
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zelvan-tools/plans COMPONENT ${zelvan_tools})
+
 # cpack packages what is built; it must not start a build of everything
 # (scripts/package.sh builds just the packaged targets, and the package test
 # runs beside other tests).
@@ -109,8 +118,8 @@ string(CONCAT CPACK_DEBIAN_CONSOLE_DESCRIPTION
        "This package has the window; zelvan-tools, which it depends on, has the\n"
        "same console for terminals and scripts and the simulated unit.")
 
-# The tools: the C++ runtime, the C library and libmosquitto, whatever
-# shlibdeps finds.
+# The tools: the C++ runtime, the C library, libmosquitto and toml++,
+# whatever shlibdeps finds.
 set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME zelvan-tools)
 string(CONCAT CPACK_DEBIAN_TOOLS_DESCRIPTION
        "test console for air-conditioning units, for terminals and scripts\n"

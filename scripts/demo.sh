@@ -4,15 +4,16 @@
 # the traffic log and the decoded values. Installs what is missing first.
 # The simulated unit answers at the line's pace, as a real one does;
 # --instant first makes it answer at once (a unit behind a fast adapter).
-# Other arguments go to zelvan-sim.
+# Other arguments go to zelvan-sim. Builds with the demo preset into
+# build/demo: the programs only, none of the tests or their tools.
 # Usage: scripts/demo.sh [--instant] [ZELVAN-SIM OPTIONS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-zelvan_install_deps
+zelvan_install_lists demo
 
-cmake --preset default >/dev/null
-cmake --build --preset default --target zelvan-sim zelvan-cli $( [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && echo zelvan )
+cmake --preset demo >/dev/null
+cmake --build --preset demo --target zelvan-sim zelvan-cli $( [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && echo zelvan )
 
 pace=(--pace)
 if [ "${1:-}" = "--instant" ]; then
@@ -20,7 +21,7 @@ if [ "${1:-}" = "--instant" ]; then
   shift
 fi
 
-bin=build/default
+bin=build/demo
 sim_out=$(mktemp)
 "$bin/tools/zelvan-sim" "${pace[@]}" "$@" >"$sim_out" &
 sim_pid=$!

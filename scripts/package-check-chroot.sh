@@ -6,11 +6,19 @@
 # program does not run there: a poll of a simulated unit with the tools, the
 # window started on Qt's offscreen platform with zelvan, with and without
 # the Recommends of what it depends on.
+# Then, in a root of its own, runs the sources' scripts/demo.sh as a new
+# user would and reports what it pulls in (packages, installed size,
+# download); then scripts/test.sh there, after which no daemon the tests
+# use may be left enabled, running or listening, nor ser2net configured to
+# serve a port (listening TCP sockets, `ss -ltn`, before and after).
 #
-# Slow (a minute or more) and needs the Debian package mirror and root, so it is not
-# part of the test suite; run it by hand after a change to the packaging.
-# Usage: scripts/package-check-chroot.sh [MIRROR]
+# Slow (ten minutes or more: the demo and the tests build in the root) and
+# needs the Debian package mirror and root, so it is not part of the test
+# suite; run it by hand after a change to the packaging or scripts/deps.sh.
+# Usage: scripts/package-check-chroot.sh [MIRROR [CTEST_ARGUMENT...]]
 #   MIRROR: default the Debian 12 mirror apt uses on this machine.
+#   CTEST_ARGUMENT: what scripts/test.sh passes to ctest there (default:
+#   every test; "-L mqtt" starts and stops the broker in a minute).
 # Builds the packages with scripts/package.sh first. Keeps the bare root in
 # build/chroot/ for the next run and writes the report to
 # build/chroot/report.txt.
@@ -30,6 +38,7 @@ default_mirror() {
   echo "${uri:-http://deb.debian.org/debian}"
 }
 mirror=${1:-$(default_mirror)}
+ctest_arguments=("${@:2}")
 
 scripts/package.sh >/dev/null
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' build/default/CPackConfig.cmake)
@@ -130,6 +139,67 @@ window_in() {  # ROOT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
+# The sources as they are here (tracked files, with their changes), in ROOT/src.
+copy_sources() {  # ROOT
+  mkdir "$1/src"
+  git ls-files -z | tar --null -T - -cf - | tar -C "$1/src" -xf -
+}
+
+# The processes whose root is ROOT, one "PID NAME" a line.
+processes_in() {  # ROOT
+  local root proc
+  root=$(readlink -f "$1")
+  for proc in /proc/[0-9]*; do
+    [ "$(readlink "$proc/root" 2>/dev/null)" = "$root" ] && echo "${proc#/proc/} $(cat "$proc/comm" 2>/dev/null)"
+  done
+  return 0
+}
+
+# What of the test daemons would start with ROOT's system: their systemd
+# links and System V start links, and a ser2net configuration that serves.
+daemons_enabled_in() {  # ROOT
+  local root=$1 d
+  for d in "${zelvan_test_daemons[@]}"; do
+    ls "$root"/etc/systemd/system/*.wants/"$d".service "$root"/etc/rc[2-5].d/S[0-9][0-9]"$d" 2>/dev/null || true
+  done
+  grep -E '^ *(connection|accepter):' "$root/etc/ser2net.yaml" 2>/dev/null | sed 's|^|/etc/ser2net.yaml: |' || true
+}
+
+listening() { ss -ltnH | awk '{print $4}' | sort -u; }
+
+# scripts/demo.sh in a fresh root, then scripts/test.sh there.
+demo_root=$work/root-demo
+new_root "$demo_root"
+copy_sources "$demo_root"
+chroot "$demo_root" apt-get clean
+installed "$demo_root" >"$work/demo.before"
+if chroot "$demo_root" env -u DISPLAY -u WAYLAND_DISPLAY CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-6}" \
+     bash -c 'cd /src && scripts/demo.sh' >"$work/demo.log" 2>&1; then
+  grep -q '^{"result": 0, ' "$work/demo.log" || fail "scripts/demo.sh printed no report of a good poll"
+else
+  tail -20 "$work/demo.log" >&2
+  fail "scripts/demo.sh in the bare root"
+fi
+installed "$demo_root" | comm -13 "$work/demo.before" - >"$work/demo.names"
+xargs -r chroot "$demo_root" dpkg-query -W -f '${Package} ${Installed-Size}\n' <"$work/demo.names" >"$work/demo.pulled"
+demo_download=$(find "$demo_root/var/cache/apt/archives" -name '*.deb' -printf '%s\n' | awk '{b += $1} END {printf "%.1f", b / 1048576}')
+grep -E '^(clang|lintian|xvfb|xdotool|openbox|mosquitto|ser2net|libgtest-dev|dpkg-dev) ' "$work/demo.pulled" >&2 &&
+  fail "scripts/demo.sh pulls in the above test or packaging tools"
+
+listening >"$work/listening.before"
+code=0
+chroot "$demo_root" env -u DISPLAY -u WAYLAND_DISPLAY CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-6}" \
+  bash -c 'cd /src && scripts/test.sh "$@"' test.sh "${ctest_arguments[@]}" >"$work/test.log" 2>&1 || code=$?
+[ "$code" -eq 0 ] || { tail -30 "$work/test.log" >&2; fail "scripts/test.sh ${ctest_arguments[*]} exited $code in the root"; }
+listening >"$work/listening.after"
+daemon_note=$(grep -m1 'installed for the tests' "$work/test.log" || true)
+[ -n "$daemon_note" ] || fail "scripts/test.sh did not say what it did with the daemons"
+left=$(processes_in "$demo_root")
+[ -z "$left" ] || fail "left running in the root after scripts/test.sh: $left"
+enabled=$(daemons_enabled_in "$demo_root")
+[ -z "$enabled" ] || fail "left enabled or serving in the root after scripts/test.sh: $enabled"
+new_listeners=$(comm -13 "$work/listening.before" "$work/listening.after" | tr '\n' ' ')
+
 tools_root=$work/root-tools
 new_root "$tools_root"
 install_in "$tools_root" "$work/tools.pulled" --with-recommends "$tools_deb"
@@ -161,6 +231,12 @@ window_in "$bare_window_root" || fail "the window in the bare root, without Reco
   echo "apt install ./$(basename "$tools_deb"): $(summary "$work/tools.pulled")"
   echo "apt install ./$(basename "$tools_deb") ./$(basename "$window_deb"): $(summary "$work/window.pulled")"
   echo "the same with --no-install-recommends: $(summary "$work/window-bare.pulled")"
+  echo "scripts/demo.sh: ${demo_download} MiB downloaded, $(summary "$work/demo.pulled")"
+  echo "scripts/test.sh ${ctest_arguments[*]}: $(grep -E '^[0-9]+% tests passed' "$work/test.log" || echo 'no ctest summary')"
+  echo "  $daemon_note"
+  echo "  after it: enabled: ${enabled:-none}; running in the root: ${left:-nothing}"
+  echo "  listening (ss -ltn) before: $(wc -l <"$work/listening.before") sockets, after: $(wc -l <"$work/listening.after");" \
+    "new after: ${new_listeners:-none} (the machine's, as the root shares its network: none is the root's)"
 } | tee "$cache/report.txt"
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
 echo "both packages install and run in a bare Debian 12 root"

@@ -1,6 +1,7 @@
 #include "plan/ExpectationReader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace zelvan::plan {
@@ -67,7 +68,9 @@ bool ExpectationReader::FromScalar(std::string_view name, const toml::node& node
   if (node.is_number()) {
     e.kind = Kind::kNumber;
     e.number = *node.value<double>();
-    return true;
+    return std::isfinite(e.number) ||
+           fields_.Fail(PlanError::Kind::kBadValue, node.source(),
+                        std::string(name) + " must be a finite number");
   }
   if (node.is_boolean() && Numeric(name)) {
     e.kind = Kind::kOnOff;

@@ -2,6 +2,7 @@
 // the first error, with its file, line and column; nothing is half read.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,13 @@ struct PlanReadResult {
 
 class PlanReader {
  public:
+  // The most a plan may be: far above any bench test, far below what would
+  // weigh on the machine once read.
+  static constexpr size_t kMaxBytes = 4 * 1024 * 1024;
+  static constexpr size_t kMaxSteps = 10000;
+
+  // A regular file of at most kMaxBytes, opened without blocking; anything
+  // else is refused with the file and the reason.
   static PlanReadResult ReadFile(const std::string& path);
   // `file` names the text in errors.
   static PlanReadResult ReadText(const std::string& text, const std::string& file);

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "protocol/ClockRange.h"
 #include "protocol/CommandSet.h"
 
 namespace zelvan::plan {
@@ -179,8 +180,15 @@ bool StepReader::Clock(const toml::table& table, WriteSpec& write) {
   if (at == nullptr || at->offset)
     return fields_.Fail(PlanError::Kind::kBadValue, node.source(),
                         "clock must be \"now\" or a local date and time such as 2026-12-16T08:30:00");
-  write.clock = {at->date.year, at->date.month, at->date.day,
-                 at->time.hour, at->time.minute, at->time.second};
+  // The ranges set-clock takes: TOML allows years the unit's clock cannot hold.
+  const ClockRange::Fields fields{at->date.year, at->date.month, at->date.day,
+                                  at->time.hour, at->time.minute, at->time.second};
+  if (const int k = ClockRange::FirstOutOfRange(fields); k >= 0)
+    return fields_.Fail(PlanError::Kind::kBadValue, node.source(),
+                        "clock needs " + ClockRange::Need(static_cast<size_t>(k), fields[0], fields[1]) +
+                            "; " + std::to_string(fields[static_cast<size_t>(k)]) +
+                            " is outside that range");
+  write.clock = {fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]};
   return true;
 }
 

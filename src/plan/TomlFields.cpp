@@ -1,6 +1,7 @@
 #include "plan/TomlFields.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "plan/ExpectationCheck.h"
 
@@ -65,7 +66,8 @@ bool TomlFields::Number(const toml::table& table, std::string_view key, double m
   const toml::node* node = table.get(key);
   if (node == nullptr) return true;
   const auto value = node->is_number() ? node->value<double>() : std::nullopt;
-  if (!value || *value < min || *value > max)
+  // nan compares false with both ends: it must be refused by name.
+  if (!value || !std::isfinite(*value) || *value < min || *value > max)
     return WrongType(*node, key,
                      "a number from " + ExpectationCheck::NumberText(min) + " to " +
                          ExpectationCheck::NumberText(max));

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Packs the built programs with cpack into a temporary folder and checks both
 # Debian packages: their files and fields (zelvan-tools depends on the C++
-# runtime and the C library and nothing of Qt or X; zelvan on zelvan-tools of
-# the same version and on Qt), the hardening of every program, and, unpacked,
+# runtime, the C library, libmosquitto and toml++ and nothing of Qt or X;
+# zelvan on zelvan-tools of the same version and on Qt), the documents (the
+# manual pages, the plan guide and its example plans, where the manual says
+# they are), the hardening of every program, and, unpacked,
 # every program's --version and --help with no display and no runtime folder,
-# as a user on a bare terminal would run them; then lintian, where installed:
+# as a user on a bare terminal would run them; the service unit as systemd
+# reads it and the completion as bash loads it; then lintian, where installed:
 # no error and no hardening tag.
-# Usage: PackageTest.sh BUILD_DIR VERSION EXPECTED_FILE_LIST
+# Usage: PackageTest.sh BUILD_DIR VERSION EXPECTED_FILE_LIST SOURCE_DIR
 # (the list: one "PACKAGE ./PATH" line for each regular file packed)
 set -euo pipefail
-build=$1 version=$2 expected=$3
+build=$1 version=$2 expected=$3 source=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -27,10 +30,11 @@ for package in zelvan-tools zelvan; do
   [ -f "${deb[$package]}" ] || { ls "$work/out" >&2; echo "FAIL: no ${package}_${version}_${arch}.deb" >&2; exit 1; }
 done
 
-# What the tools may need at run time: the C++ runtime, the C library and
-# libmosquitto for the CLI's publishing (it pulls in no X, Qt or GTK).
-tools_libraries=" libc.so.6 libm.so.6 libgcc_s.so.1 libstdc++.so.6 libmosquitto.so.1 "
-tools_depends=" libc6 libgcc-s1 libstdc++6 libmosquitto1 "
+# What the tools may need at run time: the C++ runtime, the C library,
+# libmosquitto for the CLI's publishing and toml++ for its test plans (they
+# pull in no X, Qt or GTK).
+tools_libraries=" libc.so.6 libm.so.6 libgcc_s.so.1 libstdc++.so.6 libmosquitto.so.1 libtomlplusplus.so.3 "
+tools_depends=" libc6 libgcc-s1 libstdc++6 libmosquitto1 libtomlplusplus3 "
 
 check_contents() {  # PACKAGE
   local package=$1 file=${deb[$1]}
@@ -60,7 +64,7 @@ check_depends() {
     [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "zelvan: Depends lacks $needed: $depends"
   done
   depends=$(dpkg-deb -f "${deb[zelvan-tools]}" Depends)
-  for needed in libc6 libstdc++6 libmosquitto1; do
+  for needed in libc6 libstdc++6 libmosquitto1 libtomlplusplus3; do
     [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "zelvan-tools: Depends lacks $needed: $depends"
   done
   while read -r name; do
@@ -141,6 +145,52 @@ check_documents() {
   done
   grep -qx 'Categories=Development;Electronics;' "$work/root/usr/share/applications/zelvan.desktop" ||
     fail "desktop entry categories"
+  # The plan guide and the plans it names, as in the sources, where the
+  # manual sends the reader.
+  local plans=/usr/share/doc/zelvan-tools/plans plan
+  zcat "$work/root$plans/README.md.gz" | cmp -s - "$source/docs/plans/README.md" || fail "$plans/README.md.gz"
+  for plan in presence end-of-line soak; do
+    grep -q "\`$plan.toml\`" "$source/docs/plans/README.md" || fail "the plan guide does not name $plan.toml"
+    cmp -s "$work/root$plans/$plan.toml" "$source/docs/plans/$plan.toml" || fail "$plans/$plan.toml"
+  done
+  zcat "$work/root/usr/share/man/man1/zelvan-cli.1.gz" | grep -F "${plans//-/\\-}/README.md.gz" >/dev/null ||
+    fail "zelvan-cli(1) does not point at $plans"
+}
+
+# The service unit: what it runs and how it is confined, and systemd's own
+# reading of it. systemd-analyze verify wants the programs a unit starts to
+# exist, and /usr/bin/zelvan-cli is not installed here: it reads a copy that
+# starts the unpacked program instead, the rest of the file unchanged, and
+# finds the manual page it names in the unpacked tree. A key it does not
+# know or a value it cannot parse is only a warning to it: any output fails.
+check_service() {
+  local unit=$work/root/usr/lib/systemd/system/zelvan-poll@.service out
+  local exec='ExecStart=/usr/bin/zelvan-cli --config /etc/zelvan/%i.toml --quiet poll --reconnect'
+  grep -qxF "$exec" "$unit" || fail "zelvan-poll@.service does not run: $exec"
+  for setting in SupplementaryGroups=dialout DynamicUser=yes ProtectSystem=strict NoNewPrivileges=yes \
+                 PrivateTmp=yes StateDirectory=zelvan/%i Restart=on-failure SuccessExitStatus=143 \
+                 WantedBy=multi-user.target; do
+    grep -qx "$setting" "$unit" || fail "zelvan-poll@.service lacks $setting"
+  done
+  if command -v systemd-analyze >/dev/null; then
+    mkdir -p "$work/units"
+    sed "s|^ExecStart=/usr/bin/zelvan-cli |ExecStart=$work/root/usr/bin/zelvan-cli |" "$unit" \
+      >"$work/units/zelvan-poll@.service"
+    out=$(MANPATH=$work/root/usr/share/man systemd-analyze verify "$work/units/zelvan-poll@.service" 2>&1) ||
+      fail "systemd-analyze verify failed: $out"
+    [ -z "$out" ] || fail "systemd-analyze verify is not clean: $out"
+  else
+    fail "systemd-analyze is not installed (systemd)"
+  fi
+}
+
+# The completion files load in bash and each registers its program.
+check_completion() {
+  local name file
+  for name in zelvan zelvan-cli zelvan-sim; do
+    file=$work/root/usr/share/bash-completion/completions/$name
+    bash -c "source '$file' && complete -p '$name'" >/dev/null 2>&1 || fail "the completion for $name does not load"
+  done
 }
 
 check_contents zelvan-tools
@@ -152,6 +202,8 @@ dpkg-deb -x "${deb[zelvan]}" "$work/root"
 check_tools_libraries
 check_answers
 check_documents
+check_service
+check_completion
 
 # The same check as scripts/package.sh, where lintian is installed, with the
 # informational tags too, as the hardening ones are.

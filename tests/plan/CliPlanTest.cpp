@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -313,6 +314,67 @@ TEST(CliPlan, ABadPlanIsRefusedWithItsPlaceBeforeAnythingIsSent) {
     // its request is the only one.
     EXPECT_EQ(e2e::RunOn(sim, {"send", "47"}).exitCode, 0);
     EXPECT_EQ(RequestsTraced(sim.TakeStderr()), 1);
+  }
+}
+
+// A plan of `steps` plain waits.
+std::string Waits(int steps) {
+  std::string plan;
+  for (int i = 0; i < steps; ++i) plan += "[[step]]\nname = \"w\"\nkind = \"wait\"\nseconds = 0\n";
+  return plan;
+}
+
+std::string OneStep(const std::string& body) { return "[[step]]\nname = \"s\"\n" + body + "\n"; }
+
+// Whatever the path names, the plan is refused at once with the file and the
+// reason: a FIFO would hold the open for ever and /dev/zero never ends. The
+// values take the ranges the command line takes, named by line and column.
+TEST(CliPlan, APathThatIsNotAPlanOrAValueOutOfRangeIsRefusedWithItsReasonAndExitTwo) {
+  const TempDir dir;
+  const std::string fifo = dir.Path() + "/fifo.toml";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string write = "kind = \"write\"\nclock = ";
+  const struct {
+    const char* what;
+    std::string path;
+    std::string err;  // the whole of stderr
+  } cases[] = {
+      {"a device that never ends", "/dev/zero",
+       "zelvan-cli: /dev/zero: is not a regular file, so it cannot be a plan\n"},
+      {"a FIFO nobody writes", fifo, "zelvan-cli: " + fifo + ": is not a regular file, so it cannot be a plan\n"},
+      {"a directory", dir.Path(), "zelvan-cli: " + dir.Path() + ": is a directory, not a plan file\n"},
+      {"a missing file", dir.Path() + "/none.toml",
+       "zelvan-cli: " + dir.Path() + "/none.toml: cannot read the plan: No such file or directory\n"},
+      {"a file over 4 MiB", dir.Write("big.toml", std::string(4 * 1024 * 1024 + 1, '#')),
+       "zelvan-cli: " + dir.Path() + "/big.toml: is larger than 4 MiB, the most a plan may be\n"},
+      {"more steps than a plan takes", dir.Write("many.toml", Waits(10001)),
+       "zelvan-cli: " + dir.Path() + "/many.toml:1:1: the plan has 10001 steps; a plan takes at most "
+       "10000 (use repeat for a long run)\n"},
+      {"a wait of nan seconds", dir.Write("nan.toml", OneStep("kind = \"wait\"\nseconds = nan")),
+       "zelvan-cli: " + dir.Path() + "/nan.toml:4:11: seconds must be a number from 0 to 1e+07\n"},
+      {"a wait of inf seconds", dir.Write("inf.toml", OneStep("kind = \"wait\"\nseconds = inf")),
+       "zelvan-cli: " + dir.Path() + "/inf.toml:4:11: seconds must be a number from 0 to 1e+07\n"},
+      {"a wait of negative seconds", dir.Write("neg.toml", OneStep("kind = \"wait\"\nseconds = -1")),
+       "zelvan-cli: " + dir.Path() + "/neg.toml:4:11: seconds must be a number from 0 to 1e+07\n"},
+      {"a value expected to be nan", dir.Write("nanv.toml", OneStep("kind = \"read\"\nindoor_temp_c = nan")),
+       "zelvan-cli: " + dir.Path() + "/nanv.toml:4:17: indoor_temp_c must be a finite number\n"},
+      {"a clock before 2000", dir.Write("y1999.toml", OneStep(write + "1999-12-31T23:00:00")),
+       "zelvan-cli: " + dir.Path() + "/y1999.toml:4:9: clock needs a year from 2000 to 2099; 1999 is "
+       "outside that range\n"},
+      {"a clock after 2099", dir.Write("y2100.toml", OneStep(write + "2100-01-01T00:00:00")),
+       "zelvan-cli: " + dir.Path() + "/y2100.toml:4:9: clock needs a year from 2000 to 2099; 2100 is "
+       "outside that range\n"},
+      {"30 February", dir.Write("feb30.toml", OneStep(write + "2027-02-30T08:00:00")),
+       "zelvan-cli: " + dir.Path() + "/feb30.toml:4:19: Error while parsing date: expected day between 1 "
+       "and 28 (inclusive), saw 30\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CliResult run = e2e::RunCli({"--port", "/dev/null", "test", c.path}, e2e::kCliTimeoutMs);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_TRUE(run.lines.empty());
   }
 }
 

@@ -174,11 +174,11 @@ TEST(PlanReaderTest, AnUnknownValueListsEveryRecordedValue) {
   EXPECT_THAT(read.error->message, ::testing::Not(HasSubstr("utc_time")));
 }
 
-TEST(PlanReaderTest, AMissingFileIsACannotReadError) {
+TEST(PlanReaderTest, AMissingFileIsACannotReadErrorWithTheSystemsReason) {
   const PlanReadResult read = PlanReader::ReadFile("/nonexistent/plan.toml");
   ASSERT_FALSE(read.Ok());
   EXPECT_EQ(read.error->kind, PlanError::Kind::kCannotRead);
-  EXPECT_EQ(read.error->Text(), "/nonexistent/plan.toml: cannot read the plan");
+  EXPECT_EQ(read.error->Text(), "/nonexistent/plan.toml: cannot read the plan: No such file or directory");
 }
 
 TEST(PlanReaderTest, PortsAndAddressesFromTheCommandLineReplaceThePlans) {

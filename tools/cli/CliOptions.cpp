@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "TerminalText.h"
+#include "protocol/ClockRange.h"
 #include "protocol/CommandSet.h"
 #include "util/AddressList.h"
 #include "util/NumberText.h"
@@ -63,13 +64,6 @@ constexpr int kMaxBaud = 4000000;
 bool IsParamName(const std::string& name) {
   return name == "temp-setpoint" || name == "temp-deviation" || name == "humidity-setpoint" ||
          name == "humidity-deviation";
-}
-
-// Days of `month` in `year`; every year divisible by 4 is a leap year,
-// which holds for all the years set-clock takes.
-int DaysInMonth(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && year % 4 == 0 ? 29 : kDays[month - 1];
 }
 
 // --log-max: below a few lines a file would rotate at every line.
@@ -487,29 +481,10 @@ bool CliOptions::TakeSetClock(const std::vector<std::string>& words, std::string
   command = CliCommand::kSetClock;
   clockGiven = words.size() == 7;
   if (!clockGiven) return true;
-  struct Field {
-    const char* name;
-    int low;
-    int high;
-  };
-  const Field fields[] = {{"a year", kClockYearMin, kClockYearMax},
-                          {"a month", 1, 12},
-                          {"a day", 1, 31},
-                          {"an hour", 0, 23},
-                          {"a minute", 0, 59},
-                          {"a second", 0, 59}};
   for (size_t k = 0; k < 6; ++k) {
-    const Field& f = fields[k];
-    std::string need = std::string("set-clock needs ") + f.name + " ";
-    int high = f.high;
-    if (k == 2) {
-      high = DaysInMonth(clock[0], clock[1]);
-      need += Range(f.low, high) + " in " + std::to_string(clock[0]) + "-" +
-              (clock[1] < 10 ? "0" : "") + std::to_string(clock[1]);
-    } else {
-      need += Range(f.low, high);
-    }
-    if (!ReadNumber(words[k + 1], f.low, high, need, clock[k], error)) return false;
+    const ClockField f = ClockRange::Field(k, clock[0], clock[1]);
+    const std::string need = "set-clock needs " + ClockRange::Need(k, clock[0], clock[1]);
+    if (!ReadNumber(words[k + 1], f.low, f.high, need, clock[k], error)) return false;
   }
   return true;
 }

@@ -73,10 +73,6 @@ class CliOptions {
   bool TakeTest(const std::vector<std::string>& words, std::string& error);
 };
 
-// The years set-clock takes: the console's year box reads 20YY.
-inline constexpr int kClockYearMin = 2000;
-inline constexpr int kClockYearMax = 2099;
-
 // Two hex digits, either case, optional 0x, naming one of the twelve
 // commands. False for anything else.
 bool ParseCommandCode(const std::string& text, uint8_t& code);
