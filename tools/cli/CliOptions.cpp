@@ -137,6 +137,10 @@ std::string CliOptions::UsageText() {
          "                            waiting at most MS (" + Range(1, kMaxTimeoutMs) +
          "), then 4f and 51\n"
          "                            of each that answered; prints a table (--json: units)\n"
+         "  list-ports [PATH...]      the serial devices (or the paths given): their\n"
+         "                            /dev/serial/by-id names, driver, USB vendor and\n"
+         "                            product, and who holds each (lock file, open file);\n"
+         "                            opens no port; --json: {\"ports\": [...]}\n"
          "  test PLAN.toml [--junit FILE]\n"
          "                            run a test plan: a table line per step, a summary\n"
          "                            per unit; --junit writes a JUnit XML report to FILE,\n"
@@ -348,6 +352,11 @@ bool CliOptions::TakeCommand(const std::vector<std::string>& words, std::string&
   if (verb == "test" && (quiet || !logFile.empty())) {
     error = "--quiet and --log are not for test: it prints its own table of steps";
     return false;
+  }
+  if (verb == "list-ports") {
+    command = CliCommand::kListPorts;
+    portPaths.assign(words.begin() + 1, words.end());
+    return true;
   }
   if (verb == "poll") return TakePoll(words, error);
   if (verb == "scan") return TakeScan(words, error);

@@ -11,7 +11,7 @@
 
 namespace zelvan::cli {
 
-enum class CliCommand { kNone, kSend, kReadInfo, kPoll, kSetParam, kSetClock, kPower, kScan, kTest };
+enum class CliCommand { kNone, kSend, kReadInfo, kPoll, kSetParam, kSetClock, kPower, kScan, kTest, kListPorts };
 
 enum class ParseStatus {
   kOk,
@@ -60,6 +60,7 @@ class CliOptions {
   bool quiet = false;                    // no traffic log on stdout: events and a summary
   std::string logFile;                   // empty: no traffic-log file
   uint64_t logMaxBytes = 10ULL << 20;    // the file rotates before it passes this
+  std::vector<std::string> portPaths;    // list-ports: the paths given, none for every device
 
  private:
   bool TakeGlobalOption(const std::vector<std::string>& args, size_t& i, std::string& error);

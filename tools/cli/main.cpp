@@ -11,6 +11,7 @@
 #include "CliCommands.h"
 #include "CliConsoleView.h"
 #include "CliEvents.h"
+#include "CliListPorts.h"
 #include "CliMqtt.h"
 #include "CliOptions.h"
 #include "CliPlanRun.h"
@@ -159,6 +160,9 @@ int main(int argc, char** argv) {
     case ParseStatus::kOk: break;
   }
   if (options.command == CliCommand::kTest) return CliPlanRun(options, signals, stdout).Run();
+  if (options.command == CliCommand::kListPorts) {
+    return CliListPorts(PortSurvey(PortSurvey::SystemRoots()), stdout, stderr).Run(options.portPaths, options.json);
+  }
   RotatingLogFile logFile({options.logFile, options.logMaxBytes, 3, 65536,
                            [](const std::string& sentence) {
                              std::fprintf(stderr, "zelvan-cli: %s\n", sentence.c_str());
