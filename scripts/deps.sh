@@ -23,7 +23,9 @@ zelvan_test_packages=(
   libxml2-dev libxml2-utils  # the tests read the JUnit report with an XML parser
   mosquitto mosquitto-clients openssl  # a real broker, with TLS, for the publishing tests
   ser2net  # the network ports' tests: a real serial device server
+  prometheus  # the metrics endpoint's test: a real Prometheus server scrapes the CLI
   xdotool openbox x11-utils  # the real-input test: X input from outside, a window manager, xprop/xwininfo
+  imagemagick  # import: the screenshots in docs/screenshots
 )
 
 # The Debian packages, on top of the first list: the hardening flags,
@@ -36,7 +38,7 @@ zelvan_chroot_packages=(debootstrap)
 
 # Daemons the tests need for their programs only: the tests start each on
 # a free loopback port with a configuration of their own.
-zelvan_test_daemons=(mosquitto ser2net)
+zelvan_test_daemons=(mosquitto ser2net prometheus)
 
 # Usage: zelvan_install_deps PACKAGE...
 zelvan_install_deps() {

@@ -58,11 +58,18 @@
     </message>
 </context>
 <context>
-    <name>DataMonitDlg</name>
+    <name>ConsoleViewAdapter</name>
     <message>
-        <source>%1年%2月%3日%4时%5分%6秒</source>
-        <translation>%1-%2-%3 %4:%5:%6</translation>
+        <source>(命令一致)</source>
+        <translation>(command matched)</translation>
     </message>
+    <message>
+        <source>(没有收到有效数据)</source>
+        <translation>(no valid data received)</translation>
+    </message>
+</context>
+<context>
+    <name>DataMonitDlg</name>
     <message>
         <source>实时数据</source>
         <translation>Real-time data</translation>
@@ -577,6 +584,18 @@
     <message>
         <source>无法保存报告: %1</source>
         <translation>The report cannot be saved: %1</translation>
+    </message>
+    <message>
+        <source>通过</source>
+        <translation>PASS</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>FAIL</translation>
+    </message>
+    <message>
+        <source>跳过</source>
+        <translation>SKIP</translation>
     </message>
 </context>
 <context>
@@ -1119,6 +1138,10 @@
     <message>
         <source>测试计划</source>
         <translation>Test plan</translation>
+    </message>
+    <message>
+        <source>正在读取实时数据、记录或运行测试计划。要退出程序吗？</source>
+        <translation>Polling, recording or a test plan is under way. Quit the program?</translation>
     </message>
 </context>
 </TS>

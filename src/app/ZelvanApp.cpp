@@ -12,10 +12,12 @@
 
 #include "app/UiLanguage.h"
 #include "app/UiStateDump.h"
+#include "console/MetricsEndpoint.h"
 #include "insight/mqtt/MqttMessages.h"
 #include "insight/mqtt/MqttPublisher.h"
 #include "ui/common/TemplateFont.h"
 #include "ui/console/ZelvanDlg.h"
+#include "util/ListenAddress.h"
 #include "util/Version.h"
 
 namespace {
@@ -46,6 +48,14 @@ void AddPublishingOptions(QCommandLineParser& parser) {
   }
 }
 
+QCommandLineOption MetricsOption() {
+  return QCommandLineOption(QStringList{QStringLiteral("metrics")},
+                            QStringLiteral("Serve the line's figures for Prometheus at "
+                                           "http://ADDRESS:PORT/metrics (ADDRESS 127.0.0.1 unless "
+                                           "given; PORT 0 for a free one, told on stderr)."),
+                            QStringLiteral("[ADDRESS:]PORT"));
+}
+
 void DescribeOptions(QCommandLineParser& parser) {
   parser.setApplicationDescription(QStringLiteral("Test console for air-conditioning units"));
   parser.addHelpOption();
@@ -53,6 +63,7 @@ void DescribeOptions(QCommandLineParser& parser) {
   parser.addOption(PortOption());
   parser.addOption(LanguageOption());
   AddPublishingOptions(parser);
+  parser.addOption(MetricsOption());
 }
 
 zelvan::MqttOptions ReadPublishing(const QCommandLineParser& parser, std::string& error) {
@@ -75,7 +86,25 @@ std::string ArgumentProblem(const QCommandLineParser& parser) {
     return "--lang takes en or zh";
   std::string error;
   ReadPublishing(parser, error);
+  zelvan::ListenAddress at;
+  if (error.empty() && parser.isSet(QStringLiteral("metrics")) &&
+      !zelvan::ListenAddress::Parse(parser.value(QStringLiteral("metrics")).toStdString(), at, error))
+    error = "--metrics needs [ADDRESS:]PORT; " + error;
   return error;
+}
+
+// --metrics: the console's line served for Prometheus for the whole run.
+bool StartMetrics(const QCommandLineParser& parser, zelvan::MetricsEndpoint& metrics) {
+  zelvan::ListenAddress at;
+  std::string error;
+  zelvan::ListenAddress::Parse(parser.value(QStringLiteral("metrics")).toStdString(), at, error);
+  if (!metrics.Start(at, error)) {
+    std::fprintf(stderr, "zelvan: cannot serve metrics at %s: %s\n", at.Text().c_str(), error.c_str());
+    return false;
+  }
+  at.port = metrics.Port();
+  std::fprintf(stderr, "zelvan: serving metrics at http://%s%s\n", at.Text().c_str(), zelvan::kMetricsPath);
+  return true;
 }
 
 // The console's records go to the broker for the whole run. With
@@ -267,6 +296,9 @@ int ZelvanApp::Run(const zelvan::MqttOptions& publishing) {
   const QString port = parser.value(QStringLiteral("port"));
   if (!port.isEmpty()) console.SetPortName(port);
   if (publishing.Enabled() && !StartPublishing(console, publishing)) return 2;
+  // Leaves the core's stream before the console goes.
+  zelvan::MetricsEndpoint metrics(console.Console(), console.PortName().toLocal8Bit().toStdString());
+  if (parser.isSet(QStringLiteral("metrics")) && !StartMetrics(parser, metrics)) return 2;
   // An ordinary window under the application's loop: a modal console would
   // block every window not hanging from it, the sub-windows among them.
   // The program ends when the console closes, whatever else is open.

@@ -28,13 +28,21 @@ StandardSubscribers::~StandardSubscribers() {
 
 void StandardSubscribers::AttachPublisher(std::unique_ptr<MqttPublisher> publisher) {
   DetachPublisher();
+  std::lock_guard lock(publisherMutex_);
   publisher_ = std::move(publisher);
   if (publisher_) stream_.Subscribe(*publisher_);
 }
 
 std::unique_ptr<MqttPublisher> StandardSubscribers::DetachPublisher() {
+  std::lock_guard lock(publisherMutex_);
   if (publisher_) stream_.Unsubscribe(*publisher_);
   return std::move(publisher_);
+}
+
+std::optional<MqttStatus> StandardSubscribers::PublisherStatus() const {
+  std::lock_guard lock(publisherMutex_);
+  if (!publisher_) return std::nullopt;
+  return publisher_->Status();
 }
 
 }  // namespace zelvan

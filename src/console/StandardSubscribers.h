@@ -9,6 +9,8 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
+#include <optional>
 
 #include "console/ConsoleView.h"
 #include "console/RecordKeeper.h"
@@ -51,6 +53,9 @@ class StandardSubscribers {
   // nullptr when the run does not publish.
   const MqttPublisher* Publisher() const { return publisher_.get(); }
   MqttPublisher* Publisher() { return publisher_.get(); }
+  // The publisher's status from any thread (a scrape's); nullopt when the
+  // run does not publish.
+  std::optional<MqttStatus> PublisherStatus() const;
 
  private:
   RecordStream& stream_;
@@ -61,6 +66,9 @@ class StandardSubscribers {
   TrendStore trends_;
   AlarmHistory alarms_;
   Recorder recorder_;
+  // Held while the publisher is attached, detached or asked for its status
+  // from another thread.
+  mutable std::mutex publisherMutex_;
   std::unique_ptr<MqttPublisher> publisher_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "util/HexText.h"
+
 namespace zelvan {
 
 namespace {
@@ -10,12 +12,6 @@ constexpr uint8_t kEoi = 0x0D;
 constexpr int32_t kLengthAt = 9;  // LENGTH's four characters follow SOI and eight more
 constexpr int32_t kHeaderChars = kLengthAt + 4;
 
-int HexValue(uint8_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 }  // namespace
 
 RxRingBuffer::RxRingBuffer(int32_t capacity)
@@ -91,7 +87,7 @@ int32_t RxRingBuffer::CharsToFrameEnd() const {
   int sum = 0;
   int32_t lenid = 0;
   for (int32_t k = 0; k < 4; ++k) {
-    const int nibble = HexValue(data_[(head_ + start + kLengthAt + k) % capacity_]);
+    const int nibble = HexDigitValue(static_cast<char>(data_[(head_ + start + kLengthAt + k) % capacity_]));
     if (nibble < 0) return -1;
     sum += nibble;
     if (k > 0) lenid = lenid * 16 + nibble;

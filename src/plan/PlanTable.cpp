@@ -10,10 +10,13 @@ namespace {
 
 std::string Row(const std::string& unit, const std::string& step, const std::string& verdict,
                 const std::string& measured, const std::string& time) {
-  char text[160];
-  std::snprintf(text, sizeof text, "%-20s %-30s %-4s %8s  ", unit.c_str(), step.c_str(),
-                verdict.c_str(), time.c_str());
-  return text + measured + "\n";
+  // Padded as printf's "%-20s %-30s %-4s %8s  " would, never cut.
+  const auto padded = [](const std::string& text, size_t width, bool right = false) {
+    const std::string fill(text.size() < width ? width - text.size() : 0, ' ');
+    return right ? fill + text : text + fill;
+  };
+  return padded(unit, 20) + " " + padded(step, 30) + " " + padded(verdict, 4) + " " + padded(time, 8, true) +
+         "  " + measured + "\n";
 }
 
 std::string TimeText(int64_t ms) {
@@ -42,6 +45,22 @@ std::string PlanTable::Measured(const StepOutcome& step) {
   }
   if (!step.note.empty() && step.verdict != Verdict::kFail) text += (text.empty() ? "" : "; ") + step.note;
   return text;
+}
+
+std::string PlanTable::Details(const StepOutcome& step) {
+  if (step.verdict != Verdict::kFail) return Measured(step);
+  std::string text;
+  for (const ExpectationOutcome& check : step.checks) {
+    if (check.verdict != Verdict::kFail) continue;
+    if (!text.empty()) text += ", ";
+    text += check.name + "=" + check.measured + " (expected " + check.expected + ")";
+  }
+  if (!step.note.empty()) text += (text.empty() ? "" : "; ") + step.note;
+  return text;
+}
+
+std::string PlanTable::FullStepLine(const StepOutcome& step) {
+  return Row(step.unit, step.step, VerdictName(step.verdict), Details(step), TimeText(step.durationMs));
 }
 
 std::string PlanTable::StepLine(const StepOutcome& step) {

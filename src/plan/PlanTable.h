@@ -17,6 +17,11 @@ class PlanTable {
   static std::string Summary(const PlanReport& report);
   // What the step measured, in a few words.
   static std::string Measured(const StepOutcome& step);
+  // All of it: every check that failed with what was expected, then why
+  // the step failed or was skipped, or what it did.
+  static std::string Details(const StepOutcome& step);
+  // As StepLine, with Details in place of Measured: nothing cut.
+  static std::string FullStepLine(const StepOutcome& step);
 };
 
 }  // namespace zelvan::plan

@@ -5,6 +5,7 @@
 
 #include "protocol/ClockRange.h"
 #include "protocol/CommandSet.h"
+#include "util/HexText.h"
 
 namespace zelvan::plan {
 
@@ -36,12 +37,8 @@ bool ParseReadCommand(const std::string& text, std::vector<uint8_t>& commands) {
     commands.insert(commands.end(), kPollCycle.begin(), kPollCycle.end());
     return true;
   }
-  const std::string_view digits =
-      text.starts_with("0x") || text.starts_with("0X") ? std::string_view(text).substr(2) : text;
-  if (digits.size() != 2 || !std::isxdigit(static_cast<unsigned char>(digits[0])) ||
-      !std::isxdigit(static_cast<unsigned char>(digits[1])))
-    return false;
-  const auto cid2 = static_cast<uint8_t>(std::stoi(std::string(digits), nullptr, 16));
+  uint8_t cid2 = 0;
+  if (!ReadHexByte(text, cid2)) return false;
   if (!RecordedValues::IsReadCommand(cid2)) return false;
   commands.push_back(cid2);
   return true;

@@ -21,6 +21,39 @@ inline constexpr std::array<AlarmLamp, 24> kAlarmLamps{{
     {1118, "传感器板丢失"}, {1108, "排气温度"}, {1111, "电源丢失"}, {1120, "电源过欠压"},
     {1119, "电源缺相"}, {1121, "电源频偏"},   {1122, "地板溢水"},   {1112, "节能卡故障"}}};
 
+// Each entry's name for files and machines, and its text in English, by
+// entry - 1: one table for the recording's columns and the metrics' labels.
+struct AlarmName {
+  const char* column;   // values.csv's column, "alarm_high_pressure"
+  const char* english;  // "High pressure"
+};
+
+inline constexpr std::array<AlarmName, 24> kAlarmNames{{
+    {"alarm_high_pressure", "High pressure"},
+    {"alarm_low_pressure", "Low pressure"},
+    {"alarm_high_temp", "High temperature"},
+    {"alarm_low_temp", "Low temperature"},
+    {"alarm_high_humidity", "High humidity"},
+    {"alarm_low_humidity", "Low humidity"},
+    {"alarm_power_fault", "Power fault"},
+    {"alarm_short_cycling", "Short cycling"},
+    {"alarm_custom_1", "Custom 1"},
+    {"alarm_custom_2", "Custom 2"},
+    {"alarm_fan_maintenance", "Main fan maintenance"},
+    {"alarm_humidifier_maintenance", "Humidifier maintenance"},
+    {"alarm_filter_maintenance", "Filter maintenance"},
+    {"alarm_comm_fault", "Communication fault"},
+    {"alarm_coil_frozen", "Coil frozen"},
+    {"alarm_humidifier_fault", "Humidifier fault"},
+    {"alarm_sensor_board_lost", "Sensor board lost"},
+    {"alarm_discharge_temp", "Discharge temperature"},
+    {"alarm_power_lost", "Power lost"},
+    {"alarm_supply_voltage", "Supply over- or undervoltage"},
+    {"alarm_supply_phase_loss", "Supply phase loss"},
+    {"alarm_supply_frequency", "Supply frequency deviation"},
+    {"alarm_water_on_floor", "Water on the floor"},
+    {"alarm_energy_card_fault", "Energy-saving card fault"}}};
+
 // Short cycling, communication fault and coil frozen: their lamps stay grey
 // whatever the flags say.
 inline constexpr std::array<int, 3> kGreyAlarmEntries{8, 14, 15};

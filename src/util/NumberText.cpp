@@ -94,4 +94,25 @@ NumberRead NumberText::ReadWholeValue(std::string_view text, int64_t low, int64_
   return InRange(negative, whole, low, high, value);
 }
 
+NumberRead NumberText::ReadByteSize(std::string_view text, uint64_t low, uint64_t high,
+                                    uint64_t& bytes) {
+  int shift = 0;
+  if (!text.empty()) {
+    switch (text.back()) {
+      case 'K': case 'k': shift = 10; break;
+      case 'M': case 'm': shift = 20; break;
+      case 'G': case 'g': shift = 30; break;
+      default: break;
+    }
+    if (shift > 0) text.remove_suffix(1);
+  }
+  int64_t n = 0;
+  const NumberRead read = ReadWhole(text, 0, static_cast<int64_t>(high >> shift), n);
+  if (read != NumberRead::kOk) return read;
+  const uint64_t value = static_cast<uint64_t>(n) << shift;
+  if (value < low || value > high) return NumberRead::kOutOfRange;
+  bytes = value;
+  return NumberRead::kOk;
+}
+
 }  // namespace zelvan

@@ -25,6 +25,10 @@ class NumberText {
   // ("25", "-3.0", "2.5e1", "1e9"). A fraction left over is kTooPrecise.
   static NumberRead ReadWholeValue(std::string_view text, int64_t low, int64_t high,
                                    int64_t& value);
+  // A size in bytes: decimal digits, optionally followed by K, M or G
+  // (powers of 1024, either case), from `low` to `high` bytes.
+  static NumberRead ReadByteSize(std::string_view text, uint64_t low, uint64_t high,
+                                 uint64_t& bytes);
 };
 
 }  // namespace zelvan

@@ -35,6 +35,15 @@ std::string ConsoleStampText(int64_t utcMs) {
   return text;
 }
 
+std::string ConsoleDateTimeText(int64_t utcMs) {
+  constexpr int64_t kConsoleZoneMs = 8LL * 3600 * 1000;
+  const UtcTime t = UtcFromMs(utcMs + kConsoleZoneMs);
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                t.second);
+  return text;
+}
+
 std::string FolderStampText(int64_t utcMs) {
   const UtcTime t = UtcFromMs(utcMs);
   char text[32];

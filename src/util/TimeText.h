@@ -18,6 +18,10 @@ std::string IsoUtcText(int64_t utcMs);
 // alone moves to UTC+8, as everywhere in the console.
 std::string ConsoleStampText(int64_t utcMs);
 
+// "2024-05-06 11:15:42": the console's stamp with its date, both at UTC+8,
+// for lists that may span midnight.
+std::string ConsoleDateTimeText(int64_t utcMs);
+
 // "20240506T031542Z": sorts by time and holds no character a FAT-formatted
 // stick refuses.
 std::string FolderStampText(int64_t utcMs);

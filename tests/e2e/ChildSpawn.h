@@ -19,4 +19,11 @@ struct SpawnedChild {
 // pid stays -1 when the child could not be started; no descriptor is left open then.
 SpawnedChild SpawnChild(const std::string& program, const std::vector<std::string>& args);
 
+// SIGTERM to `pid`, at most `graceMs` for it to end, SIGKILL if need be,
+// then reaped. The wait status, as waitpid gives it.
+int StopChild(pid_t pid, int graceMs);
+// Everything in the file `fd` from its start, whatever its offset (a
+// child's stderr file); empty for -1.
+std::string FileText(int fd);
+
 }  // namespace zelvan::e2e

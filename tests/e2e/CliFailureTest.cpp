@@ -174,6 +174,29 @@ TEST(CliFailure, UsageErrorsExitWithTwoAndSendNothing) {
   }
 }
 
+// -h and -v are the window's short names too (Qt's help and version).
+TEST(CliFailure, BothToolsTakeTheShortAndLongNamesOfHelpAndVersion) {
+  const struct {
+    const char* program;
+    const char* arg;
+    const char* outStarts;
+  } cases[] = {
+      {ZELVAN_CLI_PATH, "-h", "usage: zelvan-cli "},   {ZELVAN_CLI_PATH, "--help", "usage: zelvan-cli "},
+      {ZELVAN_CLI_PATH, "-v", "zelvan-cli "},          {ZELVAN_CLI_PATH, "--version", "zelvan-cli "},
+      {ZELVAN_SIM_PATH, "-h", "Usage: zelvan-sim "},   {ZELVAN_SIM_PATH, "--help", "Usage: zelvan-sim "},
+      {ZELVAN_SIM_PATH, "-v", "zelvan-sim "},          {ZELVAN_SIM_PATH, "--version", "zelvan-sim "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.arg);
+    CliProcess process({c.arg}, c.program);
+    ASSERT_TRUE(process.Finish(kCliTimeoutMs));
+    EXPECT_EQ(process.ExitCode(), 0);
+    ASSERT_FALSE(process.Lines().empty());
+    EXPECT_EQ(process.Lines()[0].rfind(c.outStarts, 0), 0u) << process.Lines()[0];
+    EXPECT_EQ(process.Stderr(), "");
+  }
+}
+
 TEST(CliFailure, SecondOpenOfAnOpenPortFails) {
   SimProcess sim({"--steady"});
   ASSERT_TRUE(sim.Started());

@@ -139,6 +139,29 @@ TEST(PlanTableTest, ALinePerStepAndASummaryPerUnit) {
             "1 of 2 units passed\n");
 }
 
+// The window's tool tip and its saved table: every failed check and why,
+// and a unit named by a long by-id path, none of it cut.
+TEST(PlanTableTest, DetailsKeepEveryFailureAndTheFullLineKeepsALongUnit) {
+  StepOutcome step;
+  step.unit = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A9M9DV3R-if00-port0:12";
+  step.step = "analog";
+  step.verdict = Verdict::kFail;
+  step.checks = {{"answer", "answered", "answered", Verdict::kPass},
+                 {"indoor_temp_c", "15 .. 35", "40.2", Verdict::kFail},
+                 {"outdoor_temp_c", "-10 .. 45", "51.0", Verdict::kFail}};
+  step.note = "stop_on_fail: the unit's later steps were skipped";
+  EXPECT_EQ(PlanTable::Measured(step), "indoor_temp_c=40.2 (expected 15 .. 35)");
+  EXPECT_EQ(PlanTable::Details(step),
+            "indoor_temp_c=40.2 (expected 15 .. 35), outdoor_temp_c=51.0 (expected -10 .. 45); "
+            "stop_on_fail: the unit's later steps were skipped");
+  const std::string line = PlanTable::FullStepLine(step);
+  EXPECT_THAT(line, HasSubstr(step.unit + " analog"));
+  EXPECT_THAT(line, HasSubstr(PlanTable::Details(step) + "\n"));
+  step.verdict = Verdict::kPass;
+  step.checks.resize(1);
+  EXPECT_EQ(PlanTable::Details(step), PlanTable::Measured(step));
+}
+
 struct ExitCase {
   const char* what;
   bool openFailed, lost, failed;

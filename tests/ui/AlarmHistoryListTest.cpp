@@ -38,9 +38,9 @@ class AlarmHistoryListTest : public QObject {
     history.OnDecoded(UnitState(kT0 + 2000, {20}));
     AlarmHistoryList list(history, nullptr);
     QCOMPARE(list.Table()->rowCount(), 3);
-    QCOMPARE(Row(list, 0), (QStringList{"11:15:44", "电源过欠压", "报警"}));
-    QCOMPARE(Row(list, 1), (QStringList{"11:15:44", "高压", "恢复"}));
-    QCOMPARE(Row(list, 2), (QStringList{"11:15:42", "高压", "报警"}));
+    QCOMPARE(Row(list, 0), (QStringList{"2012-07-09 11:15:44", "电源过欠压", "报警"}));
+    QCOMPARE(Row(list, 1), (QStringList{"2012-07-09 11:15:44", "高压", "恢复"}));
+    QCOMPARE(Row(list, 2), (QStringList{"2012-07-09 11:15:42", "高压", "报警"}));
     QCOMPARE(list.Table()->horizontalHeaderItem(2)->text(), QStringLiteral("状态"));
   }
 
@@ -52,7 +52,7 @@ class AlarmHistoryListTest : public QObject {
     std::thread line([&] { history.OnDecoded(UnitState(kT0, {3})); });
     line.join();
     QTRY_COMPARE(list.Table()->rowCount(), 1);
-    QCOMPARE(Row(list, 0), (QStringList{"11:15:42", "高温", "报警"}));
+    QCOMPARE(Row(list, 0), (QStringList{"2012-07-09 11:15:42", "高温", "报警"}));
   }
 
   void ANewListShowsWhatTheRunKept() {
@@ -62,7 +62,7 @@ class AlarmHistoryListTest : public QObject {
     history.OnDecoded(UnitState(kT0 + 1000, {}));
     AlarmHistoryList reopened(history, nullptr);
     QCOMPARE(reopened.Table()->rowCount(), 2);
-    QCOMPARE(Row(reopened, 0), (QStringList{"11:15:43", "高湿", "恢复"}));
+    QCOMPARE(Row(reopened, 0), (QStringList{"2012-07-09 11:15:43", "高湿", "恢复"}));
   }
 };
 

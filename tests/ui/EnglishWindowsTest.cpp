@@ -153,9 +153,10 @@ class EnglishWindowsTest : public QObject {
     QVERIFY(console.Click(ZelvanDlg::kPollButton));
     QVERIFY(console.Console().PollingActive());
     QCOMPARE(console.Button(ZelvanDlg::kPollButton)->text(), QStringLiteral("Stop polling"));
-    // A whole cycle, whose notes stay as the log has them in Chinese.
-    auto notes = [&] { return console.EditText(ZelvanDlg::kReceiveLog).count(QStringLiteral("(命令一致)")); };
+    // A whole cycle, whose notes are English too: one language at a time.
+    auto notes = [&] { return console.EditText(ZelvanDlg::kReceiveLog).count(QStringLiteral("(command matched)")); };
     QVERIFY(console.WaitFor([&] { return notes() >= 7; }, 20000));
+    QVERIFY(!console.EditText(ZelvanDlg::kReceiveLog).contains(QStringLiteral("(命令一致)")));
     QVERIFY(console.Click(ZelvanDlg::kPollButton));
     console.StopPollingAndSettle();
     QCOMPARE(console.Button(ZelvanDlg::kPollButton)->text(), QStringLiteral("Start polling"));

@@ -118,13 +118,16 @@ class PlanDlgTest : public QObject {
     // Every step is listed before it runs.
     QCOMPARE(window->Table()->rowCount(), 2);
     QVERIFY(ConsoleHarness::WaitFor([&] { return Finished(*window); }, kTimeoutMs));
+    // The line's own name (pts/N) and the address; the whole in the tool tip.
     const QString unit = QString::fromStdString(bench.sim.PortPath()) + QStringLiteral(":1");
-    QCOMPARE(Cell(*window, 0, PlanDlg::kUnit), unit);
-    QCOMPARE(Cell(*window, 0, PlanDlg::kResult), QStringLiteral("PASS"));
+    QCOMPARE(Cell(*window, 0, PlanDlg::kUnit), unit.mid(unit.indexOf(QStringLiteral("pts/"))));
+    QCOMPARE(window->Table()->item(0, PlanDlg::kUnit)->toolTip(), unit);
+    QCOMPARE(Cell(*window, 0, PlanDlg::kResult), QStringLiteral("通过"));
     QCOMPARE(Colour(*window, 0), QStringLiteral("green"));
-    QCOMPARE(Cell(*window, 1, PlanDlg::kResult), QStringLiteral("FAIL"));
+    QCOMPARE(Cell(*window, 1, PlanDlg::kResult), QStringLiteral("失败"));
     QCOMPARE(Colour(*window, 1), QStringLiteral("red"));
     QVERIFY(Cell(*window, 1, PlanDlg::kMeasured).contains(QStringLiteral("indoor_temp_c=25.3")));
+    QVERIFY(window->Table()->item(1, PlanDlg::kMeasured)->toolTip().contains(QStringLiteral("indoor_temp_c=25.3")));
     QCOMPARE(window->Status()->text(), QStringLiteral("1 个单元中 0 个通过。"));
     // The console counted and logged the plan's two requests as its own.
     QCOMPARE(bench.console.Console().StatsSnapshot().sentCount, sentBefore + 2);
@@ -142,19 +145,21 @@ class PlanDlgTest : public QObject {
     QCOMPARE(window->PromptText()->text(),
              QString::fromStdString(bench.sim.PortPath()) + QStringLiteral(":1: Fan turning?"));
     QVERIFY(!window->StartButton()->isEnabled());
-    QTest::mouseClick(window->ContinueButton(), Qt::LeftButton);
-    QVERIFY(ConsoleHarness::WaitFor([&] { return Cell(*window, RowOf(*window, "look"), PlanDlg::kResult) == "PASS"; },
+    // Enter goes on, as the prompt says: the focus is on 继续.
+    QCOMPARE(window->focusWidget(), window->ContinueButton());
+    QTest::keyClick(window->ContinueButton(), Qt::Key_Return);
+    QVERIFY(ConsoleHarness::WaitFor([&] { return Cell(*window, RowOf(*window, "look"), PlanDlg::kResult) == "通过"; },
                                     kTimeoutMs));
     // A press during the plan's wait runs as any press does.
     QVERIFY(bench.console.Click(ZelvanDlg::kSendButton));
     QCOMPARE(bench.console.EditText(ZelvanDlg::kStatusEdit), QStringLiteral("OK"));
     QTest::mouseClick(window->StopButton(), Qt::LeftButton);
     QVERIFY(ConsoleHarness::WaitFor([&] { return Finished(*window); }, kTimeoutMs));
-    QCOMPARE(Cell(*window, RowOf(*window, "long wait"), PlanDlg::kResult), QStringLiteral("SKIP"));
-    QCOMPARE(Cell(*window, RowOf(*window, "later"), PlanDlg::kResult), QStringLiteral("SKIP"));
+    QCOMPARE(Cell(*window, RowOf(*window, "long wait"), PlanDlg::kResult), QStringLiteral("跳过"));
+    QCOMPARE(Cell(*window, RowOf(*window, "later"), PlanDlg::kResult), QStringLiteral("跳过"));
     const int restore = RowOf(*window, "restore set-point 27");
     QVERIFY(restore >= 0);
-    QCOMPARE(Cell(*window, restore, PlanDlg::kResult), QStringLiteral("PASS"));
+    QCOMPARE(Cell(*window, restore, PlanDlg::kResult), QStringLiteral("通过"));
     QCOMPARE(Colour(*window, restore), QStringLiteral("green"));
   }
 

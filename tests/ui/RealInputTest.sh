@@ -4,7 +4,11 @@
 # window manager. Opens the port on the simulator, opens each modeless
 # window and uses one of its controls, does the same while 参数设置 holds the
 # console, closes windows by close box or Escape, and checks each effect in
-# what the program says its windows show (ZELVAN_UI_DUMP).
+# what the program says its windows show (ZELVAN_UI_DUMP). Also: the modal
+# windows have a fixed size (and no maximise under the window manager); a
+# key that would end the program while polling asks first; with every
+# window open, none covers a control of the console (read from the X
+# server); Enter on 继续 answers a plan's prompt.
 # Usage: RealInputTest.sh ZELVAN ZELVAN_SIM [--wm]
 set -euo pipefail
 
@@ -89,17 +93,39 @@ click() {
   line=$(control "$1" "$2")
   [ -n "$line" ] || fail "no control $2 in $1"
   read -r _ _ _ _ x y w h _ <<<"$line"
-  local dx=0 dy=0
-  if [ "$wm" = "--wm" ]; then
-    # The window's inside where the X server has it, less where the program
-    # believes it is: a window manager's move may not have reached Qt yet.
-    local info qx qy
-    info=$(xwininfo -id "$(x_window "$1")")
-    read -r _ _ qx qy <<<"$(awk -v w="$1" '$1 == "inside" && $2 == w' "$dump")"
-    dx=$(($(awk '/Absolute upper-left X/ { print $4 }' <<<"$info") - qx))
-    dy=$(($(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info") - qy))
-  fi
+  local dx dy
+  read -r dx dy <<<"$(offset "$1")"
   xdotool mousemove --sync $((x + dx + w / 2)) $((y + dy + h / 2)) click --repeat "${3:-1}" --delay 80 1
+}
+
+# Where the X server has the inside of window class KIND, less where the
+# program believes it is: a window manager's move may not have reached Qt yet.
+offset() {
+  if [ "$wm" != "--wm" ]; then
+    echo "0 0"
+    return
+  fi
+  local info qx qy
+  info=$(xwininfo -id "$(x_window "$1")")
+  read -r _ _ qx qy <<<"$(awk -v w="$1" '$1 == "inside" && $2 == w' "$dump")"
+  echo "$(($(awk '/Absolute upper-left X/ { print $4 }' <<<"$info") - qx))" \
+       "$(($(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info") - qy))"
+}
+
+# The frame of window class KIND as the X server has it: x y width height,
+# the window manager's borders and title bar included.
+x_frame() {
+  local id info x y w h left=0 right=0 top=0 bottom=0
+  id=$(x_window "$1")
+  info=$(xwininfo -id "$id")
+  x=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$info")
+  y=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info")
+  w=$(awk '/Width:/ { print $2 }' <<<"$info")
+  h=$(awk '/Height:/ { print $2 }' <<<"$info")
+  if xprop -id "$id" _NET_FRAME_EXTENTS | grep -q '='; then
+    read -r left right top bottom <<<"$(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //' | tr -d ',')"
+  fi
+  echo "$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))"
 }
 
 # The X window of the program's window of class KIND, found by its title.
@@ -174,6 +200,56 @@ fi
 click ZelvanDlg 1007  # 打开串口
 wait_for "the port to open" text_is ZelvanDlg 1007 "关闭串口"
 
+# The modal windows keep the size they open with: the X server's size hints
+# say minimum = maximum, and a window manager offers no maximise.
+for modal in 1002:ParameterSetDlg 1128:VersionDlg 1129:OutPutControlDlg; do
+  kind=${modal##*:}
+  click ZelvanDlg "${modal%%:*}"
+  wait_for "$kind" shown "$kind"
+  wait_for "$kind to take the focus" active "$kind"
+  hints=$(xprop -id "$(x_window "$kind")" WM_NORMAL_HINTS)
+  least=$(sed -n 's/.*minimum size: \([0-9]* by [0-9]*\).*/\1/p' <<<"$hints")
+  most=$(sed -n 's/.*maximum size: \([0-9]* by [0-9]*\).*/\1/p' <<<"$hints")
+  [ -n "$least" ] && [ "$least" = "$most" ] || fail "$kind can be resized: $hints"
+  if [ "$wm" = "--wm" ]; then
+    actions=$(xprop -id "$(x_window "$kind")" _NET_WM_ALLOWED_ACTIONS)
+    grep -q '_NET_WM_ACTION_CLOSE' <<<"$actions" || fail "no actions read for $kind: $actions"
+    grep -q 'MAXIMIZE' <<<"$actions" && fail "$kind can be maximised: $actions"
+  fi
+  xdotool key Escape
+  wait_for "Escape to close $kind" gone "$kind"
+  wait_for "the console to take the keys back from $kind" active ZelvanDlg
+done
+
+# While polling, a key that would end the program asks first; No keeps the
+# console and polling. Escape in the address box, then Enter there, the
+# question then answered by Enter (its default is No).
+click ZelvanDlg 1016  # 自动读取实时数据
+wait_for "polling to start" text_is ZelvanDlg 1016 "停止读取实时数据"
+click ZelvanDlg 1008
+wait_for "the address box to take the focus" is ZelvanDlg 1008 focus 1
+xdotool key Escape
+wait_for "Escape while polling to ask" shown QMessageBox
+# The question bears the console's title, by which to_front would find the
+# console: a click where the program has its button, once it has the keys.
+wait_for "the question to take the keys" active QMessageBox
+read -r _ _ _ _ x y w h _ <<<"$(control QMessageBox no)"
+[ -n "$h" ] || fail "no button No in the question"
+xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
+wait_for "No to close the question" gone QMessageBox
+shown ZelvanDlg && alive || fail "No to the question ended the program"
+click ZelvanDlg 1008
+wait_for "the address box to take the focus again" is ZelvanDlg 1008 focus 1
+xdotool key Return
+wait_for "Enter while polling to ask" shown QMessageBox
+wait_for "the question to take the keys" active QMessageBox
+xdotool key Return
+wait_for "Enter on the question's default to close it" gone QMessageBox
+shown ZelvanDlg && alive || fail "Enter on the question's default ended the program"
+is ZelvanDlg 1016 enabled 1 && text_is ZelvanDlg 1016 "停止读取实时数据" || fail "the question stopped polling"
+click ZelvanDlg 1016
+wait_for "polling to stop" text_is ZelvanDlg 1016 "自动读取实时数据"
+
 # Each modeless window: opened by its button, a control used, closed.
 use_windows() {
   click ZelvanDlg 1000
@@ -207,6 +283,30 @@ use_windows() {
 }
 
 use_windows
+
+# A first run (nothing remembered) with every window open: none covers a
+# control of the console, by the frames the X server has.
+click ZelvanDlg 2008
+wait_for "the plan window" shown PlanDlg
+wait_for "the plan window to take the focus" active PlanDlg
+covered() {
+  local console_dx console_dy kind fx fy fw fh
+  read -r console_dx console_dy <<<"$(offset ZelvanDlg)"
+  for kind in DataMonitDlg AlarmCheckDlg TrendDlg StatsDetailDlg PlanDlg; do
+    read -r fx fy fw fh <<<"$(x_frame "$kind")"
+    awk -v w=ZelvanDlg -v dx="$console_dx" -v dy="$console_dy" -v fx="$fx" -v fy="$fy" -v fw="$fw" -v fh="$fh" \
+        -v kind="$kind" '
+      $1 == "control" && $2 == w {
+        x = $5 + dx; y = $6 + dy
+        if (x < fx + fw && fx < x + $7 && y < fy + fh && fy < y + $8) { print kind " covers " $3; bad = 1 }
+      }
+      END { exit bad ? 0 : 1 }' "$dump" && return 0
+  done
+  return 1
+}
+if what=$(covered); then fail "a sub-window covers the console: $what"; fi
+close_box PlanDlg
+wait_for "the plan window to close" gone PlanDlg
 for kind in StatsDetailDlg TrendDlg AlarmCheckDlg; do
   close_box "$kind"
   wait_for "$kind to close" gone "$kind"
@@ -222,7 +322,7 @@ shown ZelvanDlg && alive || fail "Escape in the real-time window closed the cons
 
 # 测试计划: a plan typed into its box, started, run to its end on the
 # console's port, and the window closed.
-printf '[[step]]\nname = "analog"\nkind = "read"\ncommand = "0x42"\n' >"$work/plan.toml"
+printf '[[step]]\nname = "analog"\nkind = "read"\ncommand = "0x42"\n[[step]]\nname = "look"\nkind = "prompt"\ntext = "Fan turning? Press Enter to go on"\n[[step]]\nname = "again"\nkind = "read"\ncommand = "0x42"\n' >"$work/plan.toml"
 click ZelvanDlg 2008
 wait_for "the plan window" shown PlanDlg
 wait_for "the plan window to take the focus" active PlanDlg
@@ -231,6 +331,10 @@ wait_for "a click to focus the plan's file box" is PlanDlg planPath focus 1
 xdotool type --delay 20 "$work/plan.toml"
 wait_for "the plan's path typed" text_is PlanDlg planPath "$work/plan.toml"
 click PlanDlg start
+# Enter on 继续 goes on, as the prompt says.
+wait_for "the plan's prompt" is PlanDlg continue enabled 1
+wait_for "继续 to take the focus" is PlanDlg continue focus 1
+xdotool key Return
 wait_for "the plan to run to its end" is PlanDlg save enabled 1
 is PlanDlg start enabled 1 || fail "开始 stays disabled after the run"
 close_box PlanDlg

@@ -30,15 +30,16 @@ int CliCommands::Run(const CliOptions& options) {
   // next request; fast mode's quiet-line guard grows by as much.
   core_.SetPollGap(options.gapMs);
   switch (options.command) {
-    case CliCommand::kSend: return Send(options.code);
+    case CliCommand::kSend: return Send(options.send.code);
     case CliCommand::kReadInfo: return ReadInfo();
-    case CliCommand::kPoll: return Poll(options.cycles);
-    case CliCommand::kSetParam: return SetParam(options.paramName, options.paramValue);
+    case CliCommand::kPoll: return Poll(options.poll.cycles);
+    case CliCommand::kSetParam: return SetParam(options.setParam.name, options.setParam.value);
     case CliCommand::kSetClock: return SetClock(options);
-    case CliCommand::kPower: return Power(options.powerOn);
+    case CliCommand::kPower: return Power(options.power.on);
     case CliCommand::kScan:
       return CliScan(core_, printer_, stop_, [this] { return Ready(); }).Run(options);
     case CliCommand::kTest:  // runs on lines of its own (CliPlanRun)
+    case CliCommand::kListPorts:  // opens no port (CliListPorts)
     case CliCommand::kNone: break;
   }
   return 1;
@@ -90,11 +91,11 @@ int CliCommands::SetClock(const CliOptions& options) {
   const UtcTime now = core_.Clock().Now();
   core_.EditRecords([&](DeviceRecords& r) {
     SettingValues& s = r.settings;
-    if (!options.clockGiven) {
+    if (!options.setClock.given) {
       s.SetClock(now);
       return;
     }
-    const std::array<int, 6>& c = options.clock;
+    const std::array<int, 6>& c = options.setClock.clock;
     s.year = c[0];
     s.month = c[1];
     s.day = c[2];

@@ -1,23 +1,32 @@
 #include "CliOptions.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 
 #include "TerminalText.h"
-#include "protocol/ClockRange.h"
 #include "protocol/CommandSet.h"
 #include "util/AddressList.h"
+#include "util/HelpText.h"
+#include "util/HexText.h"
 #include "util/NumberText.h"
 
 namespace zelvan::cli {
 namespace {
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
+constexpr int kMaxAddress = 255;
+// Linux's highest standard rate; the serial layer sets any rate below it.
+constexpr int kMaxBaud = 4000000;
+// --log-max: below a few lines a file would rotate at every line.
+constexpr int64_t kMinLogBytes = 4096;
+constexpr int64_t kMaxLogBytes = 1LL << 40;
+constexpr size_t kHelpColumn = 28;
+constexpr size_t kHelpWidth = 80;
+
+// `text` with every "{range}" read as "from LOW to HIGH".
+std::string WithRange(std::string text, int64_t low, int64_t high) {
+  for (size_t at; (at = text.find("{range}")) != std::string::npos;)
+    text.replace(at, 7, CliOptions::Range(low, high));
+  return text;
 }
 
 // "<need>; "<typed>" is not a number" and the like: what the option takes,
@@ -30,79 +39,250 @@ std::string Refusal(const std::string& need, const std::string& text, NumberRead
   return need + "; " + TerminalText::Quoted(text) + " " + why;
 }
 
-// Decimal digits from `low` to `high`; otherwise `error` says `need`.
+std::string Need(const CliOptionSpec& spec) {
+  return std::string(spec.name) + " needs " + WithRange(spec.need, spec.low, spec.high);
+}
+
+// Decimal digits in the option's range; otherwise `error` says what it needs.
 template <typename Int>
-bool ReadNumber(const std::string& text, int64_t low, int64_t high, const std::string& need,
-                Int& value, std::string& error) {
+bool ReadNumber(const CliOptionSpec& spec, const std::string& text, Int& value,
+                std::string& error) {
   int64_t n = 0;
-  const NumberRead read = NumberText::ReadWhole(text, low, high, n);
+  const NumberRead read = NumberText::ReadWhole(text, spec.low, spec.high, n);
   if (read == NumberRead::kOk) {
     value = static_cast<Int>(n);
     return true;
   }
-  error = Refusal(need, text, read);
+  error = Refusal(Need(spec), text, read);
   return false;
 }
 
-std::string Range(int64_t low, int64_t high) {
-  return "from " + std::to_string(low) + " to " + std::to_string(high);
+// A text value that must not be empty: a file or a folder.
+bool ReadText(const CliOptionSpec& spec, const std::string& text, std::string& value,
+              std::string& error) {
+  if (text.empty()) {
+    error = Need(spec);
+    return false;
+  }
+  value = text;
+  return true;
 }
 
-// The options read with their command, not as global ones.
-bool IsCommandOption(const std::string& arg) {
-  const std::string name = arg.substr(0, arg.find('='));
-  return name == "--cycles" || name == "--from" || name == "--to" || name == "--timeout" ||
-         name == "--progress" || name == "--reconnect" || name == "--junit";
+bool TakeBaud(CliOptions& o, const CliOptionSpec& spec, const std::string& text,
+              std::string& error) {
+  int rate = 0;
+  if (!ReadNumber(spec, text, rate, error)) return false;
+  o.baud = std::to_string(rate);
+  o.baudGiven = true;
+  return true;
 }
 
-constexpr int kMaxGapMs = 60000;
-constexpr int kMaxTimeoutMs = 60000;
-constexpr int kMaxAddress = 255;
-// Linux's highest standard rate; the serial layer sets any rate below it.
-constexpr int kMaxBaud = 4000000;
+bool TakeAddress(CliOptions& o, const CliOptionSpec& spec, const std::string& text,
+                 std::string& error) {
+  if (text.find(',') != std::string::npos) {
+    std::string why;
+    if (ParseAddressList(text, o.addresses, why)) {
+      o.address = std::to_string(o.addresses.front());  // the others' commands go to the first
+      return true;
+    }
+    error = std::string(spec.name) + " needs addresses " + CliOptions::Range(spec.low, spec.high) +
+            ", comma-separated, each once; " + why;
+    return false;
+  }
+  int unit = 0;
+  if (!ReadNumber(spec, text, unit, error)) return false;
+  o.address = text;  // read as the address box reads it: "01" is 1
+  o.addresses = {static_cast<uint8_t>(unit)};
+  return true;
+}
+
+using Spec = CliOptionSpec;
+using Cmd = CliCommand;
+
+// Globals first, then each command's own, in the order the usage lists them.
+const CliOptionSpec kTable[] = {
+    {.name = "--port", .value = "NAME",
+     .help = "the serial port: COMn, a name in /dev, or a path; a device server: tcp://HOST:PORT, "
+             "socket://HOST:PORT (raw) or rfc2217://HOST:PORT (sets its line to --baud); test: "
+             "again for each line, run in parallel",
+     .take = [](CliOptions& o, const Spec&, const std::string& v, std::string&) {
+       o.port = v;
+       o.ports.push_back(v);
+       return true;
+     }},
+    {.name = "--baud", .value = "RATE", .low = 1, .high = kMaxBaud,
+     .need = "a rate in bits per second {range}, in decimal digits such as 9600 or 115200",
+     .help = "bits per second, decimal digits {range}", .take = TakeBaud},
+    {.name = "--address", .value = "N", .low = 0, .high = kMaxAddress,
+     .need = "a unit address {range} in decimal digits, such as 1 or 01",
+     .help = "the unit's address, decimal digits {range}; poll and test take a list such as 1,2,3 "
+             "(poll: each unit in turn every cycle, --json adds perUnit; test: one after the other)",
+     .take = TakeAddress},
+    {.name = "--json", .help = "end with a JSON report, per-command figures included",
+     .take = [](CliOptions& o, const Spec&, const std::string&, std::string&) {
+       return o.json = true;
+     }},
+    {.name = "--fast",
+     .help = "end each wait at the first whole answer and take only the answer to the request "
+             "sent: drop what is on the line before sending; after an attempt with no whole "
+             "answer, wait for the line to be quiet for the wait (plus --gap)",
+     .take = [](CliOptions& o, const Spec&, const std::string&, std::string&) {
+       return o.fast = true;
+     }},
+    {.name = "--gap", .value = "MS", .low = 0, .high = 60000, .need = "milliseconds {range}",
+     .help = "pause MS ({range}, default 0) between transactions",
+     .take = [](CliOptions& o, const Spec& s, const std::string& v, std::string& e) {
+       return ReadNumber(s, v, o.gapMs, e);
+     }},
+    {.name = "--record", .value = "DIR", .need = "a folder",
+     .help = "record frames.csv, values.csv and alarms.csv in a new folder in DIR (which must "
+             "exist) named by the start time",
+     .take = [](CliOptions& o, const Spec& s, const std::string& v, std::string& e) {
+       return ReadText(s, v, o.recordDir, e);
+     }},
+    {.name = "--quiet",
+     .help = "no traffic log on stdout: a line on stderr for each event that matters (the port "
+             "lost or back, a unit that stops or starts answering, the broker lost or back, a "
+             "recording or log file error), then a summary on stdout",
+     .take = [](CliOptions& o, const Spec&, const std::string&, std::string&) {
+       return o.quiet = true;
+     }},
+    {.name = "--log", .value = "FILE", .need = "a file",
+     .help = "append the traffic log to FILE, written on a thread of its own; FILE rotates to "
+             "FILE.1 .. FILE.3 at --log-max",
+     .take = [](CliOptions& o, const Spec& s, const std::string& v, std::string& e) {
+       return ReadText(s, v, o.logFile, e);
+     }},
+    {.name = "--log-max", .value = "SIZE", .low = kMinLogBytes, .high = kMaxLogBytes,
+     .help = "the size FILE rotates at: 4K to 1024G, such as 512K or 10M (default 10M)",
+     .take = [](CliOptions& o, const Spec& s, const std::string& v, std::string& e) {
+       if (NumberText::ReadByteSize(v, s.low, s.high, o.logMaxBytes) == NumberRead::kOk)
+         return true;
+       e = "--log-max needs a size from 4K to 1024G, decimal digits with K, M or G such as 10M; " +
+           TerminalText::Quoted(v) + " is not one";
+       return false;
+     }},
+    {.name = "--metrics", .value = "[ADDRESS:]PORT", .need = "[ADDRESS:]PORT",
+     .help = "serve the line's figures at http://ADDRESS:PORT/metrics for Prometheus (any command "
+             "but test); ADDRESS 127.0.0.1 unless given (numeric, or localhost); PORT 0 to 65535, "
+             "0 for a free one (told on stderr)",
+     .take = [](CliOptions& o, const Spec&, const std::string& v, std::string& e) {
+       std::string why;
+       o.metrics = ListenAddress::Parse(v, o.metricsAt, why);
+       if (!o.metrics) e = "--metrics needs [ADDRESS:]PORT; " + why;
+       return o.metrics;
+     }},
+    {.name = "--cycles", .value = "N", .command = Cmd::kPoll, .low = 1, .high = INT_MAX,
+     .need = "a whole number {range}", .help = "stop after N cycles ({range})",
+     .take = [](CliOptions& o, const Spec& s, const std::string& v, std::string& e) {
+       return ReadNumber(s, v, o.poll.cycles, e);
+     }},
+    {.name = "--reconnect", .command = Cmd::kPoll,
+     .help = "a lost port is opened again every second, the poll held meanwhile",
+     .take = [](CliOptions& o, const Spec&, const std::string&, std::string&) {
+       return o.poll.reconnect = true;
+     }},
+    {.name = "--from", .value = "N", .command = Cmd::kScan, .low = 0, .high = kMaxAddress,
+     .need = "an address {range}", .help = "the first address ({range}, default 1)",
+     .take = [](CliOptions& o, const Spec& s, const std::string& v, std::string& e) {
+       return ReadNumber(s, v, o.scan.from, e);
+     }},
+    {.name = "--to", .value = "N", .command = Cmd::kScan, .low = 0, .high = kMaxAddress,
+     .need = "an address {range}", .help = "the last address ({range}, default 254)",
+     .take = [](CliOptions& o, const Spec& s, const std::string& v, std::string& e) {
+       return ReadNumber(s, v, o.scan.to, e);
+     }},
+    {.name = "--timeout", .value = "MS", .command = Cmd::kScan, .low = 1, .high = 60000,
+     .need = "milliseconds {range}",
+     .help = "wait at most MS ({range}) for each answer instead of the fixed wait",
+     .take = [](CliOptions& o, const Spec& s, const std::string& v, std::string& e) {
+       return ReadNumber(s, v, o.scan.timeoutMs, e);
+     }},
+    {.name = "--progress", .command = Cmd::kScan, .help = "a line per address on stderr",
+     .take = [](CliOptions& o, const Spec&, const std::string&, std::string&) {
+       return o.scan.progress = true;
+     }},
+    {.name = "--junit", .value = "FILE", .command = Cmd::kTest, .need = "a file",
+     .help = "write a JUnit XML report to FILE",
+     .take = [](CliOptions& o, const Spec& s, const std::string& v, std::string& e) {
+       return ReadText(s, v, o.test.junitFile, e);
+     }},
+};
+
+// The commands, as the usage lists them; "{range}" as in the options.
+struct CommandSpec {
+  const char* verb;
+  CliCommand command;
+  const char* args;
+  int64_t low;
+  int64_t high;
+  const char* help;
+};
+
+const CommandSpec kCommands[] = {
+    {"send", Cmd::kSend, "CODE", 0, 0, "one command by its hex code (42, 4d, 0x83)"},
+    {"read-info", Cmd::kReadInfo, "", 0, 0, "read clock, protocol version, address and maker data"},
+    {"poll", Cmd::kPoll, "", 0, 0, "poll 42 43 47 4d 82 83; without --cycles until a signal"},
+    {"set-param", Cmd::kSetParam, "NAME VALUE", kSetpointMin, kSetpointMax,
+     "NAME: temp-setpoint, temp-deviation (whole degrees C), humidity-setpoint, "
+     "humidity-deviation (whole percent); VALUE {range}"},
+    {"set-clock", Cmd::kSetClock, "[Y M D h m s]", kClockYearMin, kClockYearMax,
+     "set the module clock (Y {range}, a date of the calendar); default: now at UTC+8"},
+    {"power", Cmd::kPower, "on|off", 0, 0, "switch the unit on or off"},
+    {"scan", Cmd::kScan, "", 0, 0,
+     "one 50 per address, then 4f and 51 of each that answered; prints a table (--json: units)"},
+    {"test", Cmd::kTest, "PLAN.toml", 0, 0,
+     "run a test plan: a table line per step, a summary per unit; --json ends with the report "
+     "as JSON, --record also writes it into the recording's folder. --port, --address, --baud "
+     "and --fast replace the plan's. The first signal ends each unit after its step under way, "
+     "its restores still run; a second ends at once. Exit status 0 every unit passed, 1 one "
+     "failed, 2 a bad plan (file:line:column) or port, 3 a port lost, 128 + the signal when "
+     "stopped"},
+    {"list-ports", Cmd::kListPorts, "[PATH...]", 0, 0,
+     "the serial devices (or the paths given) with their /dev/serial/by-id names, driver, USB "
+     "vendor and product, and who holds each (lock file, open file); opens no port; --json: "
+     "{\"ports\": [...]}"},
+};
 
 bool IsParamName(const std::string& name) {
   return name == "temp-setpoint" || name == "temp-deviation" || name == "humidity-setpoint" ||
          name == "humidity-deviation";
 }
 
-// --log-max: below a few lines a file would rotate at every line.
-constexpr uint64_t kMinLogBytes = 4096;
-constexpr uint64_t kMaxLogBytes = 1ULL << 40;
+// "--cycles N and --reconnect": the options of `command`, for a refusal.
+std::string OptionsOf(CliCommand command) {
+  std::vector<std::string> names;
+  for (const CliOptionSpec& spec : kTable) {
+    if (spec.command != command) continue;
+    names.push_back(std::string(spec.name) + (spec.value ? std::string(" ") + spec.value : ""));
+  }
+  std::string text;
+  for (size_t k = 0; k < names.size(); ++k)
+    text += (k == 0 ? "" : k + 1 == names.size() ? " and " : ", ") + names[k];
+  return text;
+}
+
+std::string OptionHead(const CliOptionSpec& spec, const char* indent) {
+  return indent + std::string(spec.name) + (spec.value ? std::string(" ") + spec.value : "");
+}
 
 }  // namespace
 
-bool ParseByteSize(const std::string& text, uint64_t low, uint64_t high, uint64_t& bytes) {
-  std::string digits = text;
-  int shift = 0;
-  if (!digits.empty()) {
-    switch (std::toupper(static_cast<unsigned char>(digits.back()))) {
-      case 'K': shift = 10; break;
-      case 'M': shift = 20; break;
-      case 'G': shift = 30; break;
-      default: break;
-    }
-    if (shift > 0) digits.pop_back();
-  }
-  int64_t n = 0;
-  const auto limit = static_cast<int64_t>(high >> shift);
-  if (NumberText::ReadWhole(digits, 0, limit, n) != NumberRead::kOk) return false;
-  const uint64_t value = static_cast<uint64_t>(n) << shift;
-  if (value < low || value > high) return false;
-  bytes = value;
-  return true;
+std::string CliOptions::Range(int64_t low, int64_t high) {
+  return "from " + std::to_string(low) + " to " + std::to_string(high);
+}
+
+std::span<const CliOptionSpec> CliOptions::Table() { return kTable; }
+
+const CliOptionSpec* CliOptions::Find(std::string_view name) {
+  for (const CliOptionSpec& spec : kTable)
+    if (name == spec.name) return &spec;
+  return nullptr;
 }
 
 bool ParseCommandCode(const std::string& text, uint8_t& code) {
-  std::string digits = text;
-  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-    digits = digits.substr(2);
-  }
-  if (digits.size() != 2) return false;
-  const int high = HexValue(digits[0]);
-  const int low = HexValue(digits[1]);
-  if (high < 0 || low < 0) return false;
-  const auto value = static_cast<uint8_t>(high * 16 + low);
+  uint8_t value = 0;
+  if (!ReadHexByte(text, value)) return false;
   if (std::find(kCommandList.begin(), kCommandList.end(), value) == kCommandList.end()) {
     return false;
   }
@@ -110,86 +290,35 @@ bool ParseCommandCode(const std::string& text, uint8_t& code) {
   return true;
 }
 
-// The ranges are the ones the options are read with.
 std::string CliOptions::UsageText() {
-  const std::string setpoints = Range(kSetpointMin, kSetpointMax);
-  return "usage: zelvan-cli [--port NAME] [--baud RATE] [--address N] [--json] [--fast]\n"
-         "                  [--gap MS] [--record DIR] [--mqtt URL ...] [--quiet]\n"
-         "                  [--log FILE [--log-max SIZE]] COMMAND [ARGS]\n"
-         "       zelvan-cli --help | --version\n"
-         "commands:\n"
-         "  send CODE                 one command by its hex code (42, 4d, 0x83)\n"
-         "  read-info                 read clock, protocol version, address and maker data\n"
-         "  poll [--cycles N] [--reconnect]\n"
-         "                            poll 42 43 47 4d 82 83; without --cycles until SIGINT/SIGTERM\n"
-         "                            (N " + Range(1, INT_MAX) + "); --reconnect: a lost port is\n"
-         "                            opened again every second, the poll held meanwhile\n"
-         "  set-param NAME VALUE      NAME: temp-setpoint, temp-deviation (whole degrees C),\n"
-         "                            humidity-setpoint, humidity-deviation (whole percent);\n"
-         "                            VALUE " + setpoints + "\n"
-         "  set-clock [Y M D h m s]   set the module clock (Y " + Range(kClockYearMin, kClockYearMax) +
-         ", a date\n"
-         "                            of the calendar); default: now at UTC+8\n"
-         "  power on|off              switch the unit on or off\n"
-         "  scan [--from N] [--to N] [--timeout MS] [--progress]\n"
-         "                            one 50 per address (" + Range(0, kMaxAddress) +
-         ", default 1 to 254),\n"
-         "                            waiting at most MS (" + Range(1, kMaxTimeoutMs) +
-         "), then 4f and 51\n"
-         "                            of each that answered; prints a table (--json: units)\n"
-         "  list-ports [PATH...]      the serial devices (or the paths given): their\n"
-         "                            /dev/serial/by-id names, driver, USB vendor and\n"
-         "                            product, and who holds each (lock file, open file);\n"
-         "                            opens no port; --json: {\"ports\": [...]}\n"
-         "  test PLAN.toml [--junit FILE]\n"
-         "                            run a test plan: a table line per step, a summary\n"
-         "                            per unit; --junit writes a JUnit XML report to FILE,\n"
-         "                            --json ends with the report as JSON, --record also\n"
-         "                            writes it into the recording's folder. --port (again\n"
-         "                            for each line, run in parallel), --address N or a\n"
-         "                            list such as 1,2,3 (tested one after the other),\n"
-         "                            --baud and --fast replace the plan's. The first\n"
-         "                            SIGINT/SIGTERM ends each unit after its step under\n"
-         "                            way, its restores still run; a second ends at once.\n"
-         "                            Exit status 0 every unit passed, 1 one failed, 2 a\n"
-         "                            bad plan (file:line:column) or port, 3 a port lost,\n"
-         "                            128 + the signal when stopped\n"
-         "options:\n"
-         "  --port NAME               the serial port: COMn, a name in /dev, or a path;\n"
-         "                            a device server: tcp://HOST:PORT, socket://HOST:PORT\n"
-         "                            (raw) or rfc2217://HOST:PORT (sets its line to --baud)\n"
-         "  --baud RATE               bits per second, decimal digits " + Range(1, kMaxBaud) + "\n"
-         "  --address N               the unit's address, decimal digits " +
-         Range(0, kMaxAddress) + ";\n"
-         "                            poll and test take a list such as 1,2,3 (poll: each\n"
-         "                            unit in turn every cycle, --json adds perUnit)\n"
-         "  --json                    end with a JSON report, per-command figures included\n"
-         "  --fast                    end each wait at the first whole answer and take only\n"
-         "                            the answer to the request sent: drop what is on the\n"
-         "                            line before sending; after an attempt with no whole\n"
-         "                            answer, wait for the line to be quiet for the wait\n"
-         "                            (plus --gap)\n"
-         "  --gap MS                  pause MS (" + Range(0, kMaxGapMs) +
-         ", default 0) between transactions\n"
-         "  --record DIR              record frames.csv, values.csv and alarms.csv in a new\n"
-         "                            folder in DIR (which must exist) named by the start time\n"
-         "  --quiet                   no traffic log on stdout: a line on stderr for each\n"
-         "                            event that matters (the port lost or back, a unit that\n"
-         "                            stops or starts answering, the broker lost or back, a\n"
-         "                            recording or log file error), then a summary on stdout\n"
-         "  --log FILE                append the traffic log to FILE, written on a thread of\n"
-         "                            its own; FILE rotates to FILE.1 .. FILE.3 at --log-max\n"
-         "  --log-max SIZE            the size FILE rotates at: 4K to 1024G, such as 512K or\n"
-         "                            10M (default 10M)\n"
-         "publishing to an MQTT broker, for any command:\n" +
-         MqttOptions::HelpText(28, 80) +
+  std::string text =
+      "usage: zelvan-cli [OPTION...] COMMAND [ARGS] [COMMAND OPTION...]\n"
+      "       zelvan-cli -h | --help | -v | --version\n"
+      "commands:\n";
+  for (const CommandSpec& c : kCommands) {
+    std::string head = c.verb;
+    if (*c.args != '\0') head += std::string(" ") + c.args;
+    text += HelpLines(head, WithRange(c.help, c.low, c.high), kHelpColumn, kHelpWidth);
+    for (const CliOptionSpec& spec : kTable)
+      if (spec.command == c.command)
+        text += HelpLines(OptionHead(spec, "  "), WithRange(spec.help, spec.low, spec.high),
+                          kHelpColumn, kHelpWidth);
+  }
+  text += "options, for any command:\n";
+  for (const CliOptionSpec& spec : kTable)
+    if (spec.command == CliCommand::kNone)
+      text += HelpLines(OptionHead(spec, ""), WithRange(spec.help, spec.low, spec.high),
+                        kHelpColumn, kHelpWidth);
+  return text + "publishing to an MQTT broker, for any command:\n" +
+         MqttOptions::HelpText(kHelpColumn, kHelpWidth) +
          "defaults: --port COM1 --baud 9600 --address 01\n"
          "exit status: 0 every transaction answered, 1 one failed (scan: no unit answered),\n"
          "  2 port or usage error, 3 the port was lost (the unit hung up), 4 the output\n"
-         "  could not be written, 5 the recording could not start or stopped on a write\n"
-         "  error, 130 ended by SIGINT, 143 by SIGTERM (128 + the signal)\n"
-         "SIGINT/SIGTERM end any command at once: the attempt under way is abandoned,\n"
-         "nothing more is sent, and the log and --json report are printed; the\n"
+         "  could not be written (a closed pipe too), 5 the recording could not start or\n"
+         "  stopped on a write error, 129 ended by SIGHUP, 130 by SIGINT, 143 by SIGTERM\n"
+         "  (128 + the signal)\n"
+         "SIGINT, SIGTERM and SIGHUP end any command at once: the attempt under way is\n"
+         "abandoned, nothing more is sent, and the log and --json report are printed; the\n"
          "report's \"result\" is 0 when every transaction run was answered, else 1\n"
          "(one cut short counts as failed unless its answer had come)\n";
 }
@@ -200,8 +329,10 @@ ParseStatus CliOptions::Parse(const std::vector<std::string>& args, CliOptions& 
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (optionsEnded || a.rfind("--", 0) != 0 || IsCommandOption(a)) {
-      words.push_back(a);  // --cycles and scan's options are read with their command
+    const CliOptionSpec* spec = Find(a.substr(0, a.find('=')));
+    if (optionsEnded || a.rfind("--", 0) != 0 || (spec && spec->command != CliCommand::kNone)) {
+      if (!optionsEnded && (a == "-h" || a == "-v")) return a == "-h" ? ParseStatus::kHelp : ParseStatus::kVersion;
+      words.push_back(a);  // a command's options are read with their command
       continue;
     }
     if (a == "--") {
@@ -210,118 +341,44 @@ ParseStatus CliOptions::Parse(const std::vector<std::string>& args, CliOptions& 
     }
     if (a == "--help") return ParseStatus::kHelp;
     if (a == "--version") return ParseStatus::kVersion;
-    if (!out.TakeGlobalOption(args, i, error)) return ParseStatus::kUsage;
+    if (!out.TakeOption(args, i, error)) return ParseStatus::kUsage;
   }
   return out.TakeCommand(words, error) && out.mqtt.Check(error) ? ParseStatus::kOk
                                                                  : ParseStatus::kUsage;
 }
 
-bool CliOptions::TakeGlobalOption(const std::vector<std::string>& args, size_t& i,
-                                  std::string& error) {
+// The option at args[i] and its value, inline ("--gap=5") or the next
+// argument; `i` moves past what was taken.
+bool CliOptions::TakeOption(const std::vector<std::string>& args, size_t& i, std::string& error) {
   std::string name = args[i];
   std::string value;
-  bool hasValue = false;
-  if (const size_t eq = name.find('='); eq != std::string::npos) {
+  const size_t eq = name.find('=');
+  const bool inlineValue = eq != std::string::npos;
+  if (inlineValue) {
     value = name.substr(eq + 1);
-    name = name.substr(0, eq);
-    hasValue = true;
+    name.erase(eq);
   }
-  if (name == "--json" || name == "--fast" || name == "--quiet") {
-    if (hasValue) error = name + " takes no value";
-    (name == "--json" ? json : name == "--fast" ? fast : quiet) = true;
-    return !hasValue;
-  }
+  const CliOptionSpec* spec = Find(name);
   const MqttOptionSpec* publishing = MqttOptions::Find(name);
-  if (publishing != nullptr && publishing->value == nullptr) {
-    if (hasValue) error = name + " takes no value";
-    return !hasValue && mqtt.Take(name, {}, error);
-  }
-  const bool known = publishing != nullptr || name == "--port" || name == "--baud" ||
-                     name == "--address" || name == "--gap" || name == "--record" ||
-                     name == "--log" || name == "--log-max";
-  if (!known) {
+  if (spec == nullptr && publishing == nullptr) {
     error = "unknown option " + name;
     return false;
   }
-  if (!hasValue) {
+  const bool takesValue = spec ? spec->value != nullptr : publishing->value != nullptr;
+  if (!takesValue && inlineValue) {
+    error = name + " takes no value";
+    return false;
+  }
+  if (takesValue && !inlineValue) {
     if (i + 1 >= args.size()) {
-      error = name + " needs a value";
+      const bool text = spec && spec->need && std::string_view(spec->need).find("{range}") == std::string_view::npos;
+      error = name + " needs " + (text ? spec->need : "a value");
       return false;
     }
     value = args[++i];
   }
   if (publishing != nullptr) return mqtt.Take(name, value, error);
-  return TakeOptionValue(name, value, error);
-}
-
-bool CliOptions::TakeServiceOption(const std::string& name, const std::string& value,
-                                   std::string& error) {
-  if (name == "--log") {
-    if (!value.empty()) {
-      logFile = value;
-      return true;
-    }
-    error = "--log needs a file";
-    return false;
-  }
-  if (ParseByteSize(value, kMinLogBytes, kMaxLogBytes, logMaxBytes)) return true;
-  error = "--log-max needs a size from 4K to 1024G, decimal digits with K, M or G such as 10M; " +
-          TerminalText::Quoted(value) + " is not one";
-  return false;
-}
-
-bool CliOptions::TakeOptionValue(const std::string& name, const std::string& value,
-                                 std::string& error) {
-  if (name == "--log" || name == "--log-max") return TakeServiceOption(name, value, error);
-  if (name == "--gap") {
-    return ReadNumber(value, 0, kMaxGapMs, "--gap needs milliseconds " + Range(0, kMaxGapMs),
-                      gapMs, error);
-  }
-  if (name == "--baud") {
-    int rate = 0;
-    if (!ReadNumber(value, 1, kMaxBaud,
-                    "--baud needs a rate in bits per second " + Range(1, kMaxBaud) +
-                        ", in decimal digits such as 9600 or 115200",
-                    rate, error)) {
-      return false;
-    }
-    baud = std::to_string(rate);
-    baudGiven = true;
-    return true;
-  }
-  if (name == "--address" && value.find(',') != std::string::npos) {
-    std::string why;
-    if (ParseAddressList(value, addresses, why)) {
-      address = std::to_string(addresses.front());  // the others' commands go to the first
-      return true;
-    }
-    error = "--address needs addresses " + Range(0, kMaxAddress) +
-            ", comma-separated, each once; " + why;
-    return false;
-  }
-  if (name == "--address") {
-    int unit = 0;
-    if (!ReadNumber(value, 0, kMaxAddress,
-                    "--address needs a unit address " + Range(0, kMaxAddress) +
-                        " in decimal digits, such as 1 or 01",
-                    unit, error)) {
-      return false;
-    }
-    address = value;  // read as the address box reads it: "01" is 1
-    addresses = {static_cast<uint8_t>(unit)};
-    return true;
-  }
-  if (name == "--record") {
-    if (!value.empty()) {
-      recordDir = value;
-      return true;
-    }
-    error = "--record needs a folder";
-    return false;
-  }
-  port = value;
-  ports.push_back(value);
-  return true;
+  return spec->take(*this, *spec, value, error);
 }
 
 bool CliOptions::TakeCommand(const std::vector<std::string>& words, std::string& error) {
@@ -330,7 +387,6 @@ bool CliOptions::TakeCommand(const std::vector<std::string>& words, std::string&
     return false;
   }
   const std::string& verb = words[0];
-  const size_t argc = words.size() - 1;
   if (verb != "poll" && std::find(words.begin(), words.end(), "--reconnect") != words.end()) {
     error = "--reconnect is for poll only: other commands end with their port";
     return false;
@@ -339,130 +395,93 @@ bool CliOptions::TakeCommand(const std::vector<std::string>& words, std::string&
     error = "--address takes a list only with poll and test";
     return false;
   }
-  if (verb == "send" && argc == 1) {
-    command = CliCommand::kSend;
-    if (ParseCommandCode(words[1], code)) return true;
-    error = "not one of the twelve command codes: " + words[1];
+  const auto known = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                  [&](const CommandSpec& c) { return verb == c.verb; });
+  if (known == std::end(kCommands)) {
+    error = "bad command or arguments: " + verb;
     return false;
   }
-  if (verb == "read-info" && argc == 0) {
-    command = CliCommand::kReadInfo;
-    return true;
+  command = known->command;
+  if (command == Cmd::kTest && metrics) {
+    error = "--metrics serves one line's figures: not for test, whose plan may run several";
+    return false;
   }
-  if (verb == "test" && (quiet || !logFile.empty())) {
+  if (command == Cmd::kTest && (quiet || !logFile.empty())) {
     error = "--quiet and --log are not for test: it prints its own table of steps";
     return false;
   }
-  if (verb == "list-ports") {
-    command = CliCommand::kListPorts;
-    portPaths.assign(words.begin() + 1, words.end());
-    return true;
+  std::vector<std::string> rest;
+  if (!TakeCommandOptions(words, rest, error)) return false;
+  const size_t argc = rest.size();
+  switch (command) {
+    case Cmd::kSend:
+      if (argc != 1) break;
+      if (ParseCommandCode(rest[0], send.code)) return true;
+      error = "not one of the twelve command codes: " + rest[0];
+      return false;
+    case Cmd::kReadInfo:
+    case Cmd::kPoll:
+    case Cmd::kScan:
+      if (argc != 0) break;
+      if (command != Cmd::kScan || scan.from <= scan.to) return true;
+      error = "scan needs --from at or below --to, not " + std::to_string(scan.from) + " above " +
+              std::to_string(scan.to);
+      return false;
+    case Cmd::kSetParam:
+      if (argc == 2 && IsParamName(rest[0])) return TakeSetParam(rest, error);
+      break;
+    case Cmd::kSetClock:
+      if (argc == 0 || argc == 6) return TakeSetClock(rest, error);
+      break;
+    case Cmd::kPower:
+      if (argc != 1 || (rest[0] != "on" && rest[0] != "off")) break;
+      power.on = rest[0] == "on";
+      return true;
+    case Cmd::kTest: return TakeTestPlan(rest, error);
+    case Cmd::kListPorts:
+      listPorts.paths = rest;
+      return true;
+    case Cmd::kNone: break;
   }
-  if (verb == "poll") return TakePoll(words, error);
-  if (verb == "scan") return TakeScan(words, error);
-  if (verb == "test") return TakeTest(words, error);
-  if (verb == "set-param" && argc == 2 && IsParamName(words[1])) return TakeSetParam(words, error);
-  if (verb == "set-clock" && (argc == 0 || argc == 6)) return TakeSetClock(words, error);
-  if (verb == "power" && argc == 1 && (words[1] == "on" || words[1] == "off")) {
-    command = CliCommand::kPower;
-    powerOn = words[1] == "on";
-    return true;
-  }
-  error = "bad command or arguments: " + verb;
+  error = command == Cmd::kPoll || command == Cmd::kScan
+              ? verb + " takes only " + OptionsOf(command)
+              : "bad command or arguments: " + verb;
   return false;
 }
 
-bool CliOptions::TakePoll(const std::vector<std::string>& words, std::string& error) {
-  command = CliCommand::kPoll;
+// The command's own options, wherever they stand after it; the other
+// words are left in `rest`.
+bool CliOptions::TakeCommandOptions(const std::vector<std::string>& words,
+                                    std::vector<std::string>& rest, std::string& error) {
   for (size_t i = 1; i < words.size(); ++i) {
-    if (words[i] == "--reconnect") {
-      reconnect = true;
+    const std::string& word = words[i];
+    const size_t eq = word.find('=');
+    const CliOptionSpec* spec = word.rfind("--", 0) == 0 ? Find(word.substr(0, eq)) : nullptr;
+    if (spec == nullptr || spec->command != command) {
+      if (spec != nullptr && (command == Cmd::kPoll || command == Cmd::kScan)) {
+        error = words[0] + " takes only " + OptionsOf(command);
+        return false;
+      }
+      rest.push_back(word);
       continue;
     }
-    std::string text;
-    if (words[i] == "--cycles" && i + 1 < words.size()) {
-      text = words[++i];
-    } else if (words[i].rfind("--cycles=", 0) == 0) {
-      text = words[i].substr(9);
-    } else {
-      error = "poll takes only --cycles N and --reconnect";
-      return false;
-    }
-    if (!ReadNumber(text, 1, INT_MAX, "--cycles needs a whole number " + Range(1, INT_MAX), cycles, error)) {
-      return false;
-    }
+    std::vector<std::string> args(words.begin() + static_cast<std::ptrdiff_t>(i), words.end());
+    size_t at = 0;
+    if (!TakeOption(args, at, error)) return false;
+    i += at;
   }
   return true;
 }
 
-bool CliOptions::TakeScan(const std::vector<std::string>& words, std::string& error) {
-  command = CliCommand::kScan;
-  for (size_t i = 1; i < words.size(); ++i) {
-    std::string name = words[i];
-    std::string value;
-    const size_t eq = name.find('=');
-    if (eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name = name.substr(0, eq);
-    }
-    if (name == "--progress" && eq == std::string::npos) {
-      scanProgress = true;
-      continue;
-    }
-    if (name != "--from" && name != "--to" && name != "--timeout") {
-      error = "scan takes only --from N, --to N, --timeout MS and --progress";
-      return false;
-    }
-    if (eq == std::string::npos) {
-      if (++i >= words.size()) {
-        error = name + " needs a value";
-        return false;
-      }
-      value = words[i];
-    }
-    const bool ok =
-        name == "--timeout"
-            ? ReadNumber(value, 1, kMaxTimeoutMs,
-                         "--timeout needs milliseconds " + Range(1, kMaxTimeoutMs), scanTimeoutMs,
-                         error)
-            : ReadNumber(value, 0, kMaxAddress, name + " needs an address " + Range(0, kMaxAddress),
-                         name == "--from" ? scanFrom : scanTo, error);
-    if (!ok) return false;
-  }
-  if (scanFrom <= scanTo) return true;
-  error = "scan needs --from at or below --to, not " + std::to_string(scanFrom) + " above " +
-          std::to_string(scanTo);
-  return false;
-}
-
-bool CliOptions::TakeTest(const std::vector<std::string>& words, std::string& error) {
-  command = CliCommand::kTest;
-  for (size_t i = 1; i < words.size(); ++i) {
-    const std::string& word = words[i];
-    if (word.rfind("--junit", 0) == 0) {
-      if (word.size() > 7 && word[7] == '=') {
-        junitFile = word.substr(8);
-      } else if (word.size() == 7 && i + 1 < words.size()) {
-        junitFile = words[++i];
-      } else if (word.size() == 7) {
-        error = "--junit needs a file";
-        return false;
-      } else {
-        error = "unknown option " + word;
-        return false;
-      }
-      if (junitFile.empty()) {
-        error = "--junit needs a file";
-        return false;
-      }
-    } else if (planFile.empty()) {
-      planFile = word;
-    } else {
+bool CliOptions::TakeTestPlan(const std::vector<std::string>& words, std::string& error) {
+  for (const std::string& word : words) {
+    if (!test.planFile.empty()) {
       error = "test takes one plan file, not also " + TerminalText::Quoted(word);
       return false;
     }
+    test.planFile = word;
   }
-  if (!planFile.empty()) return true;
+  if (!test.planFile.empty()) return true;
   error = "test needs a plan file";
   return false;
 }
@@ -470,30 +489,29 @@ bool CliOptions::TakeTest(const std::vector<std::string>& words, std::string& er
 // The value as the unit's field holds it: whole units (sent in tenths in
 // a signed 16-bit field, so beyond the range it would wrap).
 bool CliOptions::TakeSetParam(const std::vector<std::string>& words, std::string& error) {
-  command = CliCommand::kSetParam;
-  paramName = words[1];
-  const std::string units = paramName.rfind("temp-", 0) == 0 ? "whole degrees Celsius"
-                                                             : "whole percent relative humidity";
+  setParam.name = words[0];
+  const std::string units = setParam.name.rfind("temp-", 0) == 0 ? "whole degrees Celsius"
+                                                                 : "whole percent relative humidity";
   int64_t value = 0;
-  const NumberRead read =
-      NumberText::ReadWholeValue(words[2], kSetpointMin, kSetpointMax, value);
+  const NumberRead read = NumberText::ReadWholeValue(words[1], kSetpointMin, kSetpointMax, value);
   if (read == NumberRead::kOk) {
-    paramValue = static_cast<int16_t>(value);
+    setParam.value = static_cast<int16_t>(value);
     return true;
   }
-  error = Refusal(paramName + " takes " + units + " " + Range(kSetpointMin, kSetpointMax),
-                  words[2], read, "is not a number");
+  error = Refusal(setParam.name + " takes " + units + " " + Range(kSetpointMin, kSetpointMax),
+                  words[1], read, "is not a number");
   return false;
 }
 
 bool CliOptions::TakeSetClock(const std::vector<std::string>& words, std::string& error) {
-  command = CliCommand::kSetClock;
-  clockGiven = words.size() == 7;
-  if (!clockGiven) return true;
+  setClock.given = words.size() == 6;
+  if (!setClock.given) return true;
+  std::array<int, 6>& clock = setClock.clock;
   for (size_t k = 0; k < 6; ++k) {
     const ClockField f = ClockRange::Field(k, clock[0], clock[1]);
-    const std::string need = "set-clock needs " + ClockRange::Need(k, clock[0], clock[1]);
-    if (!ReadNumber(words[k + 1], f.low, f.high, need, clock[k], error)) return false;
+    const std::string need = ClockRange::Need(k, clock[0], clock[1]);
+    const CliOptionSpec spec{.name = "set-clock", .low = f.low, .high = f.high, .need = need.c_str()};
+    if (!ReadNumber(spec, words[k], clock[k], error)) return false;
   }
   return true;
 }

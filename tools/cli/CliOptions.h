@@ -1,13 +1,19 @@
 // The command line of zelvan-cli: the console's boxes as options, then one
-// command with its arguments.
+// command with its arguments. Every option is declared once, in the table
+// Table() returns, with its value, range and help; the usage text is
+// printed from it, and profiles read their keys through it.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "insight/mqtt/MqttOptions.h"
+#include "protocol/ClockRange.h"
+#include "util/ListenAddress.h"
 
 namespace zelvan::cli {
 
@@ -15,9 +21,60 @@ enum class CliCommand { kNone, kSend, kReadInfo, kPoll, kSetParam, kSetClock, kP
 
 enum class ParseStatus {
   kOk,
-  kHelp,     // --help: print the usage text and stop
-  kVersion,  // --version: print the version and stop
-  kUsage,    // malformed: print the error and the usage text, exit 2
+  kHelp,     // -h, --help: print the usage text and stop
+  kVersion,  // -v, --version: print the version and stop
+  kUsage,    // malformed: print the error and where the help is, exit 2
+};
+
+// Each command's own arguments.
+struct SendArgs {
+  uint8_t code = 0;
+};
+struct PollArgs {
+  int cycles = -1;         // -1 until a signal
+  bool reconnect = false;  // a lost port is opened again, every second
+};
+struct SetParamArgs {
+  std::string name;
+  int16_t value = 0;  // whole units, within the field's range
+};
+struct SetClockArgs {
+  bool given = false;         // false for now at UTC+8
+  std::array<int, 6> clock{};  // year, month, day, hour, minute, second
+};
+struct PowerArgs {
+  bool on = true;
+};
+struct ScanArgs {
+  int from = 1;  // first and last address
+  int to = 254;
+  int timeoutMs = 0;      // 0 for the fixed wait
+  bool progress = false;  // a line per address on stderr
+};
+struct ListPortsArgs {
+  std::vector<std::string> paths;  // none: every serial device
+};
+struct TestArgs {
+  std::string planFile;
+  std::string junitFile;  // empty: no JUnit file
+};
+
+class CliOptions;
+
+// One option: its name and value as the usage shows them, the command it
+// belongs to (kNone: any), a number's range, what a refused value needs
+// and the help ("{range}" in either reads "from LOW to HIGH"), and how the
+// value is taken.
+struct CliOptionSpec {
+  const char* name;            // "--gap"
+  const char* value = nullptr;  // "MS"; nullptr for a switch
+  CliCommand command = CliCommand::kNone;
+  int64_t low = 0;
+  int64_t high = 0;
+  const char* need = nullptr;  // after "--gap needs ": "milliseconds {range}"
+  const char* help = "";
+  bool (*take)(CliOptions& options, const CliOptionSpec& spec, const std::string& value,
+               std::string& error) = nullptr;
 };
 
 class CliOptions {
@@ -26,6 +83,11 @@ class CliOptions {
   static ParseStatus Parse(const std::vector<std::string>& args, CliOptions& out,
                            std::string& error);
   static std::string UsageText();
+  static std::span<const CliOptionSpec> Table();
+  // The option of the table named `name` ("--gap"); nullptr for any other.
+  static const CliOptionSpec* Find(std::string_view name);
+  // "from 0 to 60000".
+  static std::string Range(int64_t low, int64_t high);
 
   // The console's defaults for its port, baud and address boxes.
   std::string port = "COM1";
@@ -35,51 +97,40 @@ class CliOptions {
   bool fast = false;        // each wait ends at the first whole frame
   int gapMs = 0;            // pause before each transaction but the first
   std::string recordDir;    // empty: no recording
+  MqttOptions mqtt;         // --mqtt URL and its companions, for any command
+  std::vector<std::string> ports;  // every --port, in order (test: a line each)
+  std::vector<uint8_t> addresses;  // --address as a list
+  bool baudGiven = false;
+  // A service's output, for any command but test: --quiet, --log FILE, --log-max SIZE.
+  bool quiet = false;                  // no traffic log on stdout: events and a summary
+  std::string logFile;                 // empty: no traffic-log file
+  uint64_t logMaxBytes = 10ULL << 20;  // the file rotates before it passes this
+  // --metrics [ADDRESS:]PORT: the line served for Prometheus, for any command but test.
+  bool metrics = false;
+  ListenAddress metricsAt;
 
   CliCommand command = CliCommand::kNone;
-  uint8_t code = 0;          // send
-  int cycles = -1;           // poll; -1 until a signal
-  bool reconnect = false;    // poll: a lost port is opened again, every second
-  std::string paramName;     // set-param
-  int16_t paramValue = 0;    // set-param: whole units, within the field's range
-  bool clockGiven = false;   // set-clock: false for now at UTC+8
-  std::array<int, 6> clock{};  // set-clock: year, month, day, hour, minute, second
-  bool powerOn = true;       // power
-  int scanFrom = 1;          // scan: first and last address
-  int scanTo = 254;
-  int scanTimeoutMs = 0;     // scan: 0 for the fixed wait
-  bool scanProgress = false; // scan: a line per address on stderr
-  MqttOptions mqtt;          // --mqtt URL and its companions, for any command
-  // test: the plan, and what the command line says over it.
-  std::string planFile;
-  std::string junitFile;               // empty: no JUnit file
-  std::vector<std::string> ports;      // every --port, in order
-  std::vector<uint8_t> addresses;      // --address as a list
-  bool baudGiven = false;
-  // A service's output, for any command: --quiet, --log FILE, --log-max SIZE.
-  bool quiet = false;                    // no traffic log on stdout: events and a summary
-  std::string logFile;                   // empty: no traffic-log file
-  uint64_t logMaxBytes = 10ULL << 20;    // the file rotates before it passes this
-  std::vector<std::string> portPaths;    // list-ports: the paths given, none for every device
+  SendArgs send;
+  PollArgs poll;
+  SetParamArgs setParam;
+  SetClockArgs setClock;
+  PowerArgs power;
+  ScanArgs scan;
+  TestArgs test;
+  ListPortsArgs listPorts;
 
  private:
-  bool TakeGlobalOption(const std::vector<std::string>& args, size_t& i, std::string& error);
-  bool TakeOptionValue(const std::string& name, const std::string& value, std::string& error);
-  bool TakeServiceOption(const std::string& name, const std::string& value, std::string& error);
+  bool TakeOption(const std::vector<std::string>& args, size_t& i, std::string& error);
   bool TakeCommand(const std::vector<std::string>& words, std::string& error);
-  bool TakePoll(const std::vector<std::string>& words, std::string& error);
-  bool TakeScan(const std::vector<std::string>& words, std::string& error);
+  bool TakeCommandOptions(const std::vector<std::string>& words, std::vector<std::string>& rest,
+                          std::string& error);
   bool TakeSetParam(const std::vector<std::string>& words, std::string& error);
   bool TakeSetClock(const std::vector<std::string>& words, std::string& error);
-  bool TakeTest(const std::vector<std::string>& words, std::string& error);
+  bool TakeTestPlan(const std::vector<std::string>& words, std::string& error);
 };
 
-// Two hex digits, either case, optional 0x, naming one of the twelve
-// commands. False for anything else.
+// A hex byte as ReadHexByte reads it ("42", "0x4d") naming one of the
+// twelve commands. False for anything else.
 bool ParseCommandCode(const std::string& text, uint8_t& code);
-
-// A size in bytes: decimal digits, optionally followed by K, M or G (powers
-// of 1024), from `low` to `high` bytes. False for anything else.
-bool ParseByteSize(const std::string& text, uint64_t low, uint64_t high, uint64_t& bytes);
 
 }  // namespace zelvan::cli

@@ -80,7 +80,7 @@ CliPlanRun::CliPlanRun(const CliOptions& options, SignalWatch& signals, std::FIL
 CliPlanRun::~CliPlanRun() = default;
 
 bool CliPlanRun::ReadPlan(plan::Plan& out) {
-  plan::PlanReadResult read = plan::PlanReader::ReadFile(options_.planFile);
+  plan::PlanReadResult read = plan::PlanReader::ReadFile(options_.test.planFile);
   if (!read.Ok()) {
     std::fprintf(stderr, "zelvan-cli: %s\n", TerminalText::Escaped(read.error->Text()).c_str());
     return false;
@@ -90,7 +90,7 @@ bool CliPlanRun::ReadPlan(plan::Plan& out) {
     if (options_.baudGiven) line.baud = std::stoi(options_.baud);
     if (line.port.empty()) {
       std::fprintf(stderr, "zelvan-cli: %s: no port to run on: name one in [settings] or give --port\n",
-                   TerminalText::Escaped(options_.planFile).c_str());
+                   TerminalText::Escaped(options_.test.planFile).c_str());
       return false;
     }
   }
@@ -147,7 +147,7 @@ void CliPlanRun::Print(std::string_view text) {
 bool CliPlanRun::WriteReports(const plan::PlanReport& report) {
   const std::string junit = plan::JunitReport::Build(report);
   const std::string json = plan::PlanJson::Build(report);
-  bool written = options_.junitFile.empty() || WriteFile(options_.junitFile, junit);
+  bool written = options_.test.junitFile.empty() || WriteFile(options_.test.junitFile, junit);
   const std::string table = plan::PlanTable::Header() + [&] {
     std::string steps;
     for (const plan::LineReport& line : report.lines)

@@ -31,17 +31,17 @@ int CliScan::Run(const CliOptions& options) {
 }
 
 std::vector<int> CliScan::Sweep(const CliOptions& options) {
-  sweptTo_ = options.scanFrom - 1;
+  sweptTo_ = options.scan.from - 1;
   int waitMs = WaitTimeMs(core_.BaudRate());
-  if (options.scanTimeoutMs > 0) waitMs = std::min(waitMs, options.scanTimeoutMs);
+  if (options.scan.timeoutMs > 0) waitMs = std::min(waitMs, options.scan.timeoutMs);
   std::vector<int> found;
-  for (int address = options.scanFrom; address <= options.scanTo; ++address) {
+  for (int address = options.scan.from; address <= options.scan.to; ++address) {
     if (!ready_()) break;
     core_.SetAddress(static_cast<uint8_t>(address));
     const bool answered = core_.ProbeOnce(kGetAddress, waitMs) == 0;
     if (answered) found.push_back(address);
     if (answered || !stop_.Requested()) sweptTo_ = address;  // else its wait was cut short
-    if (options.scanProgress) {
+    if (options.scan.progress) {
       std::fprintf(stderr, "address %d: %s\n", address, answered ? "answered" : "no answer");
     }
   }
@@ -68,17 +68,17 @@ void CliScan::Print(const CliOptions& options, const std::vector<ScanUnit>& unit
   // A stop (a signal, the port lost) leaves the addresses after sweptTo_ unasked.
   if (stop_.Requested()) {
     std::fprintf(stderr, "zelvan-cli: %s\n",
-                 ScanReport::StoppedText(options.scanFrom, sweptTo_, options.scanTo).c_str());
+                 ScanReport::StoppedText(options.scan.from, sweptTo_, options.scan.to).c_str());
   }
   if (options.json) {
     printer_.Line(ScanReport::Json(units));
-    if (units.empty() && sweptTo_ >= options.scanFrom) {
+    if (units.empty() && sweptTo_ >= options.scan.from) {
       std::fprintf(stderr, "zelvan-cli: %s\n",
-                   ScanReport::NoUnitText(options.scanFrom, sweptTo_).c_str());
+                   ScanReport::NoUnitText(options.scan.from, sweptTo_).c_str());
     }
     return;
   }
-  for (const std::string& line : ScanReport::Table(units, options.scanFrom, sweptTo_)) {
+  for (const std::string& line : ScanReport::Table(units, options.scan.from, sweptTo_)) {
     printer_.Line(line);
   }
 }

@@ -23,6 +23,7 @@
 #include "CliLineClock.h"
 #include "CliPrinter.h"
 #include "console/ConsoleCore.h"
+#include "console/MetricsEndpoint.h"
 #include "insight/stats/PerCommandJson.h"
 #include "insight/stats/UnitStats.h"
 #include "util/NumberFormat.h"
@@ -69,6 +70,21 @@ int Help() {
     return OutputFailed(errno);
   }
   return 0;
+}
+
+// --metrics: served from before the port opens, so a scrape sees it open.
+bool StartMetrics(const zelvan::cli::CliOptions& options, zelvan::MetricsEndpoint& metrics) {
+  std::string error;
+  zelvan::ListenAddress at = options.metricsAt;
+  if (!metrics.Start(at, error)) {
+    std::fprintf(stderr, "zelvan-cli: cannot serve metrics at %s: %s\n", at.Text().c_str(),
+                 error.c_str());
+    return false;
+  }
+  at.port = metrics.Port();
+  std::fprintf(stderr, "zelvan-cli: serving metrics at http://%s%s\n", at.Text().c_str(),
+               zelvan::kMetricsPath);
+  return true;
 }
 
 // How the run ended decides the status; the command's own 0/1 is kept for
@@ -161,7 +177,7 @@ int main(int argc, char** argv) {
   }
   if (options.command == CliCommand::kTest) return CliPlanRun(options, signals, stdout).Run();
   if (options.command == CliCommand::kListPorts) {
-    return CliListPorts(PortSurvey(PortSurvey::SystemRoots()), stdout, stderr).Run(options.portPaths, options.json);
+    return CliListPorts(PortSurvey(PortSurvey::SystemRoots()), stdout, stderr).Run(options.listPorts.paths, options.json);
   }
   RotatingLogFile logFile({options.logFile, options.logMaxBytes, 3, 65536,
                            [](const std::string& sentence) {
@@ -187,13 +203,15 @@ int main(int argc, char** argv) {
   }
   // A script's run ends with its port, unless it reconnects; a signal or
   // a failed write ends the wait under way at once.
-  if (options.reconnect) {
+  if (options.poll.reconnect) {
     core.SetReconnect(true);
   } else {
     core.StopWhenLinkLost(true);
     stop.WatchPort([&core] { return core.LinkLost(); });
   }
   stop.Start([&core] { core.RequestStop(); });
+  MetricsEndpoint metrics(core, options.port);
+  if (options.metrics && !StartMetrics(options, metrics)) return kExitUsageOrPort;
   const OpenResult opened = core.OpenPort(options.port, ReadDialogInt(options.baud));
   if (!opened.Opened()) {
     // A signal while connecting cancels the connection: the run ends as

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "util/AddressList.h"
+#include "util/HelpText.h"
+#include "util/HexText.h"
 #include "util/NumberText.h"
 
 namespace zelvan::sim {
@@ -31,40 +33,6 @@ bool ParseRate(const std::string& text, double& out) {
   return true;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// One or two hex digits, either case, with or without 0x.
-bool ParseHexByte(std::string text, uint8_t& out) {
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.erase(0, 2);
-  if (text.empty() || text.size() > 2) return false;
-  int v = 0;
-  for (char c : text) {
-    const int d = HexDigit(c);
-    if (d < 0) return false;
-    v = v * 16 + d;
-  }
-  out = static_cast<uint8_t>(v);
-  return true;
-}
-
-bool ParseHexList(const std::string& text, std::vector<uint8_t>& out) {
-  out.clear();
-  size_t start = 0;
-  while (true) {
-    const size_t comma = text.find(',', start);
-    uint8_t b = 0;
-    if (!ParseHexByte(text.substr(start, comma - start), b)) return false;
-    out.push_back(b);
-    if (comma == std::string::npos) return true;
-    start = comma + 1;
-  }
-}
-
 // "[ADDRESS:]PORT", an IPv6 address in brackets; the port 0 to 65535.
 bool ParseListen(const std::string& text, std::string& host, uint16_t& port) {
   std::string portText = text;
@@ -85,124 +53,166 @@ bool ParseListen(const std::string& text, std::string& host, uint16_t& port) {
   return true;
 }
 
-bool IsFlag(const std::string& name) {
-  return name == "steady" || name == "drift" || name == "pace" || name == "trace" ||
-         name == "help" || name == "version";
+using Take = bool (*)(SimOptions&, const std::string& value, std::string& message);
+
+// One option: its name, value and help as --help shows them, and how its
+// value is taken (false: refused; `message` says why when it knows better
+// than "bad value").
+struct SimOptionSpec {
+  const char* name;   // "--delay"
+  const char* value;  // "MS"; nullptr for a switch
+  const char* help;
+  Take take;
+};
+
+// A whole number from `low` to `high` into `field`.
+template <typename Int>
+bool Whole(const std::string& text, long long low, long long high, Int& field) {
+  long long n = 0;
+  if (!ParseDecimal(text, low, high, n)) return false;
+  field = static_cast<Int>(n);
+  return true;
 }
 
-bool TakesValue(const std::string& name) {
-  static constexpr const char* kNames[] = {"address", "link",   "seed",         "drop",
-                                           "corrupt", "delay",  "noise",        "split",
-                                           "silent",  "alarms", "hangup-after", "turnaround",
-                                           "listen",  "answer-as"};
-  for (const char* n : kNames) {
-    if (name == n) return true;
-  }
-  return false;
+const SimOptionSpec kTable[] = {
+    {"--address", "LIST",
+     "one unit for each address in LIST (decimal 0-255, comma-separated, each once, e.g. 1,2,7; "
+     "default 1). Each unit has its own set-points, clock, power and alarms and answers only "
+     "frames for its address; a frame for no unit in LIST gets no answer. Faults and SIGUSR1 "
+     "apply to every unit",
+     [](SimOptions& o, const std::string& v, std::string& m) {
+       std::string why;
+       if (ParseAddressList(v, o.addresses, why)) return true;
+       m = "bad value for --address: '" + v + "' (" + why + ")";
+       return false;
+     }},
+    {"--link", "PATH",
+     "also make the symbolic link PATH to the port (an older link there is replaced; removed on "
+     "exit)",
+     [](SimOptions& o, const std::string& v, std::string&) {
+       o.linkPath = v;
+       return !v.empty();
+     }},
+    {"--listen", "[ADDRESS:]PORT",
+     "a TCP port in place of the pseudo-terminal, as a serial device server in raw mode has "
+     "(ADDRESS a literal IPv4 or [IPv6] address, default 127.0.0.1; PORT 0 for any free one). "
+     "Prints tcp://ADDRESS:PORT, the name a console opens. One console at a time: one that "
+     "connects takes the line over from the one before, which is hung up on",
+     [](SimOptions& o, const std::string& v, std::string&) {
+       o.listen = true;
+       return ParseListen(v, o.listenHost, o.listenPort);
+     }},
+    {"--seed", "N", "seed of the fault draws (default 1): same seed, same requests, same faults",
+     [](SimOptions& o, const std::string& v, std::string&) { return Whole(v, 0, UINT32_MAX, o.seed); }},
+    {"--drop", "P", "drop an answer with probability P (0 to 1)",
+     [](SimOptions& o, const std::string& v, std::string&) { return ParseRate(v, o.dropRate); }},
+    {"--corrupt", "P", "change one INFO or CHKSUM character, so the checksum fails",
+     [](SimOptions& o, const std::string& v, std::string&) { return ParseRate(v, o.corruptRate); }},
+    {"--delay", "MS",
+     "write every answer MS ms late (0-60000); later requests are still served, in order",
+     [](SimOptions& o, const std::string& v, std::string&) { return Whole(v, 0, 60000, o.delayMs); }},
+    {"--noise", "P", "write 1 to 8 random bytes (never 0x7E) before an answer",
+     [](SimOptions& o, const std::string& v, std::string&) { return ParseRate(v, o.noiseRate); }},
+    {"--split", "P", "write an answer in two parts, 1 to 10 ms apart",
+     [](SimOptions& o, const std::string& v, std::string&) { return ParseRate(v, o.splitRate); }},
+    {"--silent", "CODES", "ignore these command codes: no answer, no effect (hex, e.g. 50,4f)",
+     [](SimOptions& o, const std::string& v, std::string&) {
+       std::vector<uint8_t> bytes;
+       if (!ReadHexBytes(v, bytes)) return false;
+       o.silentCodes.insert(bytes.begin(), bytes.end());
+       return true;
+     }},
+    {"--alarms", "B3,B4,B5", "alarm bytes 3, 4, 5 of the 0x82 answer (hex; default 00,00,00)",
+     [](SimOptions& o, const std::string& v, std::string&) {
+       std::vector<uint8_t> bytes;
+       if (!ReadHexBytes(v, bytes) || bytes.size() != 3) return false;
+       o.alarms = {bytes[0], bytes[1], bytes[2]};
+       return true;
+     }},
+    {"--answer-as", "N",
+     "answer with ADR N (decimal 0-255) in place of the unit's own, as a unit that answers for "
+     "another address does",
+     [](SimOptions& o, const std::string& v, std::string&) { return Whole(v, 0, 255, o.answerAs); }},
+    {"--hangup-after", "N",
+     "after N answers, close the port and exit 0; with --listen, close the connection and wait "
+     "for the next console",
+     [](SimOptions& o, const std::string& v, std::string&) {
+       return Whole(v, 1, 1000000000, o.hangupAfter);
+     }},
+    {"--steady", nullptr,
+     "no drift: the analog values keep their start values and the module clock stands still, so "
+     "they can be asserted",
+     [](SimOptions& o, const std::string&, std::string&) { return o.steady = true; }},
+    {"--drift", nullptr,
+     "values move as in a room the unit is pulling down: indoor temperature and humidity approach "
+     "their set-points (lags of 180 s and 240 s; switched off, back towards the start values), "
+     "the outdoor temperature wanders around -3.5 C, all with a little noise drawn from --seed. "
+     "Excludes --steady",
+     [](SimOptions& o, const std::string&, std::string&) { return o.drift = true; }},
+    {"--pace", nullptr,
+     "write answers at the rate the client set on the port (10 bits a character; 9600 baud when "
+     "it set none or B0), after a turnaround; one answer at a time, as on a real line",
+     [](SimOptions& o, const std::string&, std::string&) { return o.pace = true; }},
+    {"--turnaround", "MS",
+     "the unit's time from request to answer; needs --pace (0-60000; default 3); --delay adds to "
+     "it",
+     [](SimOptions& o, const std::string& v, std::string&) {
+       o.turnaroundGiven = true;
+       return Whole(v, 0, 60000, o.turnaroundMs);
+     }},
+    {"--trace", nullptr,
+     "one line per request and answer on stderr, and one for the rate the client set on the line "
+     "each time it changes",
+     [](SimOptions& o, const std::string&, std::string&) { return o.trace = true; }},
+};
+
+const SimOptionSpec* Find(const std::string& name) {
+  for (const SimOptionSpec& spec : kTable)
+    if (name == spec.name) return &spec;
+  return nullptr;
 }
+
+constexpr size_t kHelpColumn = 21;
+constexpr size_t kHelpWidth = 80;
 
 }  // namespace
-
-OptionsStatus SimOptions::ParseOne(const std::string& name, const std::string& value,
-                                   std::string& message) {
-  long long n = 0;
-  std::vector<uint8_t> bytes;
-  bool ok = true;
-  if (name == "address") {
-    std::string why;
-    if (!ParseAddressList(value, addresses, why)) {
-      message = "bad value for --address: '" + value + "' (" + why + ")";
-      return OptionsStatus::kUsageError;
-    }
-  } else if (name == "link") {
-    ok = !value.empty();
-    linkPath = value;
-  } else if (name == "listen") {
-    ok = ParseListen(value, listenHost, listenPort);
-    listen = true;
-  } else if (name == "seed") {
-    ok = ParseDecimal(value, 0, UINT32_MAX, n);
-    seed = static_cast<uint32_t>(n);
-  } else if (name == "drop") {
-    ok = ParseRate(value, dropRate);
-  } else if (name == "corrupt") {
-    ok = ParseRate(value, corruptRate);
-  } else if (name == "noise") {
-    ok = ParseRate(value, noiseRate);
-  } else if (name == "split") {
-    ok = ParseRate(value, splitRate);
-  } else if (name == "delay") {
-    ok = ParseDecimal(value, 0, 60000, n);
-    delayMs = static_cast<int>(n);
-  } else if (name == "turnaround") {
-    ok = ParseDecimal(value, 0, 60000, n);
-    turnaroundMs = static_cast<int>(n);
-    turnaroundGiven = true;
-  } else if (name == "hangup-after") {
-    ok = ParseDecimal(value, 1, 1000000000, n);
-    hangupAfter = static_cast<long>(n);
-  } else if (name == "answer-as") {
-    ok = ParseDecimal(value, 0, 255, n);
-    answerAs = static_cast<int>(n);
-  } else if (name == "silent") {
-    ok = ParseHexList(value, bytes);
-    silentCodes.insert(bytes.begin(), bytes.end());
-  } else if (name == "alarms") {
-    ok = ParseHexList(value, bytes) && bytes.size() == 3;
-    if (ok) alarms = {bytes[0], bytes[1], bytes[2]};
-  } else {
-    message = "unknown option --" + name;
-    return OptionsStatus::kUsageError;
-  }
-  if (!ok) {
-    message = "bad value for --" + name + ": '" + value + "'";
-    return OptionsStatus::kUsageError;
-  }
-  return OptionsStatus::kRun;
-}
 
 OptionsStatus SimOptions::Parse(int argc, const char* const* argv, SimOptions& out,
                                 std::string& message) {
   out = SimOptions{};
   for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
+    const std::string arg = argv[i];
+    if (arg == "-h" || arg == "--help") return OptionsStatus::kHelp;
+    if (arg == "-v" || arg == "--version") return OptionsStatus::kVersion;
     if (arg.rfind("--", 0) != 0 || arg.size() == 2) {
       message = "unexpected argument '" + arg + "'";
       return OptionsStatus::kUsageError;
     }
-    std::string name = arg.substr(2);
-    std::string value;
-    const size_t eq = name.find('=');
+    const size_t eq = arg.find('=');
+    const std::string name = arg.substr(0, eq);
     const bool inlineValue = eq != std::string::npos;
-    if (inlineValue) {
-      value = name.substr(eq + 1);
-      name.erase(eq);
-    }
-    if (IsFlag(name)) {
-      if (inlineValue) {
-        message = "--" + name + " takes no value";
-        return OptionsStatus::kUsageError;
-      }
-      if (name == "help") return OptionsStatus::kHelp;
-      if (name == "version") return OptionsStatus::kVersion;
-      if (name == "steady") out.steady = true;
-      if (name == "drift") out.drift = true;
-      if (name == "pace") out.pace = true;
-      if (name == "trace") out.trace = true;
-      continue;
-    }
-    if (!TakesValue(name)) {
-      message = "unknown option --" + name;
+    std::string value = inlineValue ? arg.substr(eq + 1) : "";
+    const SimOptionSpec* spec = Find(name);
+    if (spec == nullptr) {
+      message = (name == "--help" || name == "--version" ? name + " takes no value"
+                                                         : "unknown option " + name);
       return OptionsStatus::kUsageError;
     }
-    if (!inlineValue) {
+    if (spec->value == nullptr && inlineValue) {
+      message = name + " takes no value";
+      return OptionsStatus::kUsageError;
+    }
+    if (spec->value != nullptr && !inlineValue) {
       if (i + 1 >= argc) {
-        message = "--" + name + " needs a value";
+        message = name + " needs a value";
         return OptionsStatus::kUsageError;
       }
       value = argv[++i];
     }
-    if (out.ParseOne(name, value, message) != OptionsStatus::kRun) return OptionsStatus::kUsageError;
+    if (!spec->take(out, value, message)) {
+      if (message.empty()) message = "bad value for " + name + ": '" + value + "'";
+      return OptionsStatus::kUsageError;
+    }
   }
   return out.CheckCombination(message);
 }
@@ -225,66 +235,32 @@ OptionsStatus SimOptions::CheckCombination(std::string& message) const {
 }
 
 std::string SimOptions::UsageLine() {
-  return "Usage: zelvan-sim [--address LIST] [--link PATH | --listen [ADDRESS:]PORT] [--seed N]\n"
-         "                  [--drop P] [--corrupt P] [--delay MS] [--noise P] [--split P]\n"
-         "                  [--silent CODES] [--alarms B3,B4,B5] [--answer-as N]\n"
-         "                  [--hangup-after N]\n"
-         "                  [--steady | --drift] [--pace [--turnaround MS]] [--trace]\n";
+  std::string line = "Usage: zelvan-sim";
+  std::string text;
+  for (const SimOptionSpec& spec : kTable) {
+    const std::string item = std::string(" [") + spec.name + (spec.value ? std::string(" ") + spec.value : "") + "]";
+    if (line.size() + item.size() > kHelpWidth) {
+      text += line + "\n";
+      line = std::string(17, ' ');
+    }
+    line += item;
+  }
+  return text + line + "\n       zelvan-sim -h | --help | -v | --version\n";
 }
 
 std::string SimOptions::HelpText() {
-  return UsageLine() +
-         "\n"
-         "A simulated air-conditioning unit on a pseudo-terminal. Prints the port's path\n"
-         "on the first line of stdout, then answers the console's requests until SIGINT or\n"
-         "SIGTERM (exit 0). SIGUSR1 raises the next of the 24 alarms, one at a time.\n"
-
-         "\n"
-         "  --address LIST     one unit for each address in LIST (decimal 0-255, comma-\n"
-         "                     separated, each once, e.g. 1,2,7; default 1). Each unit has\n"
-         "                     its own set-points, clock, power and alarms and answers only\n"
-         "                     frames for its address; a frame for no unit in LIST gets no\n"
-         "                     answer. Faults and SIGUSR1 apply to every unit\n"
-         "  --link PATH        also make the symbolic link PATH to the port (an older link\n"
-         "                     there is replaced; removed on exit)\n"
-         "  --listen [ADDRESS:]PORT\n"
-         "                     a TCP port in place of the pseudo-terminal, as a serial\n"
-         "                     device server in raw mode has (ADDRESS a literal IPv4 or\n"
-         "                     [IPv6] address, default 127.0.0.1; PORT 0 for any free one).\n"
-         "                     Prints tcp://ADDRESS:PORT, the name a console opens. One\n"
-         "                     console at a time: one that connects takes the line over\n"
-         "                     from the one before, which is hung up on\n"
-         "  --seed N           seed of the fault draws (default 1): same seed, same requests,\n"
-         "                     same faults\n"
-         "  --drop P           drop an answer with probability P (0 to 1)\n"
-         "  --corrupt P        change one INFO or CHKSUM character, so the checksum fails\n"
-         "  --delay MS         write every answer MS ms late (0-60000); later requests are\n"
-         "                     still served, in order\n"
-         "  --noise P          write 1 to 8 random bytes (never 0x7E) before an answer\n"
-         "  --split P          write an answer in two parts, 1 to 10 ms apart\n"
-         "  --silent CODES     ignore these command codes: no answer, no effect (hex, e.g.\n"
-         "                     50,4f)\n"
-         "  --alarms B3,B4,B5  alarm bytes 3, 4, 5 of the 0x82 answer (hex; default 00,00,00)\n"
-         "  --answer-as N      answer with ADR N (decimal 0-255) in place of the unit's own,\n"
-         "                     as a unit that answers for another address does\n"
-         "  --hangup-after N   after N answers, close the port and exit 0; with --listen,\n"
-         "                     close the connection and wait for the next console\n"
-         "  --steady           no drift: the analog values keep their start values and the\n"
-         "                     module clock stands still, so they can be asserted\n"
-         "  --drift            values move as in a room the unit is pulling down: indoor\n"
-         "                     temperature and humidity approach their set-points (lags of\n"
-         "                     180 s and 240 s; switched off, back towards the start values),\n"
-         "                     the outdoor temperature wanders around -3.5 C, all with a\n"
-         "                     little noise drawn from --seed. Excludes --steady\n"
-         "  --pace             write answers at the rate the client set on the port (10 bits\n"
-         "                     a character; 9600 baud when it set none or B0), after a\n"
-         "                     turnaround; one answer at a time, as on a real line\n"
-         "  --turnaround MS    the unit's time from request to answer; needs --pace\n"
-         "                     (0-60000; default 3); --delay adds to it\n"
-         "  --trace            one line per request and answer on stderr, and one for the\n"
-         "                     rate the client set on the line each time it changes\n"
-         "  --help             this text\n"
-         "  --version          the version of zelvan-sim\n"
+  std::string text = UsageLine() +
+                     "\n"
+                     "A simulated air-conditioning unit on a pseudo-terminal. Prints the port's path\n"
+                     "on the first line of stdout, then answers the console's requests until SIGINT or\n"
+                     "SIGTERM (exit 0). SIGUSR1 raises the next of the 24 alarms, one at a time.\n"
+                     "\n";
+  for (const SimOptionSpec& spec : kTable) {
+    const std::string head = std::string(spec.name) + (spec.value ? std::string(" ") + spec.value : "");
+    text += HelpLines(head, spec.help, kHelpColumn, kHelpWidth);
+  }
+  return text + HelpLines("-h, --help", "this text", kHelpColumn, kHelpWidth) +
+         HelpLines("-v, --version", "the version of zelvan-sim", kHelpColumn, kHelpWidth) +
          "\n"
          "Start values (with --steady the 0x42 values never change, the clock only by 0x4E):\n"
          "  0x42  indoor 25.3 C, humidity 55.0 %, outdoor -3.5 C       INFO 00FD 0226 FFDD\n"

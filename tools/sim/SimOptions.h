@@ -1,4 +1,5 @@
-// Command line of the simulated unit.
+// Command line of the simulated unit: each option declared once, in a
+// table with its value and help, which --help prints.
 #pragma once
 
 #include <array>
@@ -11,8 +12,8 @@ namespace zelvan::sim {
 
 enum class OptionsStatus {
   kRun,         // options read; serve
-  kHelp,        // --help: print the help text and exit 0
-  kVersion,     // --version: print the version and exit 0
+  kHelp,        // -h, --help: print the help text and exit 0
+  kVersion,     // -v, --version: print the version and exit 0
   kUsageError,  // message says what was wrong; exit 2
 };
 
@@ -47,7 +48,6 @@ class SimOptions {
   static std::string UsageLine();
 
  private:
-  OptionsStatus ParseOne(const std::string& name, const std::string& value, std::string& message);
   OptionsStatus CheckCombination(std::string& message) const;
 };
 

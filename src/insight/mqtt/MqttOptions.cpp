@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "util/HelpText.h"
 #include "util/NumberText.h"
 #include "util/Utf8Text.h"
 
@@ -68,27 +69,9 @@ const MqttOptionSpec* MqttOptions::Find(std::string_view name) {
 std::string MqttOptions::HelpText(size_t column, size_t width) {
   std::string text;
   for (const MqttOptionSpec& entry : kTable) {
-    std::string line = std::string("  ") + entry.name;
-    if (entry.value != nullptr) line += std::string(" ") + entry.value;
-    std::string_view help = entry.help;
-    while (!help.empty()) {
-      if (line.size() >= column) {
-        text += line + "\n";
-        line.clear();
-      }
-      line.resize(column, ' ');
-      size_t take = help.size();
-      if (column + take > width) {
-        take = help.rfind(' ', width - column);
-        if (take == std::string_view::npos || take == 0) take = help.find(' ');
-        if (take == std::string_view::npos) take = help.size();
-      }
-      line += help.substr(0, take);
-      help.remove_prefix(take);
-      while (!help.empty() && help.front() == ' ') help.remove_prefix(1);
-      text += line + "\n";
-      line.clear();
-    }
+    std::string head = entry.name;
+    if (entry.value != nullptr) head += std::string(" ") + entry.value;
+    text += HelpLines(head, entry.help, column, width);
   }
   return text;
 }

@@ -12,17 +12,6 @@ namespace zelvan {
 
 namespace {
 
-// values.csv alarm columns, by entry - 1; 0 or 1.
-constexpr const char* kAlarmColumns[24] = {
-    "alarm_high_pressure",      "alarm_low_pressure",       "alarm_high_temp",
-    "alarm_low_temp",           "alarm_high_humidity",      "alarm_low_humidity",
-    "alarm_power_fault",        "alarm_short_cycling",      "alarm_custom_1",
-    "alarm_custom_2",           "alarm_fan_maintenance",    "alarm_humidifier_maintenance",
-    "alarm_filter_maintenance", "alarm_comm_fault",         "alarm_coil_frozen",
-    "alarm_humidifier_fault",   "alarm_sensor_board_lost",  "alarm_discharge_temp",
-    "alarm_power_lost",         "alarm_supply_voltage",     "alarm_supply_phase_loss",
-    "alarm_supply_frequency",   "alarm_water_on_floor",     "alarm_energy_card_fault"};
-
 // Tenths of a unit first, then plain values as the unit sent them.
 constexpr const char* kValueColumns[] = {
     "indoor_temp_c", "indoor_humidity_pct", "outdoor_temp_c", "start_temp_c",
@@ -100,7 +89,7 @@ std::string RecordingRows::ValuesHeader() {
   CsvRow row;
   for (const char* name : {"utc_time", "console_time", "address", "command", "note"}) row.Add(name);
   for (const char* name : kValueColumns) row.Add(name);
-  for (const char* name : kAlarmColumns) row.Add(name);
+  for (const AlarmName& alarm : kAlarmNames) row.Add(alarm.column);
   for (const char* name : kInfoColumns) row.Add(name);
   return row.Finish();
 }

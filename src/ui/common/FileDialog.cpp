@@ -6,6 +6,8 @@
 #include <QIdentityProxyModel>
 #include <QLocale>
 
+#include "ui/common/WindowFormats.h"
+
 namespace {
 
 // The file list's columns as QFileSystemModel numbers them.
@@ -21,7 +23,7 @@ class FileListTexts final : public QIdentityProxyModel {
     if (role != Qt::DisplayRole) return value;
     if (index.column() == kDateColumn) {
       if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel()))
-        return QLocale().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        return WindowFormats::DateTime(files->lastModified(mapToSource(index)));
     }
     if (index.column() == kTypeColumn) return TypeText(value.toString());
     return value;

@@ -6,6 +6,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <optional>
+#include <tuple>
 
 SubWindowPlacer::SubWindowPlacer(QWidget& console) : console_(console) {}
 
@@ -75,6 +76,35 @@ std::vector<int> Lines(int screenLow, int screenHigh, int length, const std::vec
 
 }  // namespace
 
+namespace {
+
+// How much a window at `frame` is in the way, least first: of the console
+// (none, where the screen has room beside it), of the other windows' title
+// bars (by which they are found and moved), of the other windows.
+struct Cost {
+  qint64 console = 0;
+  int titles = 0;
+  qint64 others = 0;
+
+  bool operator<(const Cost& o) const {
+    return std::tie(console, titles, others) < std::tie(o.console, o.titles, o.others);
+  }
+};
+
+constexpr int kTitleBar = 32;  // a title bar's height, about, under a window manager
+
+Cost CostAt(const QRect& frame, const QRect& console, const std::vector<QRect>& taken) {
+  Cost cost;
+  cost.console = Area(frame.intersected(console));
+  for (const QRect& other : taken) {
+    cost.titles += frame.intersects(QRect(other.left(), other.top(), other.width(), kTitleBar)) ? 1 : 0;
+    cost.others += Area(frame.intersected(other));
+  }
+  return cost;
+}
+
+}  // namespace
+
 QPoint SubWindowPlacer::Beside(const QRect& console, const QSize& size, const QRect& screen,
                                const std::vector<QRect>& taken) {
   const int right = console.right() + 1;
@@ -83,7 +113,8 @@ QPoint SubWindowPlacer::Beside(const QRect& console, const QSize& size, const QR
   const int above = console.top() - size.height();
   const int bottomAligned = console.bottom() + 1 - size.height();
   // Beside the console first, in this order; then lined up with the other
-  // windows and the screen's edges.
+  // windows and the screen's edges; then cascaded from each other window,
+  // a title bar down and right, so that both titles stay in view.
   std::vector<QPoint> candidates{{right, console.top()}, {right, bottomAligned},  {left, console.top()},
                                  {left, bottomAligned},  {console.left(), below}, {console.left(), above}};
   std::vector<std::pair<int, int>> columns{{console.left(), console.right()}};
@@ -95,24 +126,23 @@ QPoint SubWindowPlacer::Beside(const QRect& console, const QSize& size, const QR
   for (int x : Lines(screen.left(), screen.right(), size.width(), columns)) {
     for (int y : Lines(screen.top(), screen.bottom(), size.height(), rows)) candidates.emplace_back(x, y);
   }
-  // Clear of the other windows and on the screen, covering the least of
-  // the console (none, where the screen has room beside it).
+  for (const QRect& other : taken) candidates.push_back(other.topLeft() + QPoint(kTitleBar, kTitleBar));
+  // On the screen, in the way the least; the first of equals.
   std::optional<QPoint> best;
-  qint64 leastCovered = 0;
+  Cost least;
   for (const QPoint& corner : candidates) {
     const QRect frame(corner, size);
     if (!screen.contains(frame)) continue;
-    if (std::any_of(taken.begin(), taken.end(), [&](const QRect& other) { return frame.intersects(other); })) continue;
-    const qint64 covered = Area(frame.intersected(console));
-    if (!best || covered < leastCovered) {
+    const Cost cost = CostAt(frame, console, taken);
+    if (!best || cost < least) {
       best = corner;
-      leastCovered = covered;
+      least = cost;
     }
   }
   return best ? *best : Cascade(console, size, screen, taken);
 }
 
-// No clear place: down and right of the console's corner, one title bar's
+// No place on the screen (a window larger than it): down and right of the console's corner, one title bar's
 // step per window already there, so each title stays in view.
 QPoint SubWindowPlacer::Cascade(const QRect& console, const QSize& size, const QRect& screen,
                                 const std::vector<QRect>& taken) {

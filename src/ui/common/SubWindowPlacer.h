@@ -1,6 +1,7 @@
 // Where the console's modeless windows (real-time data, alarms, trends,
-// statistics) open: beside the console where the screen has room, else
-// beside each other, never piled up; once the user moves a window, the next one of its kind
+// statistics, the test plan) open: beside the console where the screen has
+// room, else beside each other, else cascaded over each other but off the
+// console's controls; once the user moves a window, the next one of its kind
 // opens where that one was left, for the rest of the run and, when the
 // application keeps them (RememberedState), in later runs. It also keeps
 // them usable while a modal window of the console is up.
@@ -33,11 +34,13 @@ class SubWindowPlacer final : public QObject {
   // moved onto the screen if it no longer fits there.
   void RestorePlaces(const QHash<QByteArray, QPoint>& places) { kept_ = places; }
 
-  // The top-left corner for a window frame of `size` inside `screen`,
-  // clear of the frames in `taken` (the other sub-windows): beside
-  // `console` where there is room (right of it, else left, else below, else
-  // above), else lined up with the others where it covers the least of the
-  // console. Cascaded from the console's corner when nothing is clear.
+  // The top-left corner for a window frame of `size` inside `screen`:
+  // beside `console` where there is room (right of it, else left, else
+  // below, else above), clear of the frames in `taken` (the other
+  // sub-windows) and of their title bars where it can be, else cascaded
+  // from one of them; over the console only where no place on the screen
+  // keeps off it, and then over as little of it as may be. Cascaded from
+  // the console's corner when the window is larger than the screen.
   static QPoint Beside(const QRect& console, const QSize& size, const QRect& screen,
                        const std::vector<QRect>& taken);
   static QPoint Cascade(const QRect& console, const QSize& size, const QRect& screen,

@@ -1,8 +1,12 @@
 #include "ui/console/ConsoleViewAdapter.h"
 
+#include <string_view>
+
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "console/TrafficLog.h"
 #include "ui/console/UiCallQueue.h"
 
 namespace zelvan {
@@ -18,6 +22,15 @@ ConsoleViewAdapter::ConsoleViewAdapter(const Controls& controls, UiCallQueue& qu
       sendLog_([this] { pacer_.Request(); }),
       receiveLog_([this] { pacer_.Request(); }),
       failLog_([this] { pacer_.Request(); }) {
+  // The parser's notes in the window's language; the formatter keeps the
+  // form the CLI prints.
+  static_assert(std::string_view(kNoteMatched) == "(命令一致)" && std::string_view(kNoteNoData) == "(没有收到有效数据)");
+  std::vector<std::pair<std::string, QString>> notes;
+  for (const auto& [note, shown] : {std::pair{kNoteMatched, QCoreApplication::translate("ConsoleViewAdapter", "(命令一致)")},
+                                    std::pair{kNoteNoData, QCoreApplication::translate("ConsoleViewAdapter", "(没有收到有效数据)")}}) {
+    if (shown != QString::fromUtf8(note)) notes.emplace_back(note, shown);
+  }
+  receiveEdit_.ShowAs(std::move(notes));
   // Counted from what the boxes hold already.
   sendLog_.Settle(sendLog_.Take(), sendEdit_.TextLength());
   receiveLog_.Settle(receiveLog_.Take(), receiveEdit_.TextLength());

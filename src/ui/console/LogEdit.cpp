@@ -25,8 +25,12 @@ int LogEdit::TextLength() {
 }
 
 void LogEdit::Insert(const std::string& text) {
+  QString shown = QString::fromStdString(text);
+  for (const auto& [written, form] : forms_) {
+    if (text.find(written) != std::string::npos) shown.replace(QString::fromStdString(written), form);
+  }
   QTextCursor cursor = edit_->textCursor();
-  cursor.insertText(QString::fromStdString(text));
+  cursor.insertText(shown);
   edit_->setTextCursor(cursor);
   edit_->ensureCursorVisible();
 }

@@ -6,6 +6,10 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <QString>
 
 #include "console/LogView.h"
 
@@ -20,6 +24,11 @@ class LogEdit final : public LogView {
   // (the edit belongs to its window).
   explicit LogEdit(QPlainTextEdit* edit);
 
+  // Texts shown in another form wherever they occur in what is inserted:
+  // the parser's notes in the window's language. The formatter writes them
+  // as the CLI prints them.
+  void ShowAs(std::vector<std::pair<std::string, QString>> forms) { forms_ = std::move(forms); }
+
   int TextLength() override;
   void Insert(const std::string& text) override;
   void Clear() override;
@@ -32,6 +41,7 @@ class LogEdit final : public LogView {
 
  private:
   QPlainTextEdit* edit_;
+  std::vector<std::pair<std::string, QString>> forms_;
 };
 
 }  // namespace zelvan

@@ -35,6 +35,7 @@
 #include "ui/common/FileDialog.h"
 #include "ui/console/OpenFailureText.h"
 #include "ui/console/PortListModel.h"
+#include "ui/console/PortNameEdit.h"
 #include "ui/console/RecentPorts.h"
 #include "ui/windows/OutPutControlDlg.h"
 #include "ui/common/PressQueue.h"
@@ -78,6 +79,9 @@ ZelvanDlg::ZelvanDlg(QWidget* parent) : QDialog(parent) {
   CreateCore();
   ConnectButtons();
   resize(zelvan::DialogUnits::ToPixels(font(), 403, 430).expandedTo(minimumSizeHint()));
+  // In the screen's corner, not its middle: the sub-windows then find room
+  // beside and below the console rather than over its controls.
+  move(screen()->availableGeometry().topLeft());
 }
 
 ZelvanDlg::~ZelvanDlg() { TearDown(); }
@@ -228,7 +232,10 @@ QGroupBox* ZelvanDlg::BuildPortGroup() {
   auto* group = new QGroupBox(tr("串口设置"), this);
   auto* row = new QHBoxLayout(group);
   portBox_ = MakeEditableBox(kPortBox);
+  portBox_->setLineEdit(new PortNameEdit(portBox_));
   portBox_->setModel(new PortListModel(portBox_));
+  // A long name is cut in the box; the tool tip has it whole.
+  connect(portBox_, &QComboBox::editTextChanged, portBox_, &QWidget::setToolTip);
   PortListModel::Fill(*portBox_, recentPorts_, devDir_);
   portBox_->setMinimumContentsLength(8);
   baudBox_ = MakeEditableBox(kBaudBox);
@@ -493,18 +500,48 @@ void ZelvanDlg::FinishPendingClose() {
 }
 
 // Enter closes the console unless a button or a log has the focus, as the
-// dialog's default accept would. The keypad's Enter key comes with the
-// keypad modifier and means the same.
+// dialog's default accept would; Escape closes it as the dialog's cancel.
+// The keypad's Enter key comes with the keypad modifier and means the same.
+// While something runs that a stray key would end, the console asks first.
 void ZelvanDlg::keyPressEvent(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-  if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+  const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (enter && plain) {
     QWidget* focus = focusWidget();
     if (!qobject_cast<QAbstractButton*>(focus) && !qobject_cast<QPlainTextEdit*>(focus)) {
-      accept();
+      if (MayEndByKey()) accept();
       return;
     }
   }
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    if (MayEndByKey()) reject();
+    return;
+  }
   QDialog::keyPressEvent(event);
+}
+
+bool ZelvanDlg::Running() const {
+  return core_->PollingActive() || insights_->Recording() || planSession_->Snapshot().running;
+}
+
+// One question, answered No unless the operator means it.
+bool ZelvanDlg::MayEndByKey() {
+  if (!Running()) return true;
+  bool end = false;
+  RunBusy([this, &end] {
+    QMessageBox box(QMessageBox::Question, windowTitle(),
+                    tr("正在读取实时数据、记录或运行测试计划。要退出程序吗？"), QMessageBox::Yes | QMessageBox::No,
+                    this);
+    box.setObjectName(QStringLiteral("askEnd"));
+    box.button(QMessageBox::Yes)->setObjectName(QStringLiteral("yes"));
+    box.button(QMessageBox::No)->setObjectName(QStringLiteral("no"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    box.setWindowModality(Qt::WindowModal);
+    ExecOver(box);
+    end = box.clickedButton() == box.button(QMessageBox::Yes);
+  });
+  return end;
 }
 
 // A window manager may hand the focus to the console while a window of its

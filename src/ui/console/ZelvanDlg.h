@@ -171,6 +171,10 @@ class ZelvanDlg : public QDialog {
   void ShowPortOpen(bool open);
   QPlainTextEdit* Log(int logId) const;
   void RunBusy(const std::function<void()>& work);
+  // Polling, recording or a plan under way.
+  bool Running() const;
+  // Whether a key that closes the console may: asked while it is Running().
+  bool MayEndByKey();
   void FinishPendingClose();
 
   void OnPortButton();

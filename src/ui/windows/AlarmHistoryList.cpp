@@ -45,7 +45,7 @@ void AlarmHistoryList::Refresh() {
   table_->setRowCount(static_cast<int>(changes.size()));
   for (int row = 0; row < table_->rowCount(); ++row) {
     const zelvan::AlarmChange& c = changes[static_cast<size_t>(row)];
-    const QString cells[3] = {QString::fromStdString(zelvan::ConsoleStampText(c.utcMs)),
+    const QString cells[3] = {QString::fromStdString(zelvan::ConsoleDateTimeText(c.utcMs)),
                               zelvan::ProtocolTexts::Translate(zelvan::AlarmLabel(c.entry)),
                               c.raised ? tr("报警") : tr("恢复")};
     for (int column = 0; column < 3; ++column) {

@@ -11,23 +11,12 @@
 #include "console/UnitAccess.h"
 #include "ui/common/DialogUnits.h"
 #include "ui/common/SubWindowPlacer.h"
+#include "ui/common/WindowFormats.h"
 #include "util/NumberFormat.h"
 
 namespace {
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
-
-QString Number(int32_t n) {
-  std::string text;
-  zelvan::FormatInt(n, text);
-  return Text(text);
-}
-
-// The module's clock as the window's language writes a date and time.
-QString ClockText(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second) {
-  return QCoreApplication::translate("DataMonitDlg", "%1年%2月%3日%4时%5分%6秒")
-      .arg(Number(year), Number(month), Number(day), Number(hour), Number(minute), Number(second));
-}
 
 }  // namespace
 
@@ -108,7 +97,7 @@ void DataMonitDlg::AddField(QGridLayout* grid, int row, int column, const Field&
   box->setObjectName(QString::number(field.id));
   box->setReadOnly(true);
   // Room for the widest value a box can show, frame and margins included.
-  const QString widest = field.id == 1041 ? ClockText(65535, 255, 255, 255, 255, 255)
+  const QString widest = field.id == 1041 ? WindowFormats::Clock(65535, 255, 255, 255, 255, 255)
                                           : QStringLiteral("-3276.7");
   box->setMinimumWidth(box->fontMetrics().horizontalAdvance(widest) + 16);
   auto* label = new QLabel(tr(field.label), this);
@@ -173,6 +162,6 @@ void DataMonitDlg::ShowStatusAndRole(const zelvan::DeviceData& data) {
 }
 
 void DataMonitDlg::ShowClock(const zelvan::DeviceData& data) {
-  boxes_[1041]->setText(ClockText(data.clockYear, data.clockMonth, data.clockDay, data.clockHour,
+  boxes_[1041]->setText(WindowFormats::Clock(data.clockYear, data.clockMonth, data.clockDay, data.clockHour,
                                   data.clockMinute, data.clockSecond));
 }

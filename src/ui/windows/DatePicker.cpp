@@ -6,12 +6,14 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "ui/common/WindowFormats.h"
+
 DatePicker::DatePicker(const QDate& date, QWidget* parent) : QDateEdit(date, parent) {
   // The application's language picks the default locale: Chinese, or English.
   setLocale(QLocale().language() == QLocale::English ? QLocale(QLocale::English, QLocale::UnitedStates)
                                                      : QLocale(QLocale::Chinese, QLocale::China));
   setCalendarPopup(true);
-  setDisplayFormat(locale().dateFormat(QLocale::ShortFormat));
+  setDisplayFormat(WindowFormats::DateFormat());
   // The drop-down is made once and kept; Qt places it left-aligned each
   // time, just before it shows.
   QCalendarWidget* calendar = calendarWidget();

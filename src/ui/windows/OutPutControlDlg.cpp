@@ -33,7 +33,9 @@ OutPutControlDlg::OutPutControlDlg(zelvan::UnitAccess& console, QWidget* parent)
   column->addWidget(MakePanel(QT_TR_NOOP("模拟输出"), {{{1066, "PWM1", 1151}, {1067, "PWM2", 1152}, {1069, "PWM3", 1154}}},
                               1157));
   column->addWidget(MakeRemoteSwitch());
-  resize(zelvan::DialogUnits::ToPixels(font(), 368, 197).expandedTo(minimumSizeHint()));
+  // A fixed size, as the template's dialog frame has: no window manager
+  // offers to resize or maximise it.
+  setFixedSize(zelvan::DialogUnits::ToPixels(font(), 368, 197).expandedTo(minimumSizeHint()));
 
   lists_[1156]->setCurrentIndex(lists_[1156]->findText(tr("关机")));
   setTabOrder(buttons_[1155], lists_[1156]);

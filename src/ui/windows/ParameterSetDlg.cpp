@@ -37,7 +37,9 @@ ParameterSetDlg::ParameterSetDlg(zelvan::UnitAccess& console, QWidget* parent)
   SetTabOrder();
   FillAllBoxes();
   // After the lists are filled: an empty list asks for more room than a full one.
-  resize(zelvan::DialogUnits::ToPixels(font(), 299, 191).expandedTo(minimumSizeHint()));
+  // A fixed size, as the template's dialog frame has: no window manager
+  // offers to resize or maximise it.
+  setFixedSize(zelvan::DialogUnits::ToPixels(font(), 299, 191).expandedTo(minimumSizeHint()));
   buttons_[1]->setFocus();
 }
 

@@ -1,9 +1,11 @@
 #include "ui/windows/PlanDlg.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,6 +32,33 @@ const QColor kSkipColor(0xE4, 0xE4, 0xE4);
 const QColor kRunningColor(0xFF, 0xF0, 0xA8);
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// "<line>:<address>" as the table shows it: the line's own name (the last
+// part of a device path, which tells the adapters apart) and the address,
+// so the units of one line stay apart however narrow the column.
+QString UnitName(const QString& unit) {
+  const qsizetype colon = unit.lastIndexOf(QLatin1Char(':'));
+  if (colon <= 0) return unit;
+  const QString line = unit.left(colon);
+  // A bare number (pts/3) says little without its folder.
+  qsizetype from = line.lastIndexOf(QLatin1Char('/'));
+  bool number = false;
+  (void)line.mid(from + 1).toUInt(&number);
+  if (number && from > 0) from = line.lastIndexOf(QLatin1Char('/'), from - 1);
+  return line.mid(from + 1) + QLatin1Char(':') + unit.mid(colon + 1);
+}
+
+QString VerdictText(zelvan::plan::Verdict verdict) {
+  using zelvan::plan::Verdict;
+  switch (verdict) {
+    case Verdict::kPass:
+      return QCoreApplication::translate("PlanDlg", "通过");
+    case Verdict::kFail:
+      return QCoreApplication::translate("PlanDlg", "失败");
+    default:
+      return QCoreApplication::translate("PlanDlg", "跳过");
+  }
+}
 
 }  // namespace
 
@@ -94,7 +123,8 @@ void PlanDlg::BuildControls() {
   status_->setWordWrap(true);
   status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   column->addWidget(status_);
-  // Enter presses none of them: a plan starts only when asked to.
+  // Enter presses none of them by default: a plan starts only when asked
+  // to. On 继续 it goes on, as the prompt says (keyPressEvent).
   for (QPushButton* button : {browse_, start_, stop_, save_, continue_}) button->setAutoDefault(false);
 
   connect(browse_, &QPushButton::clicked, this, &PlanDlg::Browse);
@@ -122,6 +152,17 @@ QTableWidget* PlanDlg::BuildTable() {
   table_->setColumnWidth(kResult, 50);
   table_->setColumnWidth(kTime, 70);
   return table_;
+}
+
+// Return and the keypad's Enter on 继续 answer the prompt, as Space does.
+void PlanDlg::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && focusWidget() == continue_ &&
+      continue_->isEnabled()) {
+    continue_->click();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void PlanDlg::closeEvent(QCloseEvent* event) {
@@ -184,7 +225,9 @@ void PlanDlg::ShowPending(const zelvan::plan::Plan& plan, const QString& port) {
       rows_.push_back(row);
       const int at = table_->rowCount();
       table_->insertRow(at);
-      table_->setItem(at, kUnit, new QTableWidgetItem(row.unit));
+      auto* unitItem = new QTableWidgetItem(UnitName(row.unit));
+      unitItem->setToolTip(row.unit);
+      table_->setItem(at, kUnit, unitItem);
       table_->setItem(at, kStep, new QTableWidgetItem(row.step));
       for (int c = kResult; c < kColumnCount; ++c) table_->setItem(at, c, new QTableWidgetItem);
     }
@@ -204,15 +247,18 @@ void PlanDlg::ShowStep(const zelvan::plan::StepOutcome& step) {
     rows_.push_back({unit, name, step.restore, false});
     table_->insertRow(at);
     for (int c = 0; c < kColumnCount; ++c) table_->setItem(at, c, new QTableWidgetItem);
-    table_->item(at, kUnit)->setText(unit);
+    table_->item(at, kUnit)->setText(UnitName(unit));
+    table_->item(at, kUnit)->setToolTip(unit);
     table_->item(at, kStep)->setText(name);
   }
   rows_[static_cast<size_t>(at)].done = true;
+  rows_[static_cast<size_t>(at)].failed = step.verdict == zelvan::plan::Verdict::kFail;
   using zelvan::plan::Verdict;
-  table_->item(at, kResult)->setText(QString::fromLatin1(zelvan::plan::VerdictName(step.verdict)));
-  const QString measured = Q(zelvan::plan::PlanTable::Measured(step));
-  table_->item(at, kMeasured)->setText(measured);
-  table_->item(at, kMeasured)->setToolTip(measured);
+  table_->item(at, kResult)->setText(VerdictText(step.verdict));
+  // The cell shows the first failure; its tool tip every failed check
+  // and why the step failed.
+  table_->item(at, kMeasured)->setText(Q(zelvan::plan::PlanTable::Measured(step)));
+  table_->item(at, kMeasured)->setToolTip(Q(zelvan::plan::PlanTable::Details(step)));
   table_->item(at, kTime)->setText(QString::number(static_cast<double>(step.durationMs) / 1000, 'f', 2) +
                                    QStringLiteral(" s"));
   PaintRow(at, step.verdict == Verdict::kPass   ? kPassColor
@@ -254,9 +300,9 @@ void PlanDlg::ShowState(const zelvan::plan::PlanProgress& progress) {
   save_->setEnabled(progress.finished);
   if (!progress.finished) return;
   // Where to look first once it is over: the first failure.
-  for (int row = 0; row < table_->rowCount(); ++row) {
-    if (table_->item(row, kResult)->text() != QLatin1String("FAIL")) continue;
-    table_->scrollToItem(table_->item(row, kUnit), QAbstractItemView::PositionAtTop);
+  for (size_t row = 0; row < rows_.size(); ++row) {
+    if (!rows_[row].failed) continue;
+    table_->scrollToItem(table_->item(static_cast<int>(row), kUnit), QAbstractItemView::PositionAtTop);
     break;
   }
   const zelvan::plan::PlanTotals totals = zelvan::plan::Totals(progress.report);
@@ -279,7 +325,7 @@ bool PlanDlg::SaveReportTo(const QString& path) {
     text = zelvan::plan::PlanJson::Build(progress.report) + "\n";
   } else if (path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)) {
     text = zelvan::plan::PlanTable::Header();
-    for (const zelvan::plan::StepOutcome& step : progress.steps) text += zelvan::plan::PlanTable::StepLine(step);
+    for (const zelvan::plan::StepOutcome& step : progress.steps) text += zelvan::plan::PlanTable::FullStepLine(step);
     text += zelvan::plan::PlanTable::Summary(progress.report);
   } else {
     text = zelvan::plan::JunitReport::Build(progress.report);

@@ -56,6 +56,7 @@ class PlanDlg : public QDialog {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   // The plan file to open; empty when the operator cancels.
   virtual QString AskPlanPath();
   // The file the report goes into; empty when the operator cancels.
@@ -66,6 +67,7 @@ class PlanDlg : public QDialog {
     QString unit, step;
     bool restore = false;
     bool done = false;
+    bool failed = false;
   };
 
   void BuildControls();

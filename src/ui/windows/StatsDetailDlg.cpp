@@ -85,7 +85,7 @@ void StatsDetailDlg::BuildTable() {
 // Every column at once, measured once the style has polished the table:
 // the command column for the longest command text (rows come later), the
 // counts for six digits (a day of polling). The window is as wide as the
-// columns need, up to half the screen; beyond, the table scrolls.
+// columns need, up to the screen's width; beyond, the table scrolls.
 void StatsDetailDlg::FitWidth() {
   ensurePolished();
   table_->resizeColumnsToContents();
@@ -100,7 +100,7 @@ void StatsDetailDlg::FitWidth() {
   const QMargins margins = layout()->contentsMargins();
   const int need = table_->horizontalHeader()->length() + 2 * table_->frameWidth() + margins.left() +
                    margins.right() + table_->verticalScrollBar()->sizeHint().width();
-  resize(std::min(need, screen()->availableGeometry().width() / 2), 360);
+  resize(std::min(need, screen()->availableGeometry().width()), 360);
 }
 
 void StatsDetailDlg::Refresh() {

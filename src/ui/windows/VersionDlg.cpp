@@ -38,7 +38,9 @@ VersionDlg::VersionDlg(zelvan::UnitAccess& console, QWidget* parent) : QDialog(p
   // Modal to the console alone: the real-time and alarm windows stay usable.
   setWindowModality(Qt::WindowModal);
   BuildLayout();
-  resize(zelvan::DialogUnits::ToPixels(font(), 326, 146).expandedTo(minimumSizeHint()));
+  // A fixed size, as the template's dialog frame has: no window manager
+  // offers to resize or maximise it.
+  setFixedSize(zelvan::DialogUnits::ToPixels(font(), 326, 146).expandedTo(minimumSizeHint()));
   Fill(console);
   constexpr int kOrder[] = {1129, 1140, 1130, 1131, 1132, 1133};
   for (size_t i = 1; i < std::size(kOrder); ++i) setTabOrder(boxes_[kOrder[i - 1]], boxes_[kOrder[i]]);

@@ -146,14 +146,7 @@ bool BrokerProcess::WaitReady(int timeoutMs) const {
 
 void BrokerProcess::Stop() {
   if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  int status = 0;
-  for (int i = 0; i < 400 && waitpid(pid_, &status, WNOHANG) == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  if (waitpid(pid_, &status, WNOHANG) == 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, &status, 0);
-  }
+  e2e::StopChild(pid_, 2000);
   pid_ = -1;
   if (stdoutFd_ >= 0) close(stdoutFd_);
   stdoutFd_ = -1;
@@ -164,17 +157,6 @@ std::string BrokerProcess::Url(const std::string& prefix, const std::string& use
          std::to_string(port_) + "/" + prefix;
 }
 
-std::string BrokerProcess::Log() const {
-  std::string text;
-  if (stderrFd_ < 0) return text;
-  char buffer[4096];
-  for (off_t at = 0;;) {
-    const ssize_t n = pread(stderrFd_, buffer, sizeof buffer, at);
-    if (n <= 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-    at += n;
-  }
-  return text;
-}
+std::string BrokerProcess::Log() const { return e2e::FileText(stderrFd_); }
 
 }  // namespace zelvan::mqtt_test

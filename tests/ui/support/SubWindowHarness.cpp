@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "ui/common/TemplateFont.h"
+#include "util/HexText.h"
 
 namespace harness {
 
@@ -30,12 +31,6 @@ std::string Frame(const std::string& infoChars) {
   std::string frame = "~" + body;
   AppendHex((0x10000 - (sum & 0xFFFF)) & 0xFFFF, 4, frame);
   return frame + "\r";
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -172,7 +167,7 @@ std::vector<std::vector<uint8_t>> SubWindowHarness::Requests() const {
     if (line.rfind("Tx:", 0) != 0) continue;
     std::vector<uint8_t> bytes;
     for (size_t i = 3; i + 1 < line.size() && line[i] != '('; i += 3) {
-      const int high = HexValue(line[i]), low = HexValue(line[i + 1]);
+      const int high = zelvan::HexDigitValue(line[i]), low = zelvan::HexDigitValue(line[i + 1]);
       if (high < 0 || low < 0) break;
       bytes.push_back(static_cast<uint8_t>(high * 16 + low));
     }
