@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <climits>
 
-#include "TerminalText.h"
+#include "protocol/ClockRange.h"
 #include "protocol/CommandSet.h"
 #include "util/AddressList.h"
 #include "util/HelpText.h"
 #include "util/HexText.h"
 #include "util/NumberText.h"
+#include "util/TerminalText.h"
 
 namespace zelvan::cli {
 namespace {

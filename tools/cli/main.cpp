@@ -90,13 +90,15 @@ bool StartMetrics(const zelvan::cli::CliOptions& options, zelvan::MetricsEndpoin
 // How the run ended decides the status; the command's own 0/1 is kept for
 // a run that ended by itself (and in the JSON report's "result"). A
 // recording cut short by a write error comes after the run's own ends.
-int ExitStatus(int result, zelvan::cli::RunStop& stop, bool recorded) {
+// `port` names a lost port, unless --quiet told it already.
+int ExitStatus(int result, zelvan::cli::RunStop& stop, bool recorded, const std::string& port,
+               bool told) {
   using zelvan::cli::StopReason;
   stop.Requested();  // a port lost meanwhile is a reason too
   if (stop.OutputLost()) return OutputFailed(stop.OutputError());
   switch (stop.Reason()) {
     case StopReason::kPortLost:
-      std::fputs("zelvan-cli: the port was lost\n", stderr);
+      if (!told) std::fprintf(stderr, "zelvan-cli: %s\n", zelvan::cli::CliEvents::PortLost(port).c_str());
       return kExitPortLost;
     case StopReason::kSignal: return kExitSignalBase + stop.Signal();
     case StopReason::kOutputFailed:
@@ -152,7 +154,7 @@ int RunOnPort(const zelvan::cli::CliOptions& options, zelvan::ConsoleCore& core,
                                    mqtt.ReportJson(), PerUnitJson(units, core)));
   }
   core.Unsubscribe(units);
-  return ExitStatus(result, stop, recorded);
+  return ExitStatus(result, stop, recorded, options.port, options.quiet);
 }
 
 }  // namespace
