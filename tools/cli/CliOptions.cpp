@@ -163,6 +163,19 @@ const CliOptionSpec kTable[] = {
            TerminalText::Quoted(v) + " is not one";
        return false;
      }},
+    {.name = "--profile", .value = "NAME", .need = "a name",
+     .help = "take the options of the table [NAME] of the profile file (--config, or "
+             "$XDG_CONFIG_HOME/zelvan/zelvan-cli.toml) over its top-level ones; the command line "
+             "beats both",
+     .take = [](CliOptions& o, const Spec& s, const std::string& v, std::string& e) {
+       return ReadText(s, v, o.profileName, e);
+     }},
+    {.name = "--config", .value = "FILE", .need = "a file",
+     .help = "the profile file to read, such as /etc/zelvan/NAME.toml for a service: its "
+             "top-level options, and [NAME] with --profile",
+     .take = [](CliOptions& o, const Spec& s, const std::string& v, std::string& e) {
+       return ReadText(s, v, o.configFile, e);
+     }},
     {.name = "--metrics", .value = "[ADDRESS:]PORT", .need = "[ADDRESS:]PORT",
      .help = "serve the line's figures at http://ADDRESS:PORT/metrics for Prometheus (any command "
              "but test); ADDRESS 127.0.0.1 unless given (numeric, or localhost); PORT 0 to 65535, "
@@ -325,7 +338,16 @@ std::string CliOptions::UsageText() {
 }
 
 ParseStatus CliOptions::Parse(const std::vector<std::string>& args, CliOptions& out,
-                              std::string& error) {
+                              std::string& error, const std::vector<ProfileEntry>& profile) {
+  std::vector<std::string> given;  // the options the command line names
+  for (const std::string& a : args) {
+    if (a == "--") break;
+    if (a.rfind("--", 0) == 0) given.push_back(a.substr(0, a.find('=')));
+  }
+  for (const ProfileEntry& entry : profile)
+    if (std::find(given.begin(), given.end(), entry.option) == given.end())
+      out.profile_.push_back(entry);
+  if (!out.TakeProfile(CliCommand::kNone, error)) return ParseStatus::kUsage;
   std::vector<std::string> words;
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -403,6 +425,7 @@ bool CliOptions::TakeCommand(const std::vector<std::string>& words, std::string&
     return false;
   }
   command = known->command;
+  if (!TakeProfile(command, error)) return false;
   if (command == Cmd::kTest && metrics) {
     error = "--metrics serves one line's figures: not for test, whose plan may run several";
     return false;
@@ -448,6 +471,26 @@ bool CliOptions::TakeCommand(const std::vector<std::string>& words, std::string&
               ? verb + " takes only " + OptionsOf(command)
               : "bad command or arguments: " + verb;
   return false;
+}
+
+// The profile's options for `forCommand` (kNone: those for any command),
+// each as the command line would give it.
+bool CliOptions::TakeProfile(CliCommand forCommand, std::string& error) {
+  for (const ProfileEntry& entry : profile_) {
+    const CliOptionSpec* spec = Find(entry.option);
+    if ((spec ? spec->command : CliCommand::kNone) != forCommand) continue;
+    const bool takesValue =
+        spec ? spec->value != nullptr : MqttOptions::Find(entry.option)->value != nullptr;
+    std::vector<std::string> args = {entry.option};
+    if (takesValue) args.push_back(entry.value);
+    size_t at = 0;
+    if (!TakeOption(args, at, error)) {
+      error = entry.where + ": " + error;
+      faultInProfile = true;
+      return false;
+    }
+  }
+  return true;
 }
 
 // The command's own options, wherever they stand after it; the other

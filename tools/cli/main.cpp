@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "CliMqtt.h"
 #include "CliOptions.h"
 #include "CliPlanRun.h"
+#include "CliProfile.h"
 #include "CliRecording.h"
 #include "JsonReport.h"
 #include "OpenFailureMessage.h"
@@ -56,6 +58,29 @@ int Usage(const std::string& error) {
   std::fprintf(stderr, "zelvan-cli: %s\nTry 'zelvan-cli --help' for more information.\n",
                error.c_str());
   return kExitUsageOrPort;
+}
+
+// The command line, then, when it names a profile or its file, the
+// command line again over the profile's options.
+// A fault in the profile file itself is no usage error: `inFile` says so.
+zelvan::cli::ParseStatus ParseWithProfile(const std::vector<std::string>& args,
+                                          zelvan::cli::CliOptions& options, std::string& error,
+                                          bool& inFile) {
+  using namespace zelvan::cli;
+  const ParseStatus status = CliOptions::Parse(args, options, error);
+  if (status != ParseStatus::kOk || (options.profileName.empty() && options.configFile.empty()))
+    return status;
+  const std::string file = !options.configFile.empty()
+                               ? options.configFile
+                               : CliProfile::UserFile(std::getenv("XDG_CONFIG_HOME"),
+                                                      std::getenv("HOME"));
+  std::vector<ProfileEntry> profile;
+  inFile = !CliProfile::Read(file, options.profileName, profile, error);
+  if (inFile) return ParseStatus::kUsage;
+  options = CliOptions();
+  const ParseStatus merged = CliOptions::Parse(args, options, error, profile);
+  inFile = options.faultInProfile;
+  return merged;
 }
 
 int OutputFailed(int error) {
@@ -171,10 +196,15 @@ int main(int argc, char** argv) {
   }
   CliOptions options;
   std::string error;
-  switch (CliOptions::Parse(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+  bool profileFault = false;
+  switch (ParseWithProfile(std::vector<std::string>(argv + 1, argv + argc), options, error,
+                           profileFault)) {
     case ParseStatus::kHelp: return Help();
     case ParseStatus::kVersion: std::printf("zelvan-cli %s\n", kVersion); return 0;
-    case ParseStatus::kUsage: return Usage(error);
+    case ParseStatus::kUsage:
+      if (!profileFault) return Usage(error);
+      std::fprintf(stderr, "zelvan-cli: %s\n", error.c_str());
+      return kExitUsageOrPort;
     case ParseStatus::kOk: break;
   }
   if (options.command == CliCommand::kTest) return CliPlanRun(options, signals, stdout).Run();
