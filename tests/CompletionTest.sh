@@ -44,6 +44,7 @@ complete -F _zelvan_cli "$cli"
 complete -F _zelvan_sim "$sim"
 check "poll power" "$cli" po
 check "list-ports" "$cli" --fast li
+check "monitor" "$cli" mon
 check "--fast" "$cli" --port /dev/null --fa
 check "--quiet" "$cli" --qu
 check "--log --log-max" "$cli" --log
