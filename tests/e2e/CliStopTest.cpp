@@ -18,17 +18,6 @@ namespace {
 
 bool IsTx(const std::string& line) { return line.rfind("Tx:", 0) == 0; }
 
-size_t TraceCount(const std::string& trace, const std::string& prefix) {
-  size_t n = 0;
-  for (size_t at = 0; at < trace.size();) {
-    size_t end = trace.find('\n', at);
-    if (end == std::string::npos) end = trace.size();
-    if (trace.compare(at, prefix.size(), prefix) == 0) ++n;
-    at = end + 1;
-  }
-  return n;
-}
-
 // The requests that reached a simulator started with --trace, found after
 // the CLI under test has ended: a second CLI's 0x47, answered, proves the
 // simulator has read everything written before it.
@@ -123,6 +112,44 @@ TEST(CliStop, EndlessPollEndedByASignalReportsItsFailuresInResultAndStatus) {
       EXPECT_LE(doc.Int("stats.failureCount"), 1);
     }
     EXPECT_EQ(RequestsOnTheWire(sim), doc.Int("stats.sentCount"));
+  }
+}
+
+// A unit that writes without pause and never answers, on a pseudo-terminal
+// and on a TCP port, polled fast (the signal comes while the guard reads
+// the flood) and with the fixed wait (while the receive thread does): the
+// run still ends with 128 + the signal and its report.
+TEST(CliStop, ALineThatNeverGoesQuietIsStillEndedByASignal) {
+  const struct {
+    std::vector<std::string> line, mode;
+    const char* waitFor;
+    int signal;
+  } cases[] = {
+      {{}, {"--fast"}, "Drop:", SIGINT},
+      {{"--listen", "0"}, {"--fast"}, "Drop:", SIGTERM},
+      {{}, {}, "Tx:", SIGTERM},
+      {{"--listen", "0"}, {}, "Tx:", SIGINT},
+  };
+  for (const auto& c : cases) {
+    const std::string what = (c.line.empty() ? "pty" : "tcp") + std::string(c.mode.empty() ? " fixed" : " fast");
+    SCOPED_TRACE(what);
+    std::vector<std::string> simArgs{"--jabber", "--drop", "1"};
+    simArgs.insert(simArgs.end(), c.line.begin(), c.line.end());
+    SimProcess sim(simArgs);
+    ASSERT_TRUE(sim.Started());
+    std::vector<std::string> args{"--port", sim.PortPath(), "--json"};
+    args.insert(args.end(), c.mode.begin(), c.mode.end());
+    args.push_back("poll");
+    CliProcess cli(args);
+    const std::string prefix = c.waitFor;
+    ASSERT_TRUE(cli.WaitForLine([&](const std::string& l) { return l.rfind(prefix, 0) == 0; },
+                                kCliTimeoutMs));
+    cli.Signal(c.signal);
+    ASSERT_TRUE(cli.Finish(kCliTimeoutMs)) << "the signal did not end the run";
+    EXPECT_EQ(cli.ExitCode(), 128 + c.signal);
+    const JsonDoc doc = LastJson(cli.Lines());
+    ASSERT_TRUE(doc.ok) << doc.error;
+    EXPECT_EQ(doc.Int("stats.answeredCount"), 0);
   }
 }
 

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <climits>
 
-#include "TerminalText.h"
+#include "protocol/ClockRange.h"
 #include "protocol/CommandSet.h"
 #include "util/AddressList.h"
 #include "util/HelpText.h"
 #include "util/HexText.h"
 #include "util/NumberText.h"
+#include "util/TerminalText.h"
 
 namespace zelvan::cli {
 namespace {
@@ -70,6 +71,8 @@ bool ReadText(const CliOptionSpec& spec, const std::string& text, std::string& v
 
 bool TakeBaud(CliOptions& o, const CliOptionSpec& spec, const std::string& text,
               std::string& error) {
+  o.baudAuto = text == "auto";
+  if (o.baudAuto) return o.baudGiven = true;
   int rate = 0;
   if (!ReadNumber(spec, text, rate, error)) return false;
   o.baud = std::to_string(rate);
@@ -112,7 +115,7 @@ const CliOptionSpec kTable[] = {
      }},
     {.name = "--baud", .value = "RATE", .low = 1, .high = kMaxBaud,
      .need = "a rate in bits per second {range}, in decimal digits such as 9600 or 115200",
-     .help = "bits per second, decimal digits {range}", .take = TakeBaud},
+     .help = "bits per second, decimal digits {range}; monitor: or auto", .take = TakeBaud},
     {.name = "--address", .value = "N", .low = 0, .high = kMaxAddress,
      .need = "a unit address {range} in decimal digits, such as 1 or 01",
      .help = "the unit's address, decimal digits {range}; poll and test take a list such as 1,2,3 "
@@ -162,6 +165,19 @@ const CliOptionSpec kTable[] = {
            TerminalText::Quoted(v) + " is not one";
        return false;
      }},
+    {.name = "--profile", .value = "NAME", .need = "a name",
+     .help = "take the options of the table [NAME] of the profile file (--config, or "
+             "$XDG_CONFIG_HOME/zelvan/zelvan-cli.toml) over its top-level ones; the command line "
+             "beats both",
+     .take = [](CliOptions& o, const Spec& s, const std::string& v, std::string& e) {
+       return ReadText(s, v, o.profileName, e);
+     }},
+    {.name = "--config", .value = "FILE", .need = "a file",
+     .help = "the profile file to read, such as /etc/zelvan/NAME.toml for a service: its "
+             "top-level options, and [NAME] with --profile",
+     .take = [](CliOptions& o, const Spec& s, const std::string& v, std::string& e) {
+       return ReadText(s, v, o.configFile, e);
+     }},
     {.name = "--metrics", .value = "[ADDRESS:]PORT", .need = "[ADDRESS:]PORT",
      .help = "serve the line's figures at http://ADDRESS:PORT/metrics for Prometheus (any command "
              "but test); ADDRESS 127.0.0.1 unless given (numeric, or localhost); PORT 0 to 65535, "
@@ -207,6 +223,11 @@ const CliOptionSpec kTable[] = {
      .take = [](CliOptions& o, const Spec& s, const std::string& v, std::string& e) {
        return ReadText(s, v, o.test.junitFile, e);
      }},
+    {.name = "--seconds", .value = "N", .command = Cmd::kMonitor, .low = 1, .high = 31 * 24 * 3600,
+     .need = "a whole number {range}", .help = "stop after N seconds ({range})",
+     .take = [](CliOptions& o, const Spec& s, const std::string& v, std::string& e) {
+       return ReadNumber(s, v, o.monitor.seconds, e);
+     }},
 };
 
 // The commands, as the usage lists them; "{range}" as in the options.
@@ -238,6 +259,13 @@ const CommandSpec kCommands[] = {
      "its restores still run; a second ends at once. Exit status 0 every unit passed, 1 one "
      "failed, 2 a bad plan (file:line:column) or port, 3 a port lost, 128 + the signal when "
      "stopped"},
+    {"monitor", Cmd::kMonitor, "", 0, 0,
+     "listen to a line another master drives, never writing a byte: its requests and answers "
+     "paired and logged as \"Heard\" lines, decoded, counted, recorded and published as the "
+     "console's own; at the end a summary of that master's cycle, retries, silent addresses, "
+     "bad checksums, late answers and writes (--json: \"monitor\"). --port twice: the two "
+     "directions of an RS-232 tap. --baud auto: the first of 1200 to 57600 baud that brings "
+     "whole frames with valid checksums. Until a signal"},
 };
 
 bool IsParamName(const std::string& name) {
@@ -320,7 +348,16 @@ std::string CliOptions::UsageText() {
 }
 
 ParseStatus CliOptions::Parse(const std::vector<std::string>& args, CliOptions& out,
-                              std::string& error) {
+                              std::string& error, const std::vector<ProfileEntry>& profile) {
+  std::vector<std::string> given;  // the options the command line names
+  for (const std::string& a : args) {
+    if (a == "--") break;
+    if (a.rfind("--", 0) == 0) given.push_back(a.substr(0, a.find('=')));
+  }
+  for (const ProfileEntry& entry : profile)
+    if (std::find(given.begin(), given.end(), entry.option) == given.end())
+      out.profile_.push_back(entry);
+  if (!out.TakeProfile(CliCommand::kNone, error)) return ParseStatus::kUsage;
   std::vector<std::string> words;
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -387,6 +424,14 @@ bool CliOptions::TakeCommand(const std::vector<std::string>& words, std::string&
     error = "--reconnect is for poll only: other commands end with their port";
     return false;
   }
+  if (verb != "monitor" && baudAuto) {
+    error = "--baud auto is for monitor only: a command that sends needs the unit's rate";
+    return false;
+  }
+  if (verb == "monitor" && ports.size() > kMaxMonitorPorts) {
+    error = "monitor takes one --port, or two (one for each direction of a tap)";
+    return false;
+  }
   if (verb != "test" && verb != "poll" && addresses.size() > 1) {
     error = "--address takes a list only with poll and test";
     return false;
@@ -398,6 +443,7 @@ bool CliOptions::TakeCommand(const std::vector<std::string>& words, std::string&
     return false;
   }
   command = known->command;
+  if (!TakeProfile(command, error)) return false;
   if (command == Cmd::kTest && metrics) {
     error = "--metrics serves one line's figures: not for test, whose plan may run several";
     return false;
@@ -417,6 +463,7 @@ bool CliOptions::TakeCommand(const std::vector<std::string>& words, std::string&
       return false;
     case Cmd::kReadInfo:
     case Cmd::kPoll:
+    case Cmd::kMonitor:
     case Cmd::kScan:
       if (argc != 0) break;
       if (command != Cmd::kScan || scan.from <= scan.to) return true;
@@ -436,10 +483,30 @@ bool CliOptions::TakeCommand(const std::vector<std::string>& words, std::string&
     case Cmd::kTest: return TakeTestPlan(rest, error);
     case Cmd::kNone: break;
   }
-  error = command == Cmd::kPoll || command == Cmd::kScan
+  error = command == Cmd::kPoll || command == Cmd::kScan || command == Cmd::kMonitor
               ? verb + " takes only " + OptionsOf(command)
               : "bad command or arguments: " + verb;
   return false;
+}
+
+// The profile's options for `forCommand` (kNone: those for any command),
+// each as the command line would give it.
+bool CliOptions::TakeProfile(CliCommand forCommand, std::string& error) {
+  for (const ProfileEntry& entry : profile_) {
+    const CliOptionSpec* spec = Find(entry.option);
+    if ((spec ? spec->command : CliCommand::kNone) != forCommand) continue;
+    const bool takesValue =
+        spec ? spec->value != nullptr : MqttOptions::Find(entry.option)->value != nullptr;
+    std::vector<std::string> args = {entry.option};
+    if (takesValue) args.push_back(entry.value);
+    size_t at = 0;
+    if (!TakeOption(args, at, error)) {
+      error = entry.where + ": " + error;
+      faultInProfile = true;
+      return false;
+    }
+  }
+  return true;
 }
 
 // The command's own options, wherever they stand after it; the other
@@ -451,7 +518,7 @@ bool CliOptions::TakeCommandOptions(const std::vector<std::string>& words,
     const size_t eq = word.find('=');
     const CliOptionSpec* spec = word.rfind("--", 0) == 0 ? Find(word.substr(0, eq)) : nullptr;
     if (spec == nullptr || spec->command != command) {
-      if (spec != nullptr && (command == Cmd::kPoll || command == Cmd::kScan)) {
+      if (spec != nullptr && (command == Cmd::kPoll || command == Cmd::kScan || command == Cmd::kMonitor)) {
         error = words[0] + " takes only " + OptionsOf(command);
         return false;
       }
