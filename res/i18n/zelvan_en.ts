@@ -800,6 +800,10 @@
         <translation>Late or foreign</translation>
     </message>
     <message>
+        <source>线路不静</source>
+        <translation>Line never quiet</translation>
+    </message>
+    <message>
         <source>校验错</source>
         <translation>Checksum</translation>
     </message>

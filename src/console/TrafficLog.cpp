@@ -23,6 +23,9 @@ void TrafficLog::OnAttempt(const AttemptRecord& record) {
       LogRx(record.answer.data(), static_cast<int>(record.answer.size()));
       InsertReceiveNote(kNoteMatched);
       return;
+    case ParseResult::kLineNeverQuiet:
+      InsertReceiveNote(kNoteNeverQuiet);
+      return;
     default:
       LogRx(record.answer.data(), static_cast<int>(record.answer.size()));
       return;

@@ -16,6 +16,8 @@ namespace zelvan {
 
 inline constexpr const char* kNoteMatched = "(命令一致)";
 inline constexpr const char* kNoteNoData = "(没有收到有效数据)";
+// Fast mode: the line never went quiet, so the request was not sent.
+inline constexpr const char* kNoteNeverQuiet = "(线路不静，未发送)";
 
 class TrafficLog final : public AttemptSubscriber {
  public:
@@ -23,7 +25,8 @@ class TrafficLog final : public AttemptSubscriber {
   TrafficLog(LogView& send, LogView& receive, LogView& fail, const UtcClock& clock);
 
   void OnSent(const SentRequest& sent) override;
-  // The Rx line, then the note: what was found, or that nothing was.
+  // The Rx line, then the note: what was found, or that nothing was; for
+  // an attempt not sent, only the note.
   void OnAttempt(const AttemptRecord& record) override;
   void OnDropped(const DroppedBytes& drop) override;
   // The console let go of a lost port: "Lost(<port>):(hh:mm:ss)", when it

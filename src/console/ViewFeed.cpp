@@ -34,7 +34,8 @@ void ViewFeed::OnAttempt(const AttemptRecord& record) {
     }
     view_.ShowAnsweredCount(n);
     view_.ShowStatus("OK");
-  } else if (r == ParseResult::kNoFrame || r == ParseResult::kIncomplete) {
+  } else if (r == ParseResult::kNoFrame || r == ParseResult::kIncomplete ||
+             r == ParseResult::kLineNeverQuiet) {
     view_.ShowStatus("FALSE");
   }
   view_.EnableSendButton();

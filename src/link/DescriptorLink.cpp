@@ -18,6 +18,10 @@ namespace zelvan {
 namespace {
 
 constexpr int kChunk = 128;  // the most one read hands to the ring buffer
+// The most one drain reads: ten times what the ring buffer keeps, so a line
+// that never stops writing still lets the reader look at its deadline, its
+// stop and the port's close between drains.
+constexpr int kDrainChunks = 16;
 // Gathering a frame whose length cannot be told: a UART's usual receive
 // FIFO trigger level.
 constexpr int kGatherChars = 8;
@@ -186,8 +190,11 @@ void DescriptorLink::SetLostHandler(std::function<void()> handler) {
 // a frame is seen as its last character arrives, two wake-ups after its
 // first; a frame whose length cannot be told gathers a UART FIFO's worth
 // at a time.
+// No frame is longer than the ring buffer: more than that gathered with
+// no frame whole is a line that never goes quiet, and the read lock goes
+// back (a waiter may be asking for it) with the gathering.
 bool DescriptorLink::GatherFrame() {
-  for (;;) {
+  for (int gathered = 0; gathered <= RxRingBuffer::kStorage && !waiterReads_.load();) {
     const int gatherMs = GatherMs();
     if (gatherMs <= 0) return true;
     // Only the wake descriptor: closing the port still ends the gathering at once.
@@ -196,7 +203,9 @@ bool DescriptorLink::GatherFrame() {
     const int got = DrainInput();
     if (got < 0) return false;
     if (got == 0) return true;  // the line went quiet: back to waiting for it
+    gathered += got;
   }
+  return true;
 }
 
 int DescriptorLink::GatherMs() const {
@@ -334,12 +343,13 @@ DescriptorLink::Woke DescriptorLink::Doze(int64_t ms, bool watchLine, int cancel
 int DescriptorLink::DrainInput() {
   uint8_t chunk[kChunk];
   int total = 0;
-  for (;;) {
+  for (int reads = 0; reads < kDrainChunks;) {
     const ssize_t n = ::read(fd_, chunk, sizeof chunk);
     if (n > 0) {
       const int32_t data = Decode(chunk, static_cast<int32_t>(n));
       if (data > 0) rx_.Write(chunk, data, SteadyMs());
       total += data;
+      ++reads;
       // A terminal hands over all it holds: after a short read another
       // would only say EAGAIN. What comes meanwhile wakes the next poll.
       if (n < kChunk) break;

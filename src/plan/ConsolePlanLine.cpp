@@ -11,6 +11,11 @@
 
 namespace zelvan::plan {
 
+namespace {
+// Far above a transaction's end after the core's stop, far below a person's patience.
+constexpr std::chrono::milliseconds kCancelGrace{1000};
+}  // namespace
+
 // Shared by the plan's thread and the worker: the plan's thread may give
 // up on a job (cancel) while it is still queued.
 struct ConsolePlanLine::Job {
@@ -97,7 +102,13 @@ LineResult ConsolePlanLine::Transact(uint8_t address, uint8_t cid2, Edit edit) {
   });
   if (!posted) return Outcome({}, true, false);  // no worker: nothing can be sent on this line
   std::unique_lock<std::mutex> lock(job->mutex);
-  if (!job->changed.wait(lock, cancel_, [&] { return job->done; })) {
+  const auto done = [&] { return job->done; };
+  // A hard stop ends the transaction under way at its next boundary (its
+  // owner stops the core as well): what it did on the wire is still its
+  // outcome, so a write the unit answered is not reported as stopped. A
+  // worker that does not come back within the grace is given up.
+  if (!job->changed.wait(lock, cancel_, done) &&
+      (!job->started || !job->changed.wait_for(lock, kCancelGrace, done))) {
     job->abandoned = true;
     return Outcome({}, core_.LinkLost(), true);
   }

@@ -26,9 +26,11 @@ namespace zelvan::plan {
 
 class ConsolePlanLine final : public PlanLine, private AttemptSubscriber {
  public:
-  // `stop` is the plan's: it ends a Sleep early. `cancel` ends the wait for
-  // a transaction at once (reported as stopped), for an owner that stops
-  // hard or goes away; the transaction itself ends at the core's stop.
+  // `stop` is the plan's: it ends a Sleep early. `cancel` is for an owner
+  // that stops hard or goes away: nothing more is sent, and the transaction
+  // under way (which ends at the core's stop) is waited for at most a
+  // second, so what it did on the wire is its outcome; past that it is
+  // reported as stopped.
   ConsolePlanLine(ConsoleCore& core, std::string name, std::stop_token stop,
                   std::stop_token cancel = {});
   // Waits for a job of this line the worker is running.

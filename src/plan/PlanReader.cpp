@@ -1,15 +1,9 @@
 #include "plan/PlanReader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "plan/RecordedValues.h"
 #include "plan/StepReader.h"
 #include "plan/TomlFields.h"
+#include "util/BoundedFile.h"
 
 namespace zelvan::plan {
 
@@ -92,36 +86,6 @@ bool ReadPlan(TomlFields& fields, const toml::table& root, Plan& plan) {
   return ReadSteps(fields, *steps, plan);
 }
 
-// A plan is a regular file of bounded size, opened without blocking: a FIFO
-// would hold the open for ever, and a device such as /dev/zero never ends.
-// False with the reason in `why`.
-bool ReadBounded(const std::string& path, std::string& text, std::string& why) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    why = std::string("cannot read the plan: ") + std::strerror(errno);
-    return false;
-  }
-  struct stat st {};
-  bool ok = fstat(fd, &st) == 0;
-  if (!ok) why = std::string("cannot read the plan: ") + std::strerror(errno);
-  else if (S_ISDIR(st.st_mode)) why = "is a directory, not a plan file";
-  else if (!S_ISREG(st.st_mode)) why = "is not a regular file, so it cannot be a plan";
-  else if (static_cast<uint64_t>(st.st_size) > PlanReader::kMaxBytes) why = "is larger than 4 MiB, the most a plan may be";
-  ok = why.empty();
-  char chunk[65536];
-  while (ok) {  // the file may have grown since fstat: the bound holds for what is read
-    const ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) why = std::string("cannot read the plan: ") + std::strerror(errno);
-    if (n <= 0) break;
-    text.append(chunk, static_cast<size_t>(n));
-    if (text.size() > PlanReader::kMaxBytes) why = "is larger than 4 MiB, the most a plan may be";
-    ok = why.empty();
-  }
-  close(fd);
-  return why.empty();
-}
-
 std::string BaseName(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -132,7 +96,7 @@ std::string BaseName(const std::string& path) {
 PlanReadResult PlanReader::ReadFile(const std::string& path) {
   std::string text;
   std::string why;
-  if (!ReadBounded(path, text, why)) {
+  if (!ReadBoundedFile(path, kMaxBytes, "plan", text, why)) {
     PlanReadResult result;
     result.error = PlanError{PlanError::Kind::kCannotRead, path, 0, 0, why};
     return result;

@@ -3,10 +3,15 @@
 #include <cstdio>
 
 #include "plan/StepLine.h"
+#include "util/TerminalText.h"
 
 namespace zelvan::plan {
 
 namespace {
+
+// The unit's and the plan's words reach a terminal (stdout, `cat report.txt`)
+// or a window: each is escaped, so ESC, BEL or a line feed stay visible text.
+std::string Shown(const std::string& text) { return TerminalText::Escaped(text); }
 
 std::string Row(const std::string& unit, const std::string& step, const std::string& verdict,
                 const std::string& measured, const std::string& time) {
@@ -15,8 +20,8 @@ std::string Row(const std::string& unit, const std::string& step, const std::str
     const std::string fill(text.size() < width ? width - text.size() : 0, ' ');
     return right ? fill + text : text + fill;
   };
-  return padded(unit, 20) + " " + padded(step, 30) + " " + padded(verdict, 4) + " " + padded(time, 8, true) +
-         "  " + measured + "\n";
+  return padded(Shown(unit), 20) + " " + padded(Shown(step), 30) + " " + padded(verdict, 4) + " " +
+         padded(time, 8, true) + "  " + measured + "\n";
 }
 
 std::string TimeText(int64_t ms) {
@@ -40,10 +45,11 @@ std::string PlanTable::Measured(const StepOutcome& step) {
     if (step.verdict == Verdict::kFail && check.verdict != Verdict::kFail) continue;
     if (measured && StepLine::IsAnswerCheck(check) && check.verdict == Verdict::kPass) continue;
     if (!text.empty()) text += ", ";
-    text += check.name + "=" + check.measured;
-    if (check.verdict == Verdict::kFail) return text + " (expected " + check.expected + ")";
+    text += Shown(check.name) + "=" + Shown(check.measured);
+    if (check.verdict == Verdict::kFail) return text + " (expected " + Shown(check.expected) + ")";
   }
-  if (!step.note.empty() && step.verdict != Verdict::kFail) text += (text.empty() ? "" : "; ") + step.note;
+  if (!step.note.empty() && step.verdict != Verdict::kFail)
+    text += (text.empty() ? "" : "; ") + Shown(step.note);
   return text;
 }
 
@@ -53,9 +59,9 @@ std::string PlanTable::Details(const StepOutcome& step) {
   for (const ExpectationOutcome& check : step.checks) {
     if (check.verdict != Verdict::kFail) continue;
     if (!text.empty()) text += ", ";
-    text += check.name + "=" + check.measured + " (expected " + check.expected + ")";
+    text += Shown(check.name) + "=" + Shown(check.measured) + " (expected " + Shown(check.expected) + ")";
   }
-  if (!step.note.empty()) text += (text.empty() ? "" : "; ") + step.note;
+  if (!step.note.empty()) text += (text.empty() ? "" : "; ") + Shown(step.note);
   return text;
 }
 
@@ -71,13 +77,13 @@ std::string PlanTable::StepLine(const StepOutcome& step) {
 std::string PlanTable::Summary(const PlanReport& report) {
   std::string text;
   for (const LineReport& line : report.lines) {
-    if (line.openFailed) text += line.name + ": not opened: " + line.openError + "\n";
+    if (line.openFailed) text += Shown(line.name) + ": not opened: " + Shown(line.openError) + "\n";
     for (const UnitReport& unit : line.units) {
       int failed = 0;
       for (const StepOutcome& step : unit.steps) failed += step.verdict == Verdict::kFail;
-      text += unit.Name() + ": " + (unit.Passed() ? "PASS" : "FAIL") + ", " +
+      text += Shown(unit.Name()) + ": " + (unit.Passed() ? "PASS" : "FAIL") + ", " +
               std::to_string(unit.steps.size()) + " steps, " + std::to_string(failed) + " failed";
-      text += unit.abortReason.empty() ? "\n" : " (" + unit.abortReason + ")\n";
+      text += unit.abortReason.empty() ? "\n" : " (" + Shown(unit.abortReason) + ")\n";
     }
   }
   const PlanTotals totals = Totals(report);

@@ -1,5 +1,8 @@
 // The report people read while a plan runs: a line per step (unit, step,
-// PASS/FAIL, what was measured, time), then a summary line per unit.
+// PASS/FAIL, what was measured, time), then a summary line per unit. It goes
+// to terminals, report.txt and the plan window alike, so every text from the
+// unit or the plan file in it is escaped (TerminalText): no ESC or BEL of a
+// unit's reaches whoever reads it.
 #pragma once
 
 #include <string>

@@ -254,11 +254,32 @@ void UnitRunner::RunRestores(UnitReport& report) {
                                 "port lost: not restored", Verdict::kFail});
     else
       writer_.Restore(*it, outcome);
+    if (Unrestored(outcome) && report.abortReason.empty()) report.abortReason = "stopped";
     outcome.durationMs = line_.Line().SteadyMs() - start;
     outcome.verdict = VerdictOf(outcome.checks);
     Add(report, std::move(outcome));
   }
   restores_.clear();
+}
+
+// A restore says what happened on the wire. A write the stop kept from its
+// answer left the unit with the plan's value: that is a failure, not a skip,
+// and the unit has not passed. A write the unit answered was put back,
+// though the stop may have kept it from being read back.
+bool UnitRunner::Unrestored(StepOutcome& outcome) {
+  bool unrestored = false;
+  for (ExpectationOutcome& check : outcome.checks) {
+    if (check.verdict != Verdict::kSkipped) continue;
+    if (check.name == "write answer") {
+      check.verdict = Verdict::kFail;
+      check.measured = "stopped before the unit answered: not restored";
+      unrestored = true;
+    } else if (check.name == "read-back answer") {
+      outcome.note += outcome.note.empty() ? "" : "; ";
+      outcome.note += "written back, not read back: stopped";
+    }
+  }
+  return unrestored;
 }
 
 }  // namespace zelvan::plan

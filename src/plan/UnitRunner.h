@@ -57,6 +57,8 @@ class UnitRunner {
   // Why the unit cannot go on after `step`; empty when it can.
   std::string AbortReason(const Step& step) const;
   void RunRestores(UnitReport& report);
+  // Makes a restore's write that a stop cut short a failure; true when so.
+  static bool Unrestored(StepOutcome& outcome);
   void Add(UnitReport& report, StepOutcome outcome);
 
   const RunContext& context_;

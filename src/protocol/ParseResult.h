@@ -17,6 +17,9 @@ enum class ParseResult : uint8_t {
   kBadLength,       // LENGTH does not match the INFO characters received
   kIncomplete,      // a frame begun but not ended when the wait was over
   kLateOrForeign,   // a whole frame that answers another request or address
+  // Fast mode: the line brought bytes through every wait of the quiet-line
+  // guard, so the request was not sent.
+  kLineNeverQuiet,
 };
 
 // The console's codes: 0 valid, 1 no frame (whole or for this request) or
@@ -27,6 +30,7 @@ constexpr int ResultCode(ParseResult result) {
     case ParseResult::kNoFrame:
     case ParseResult::kIncomplete:
     case ParseResult::kLateOrForeign:
+    case ParseResult::kLineNeverQuiet:
     case ParseResult::kBadVersion: return 1;
     case ParseResult::kBadChecksum: return 2;
     case ParseResult::kTooShort:
@@ -50,6 +54,7 @@ constexpr const char* ResultName(ParseResult result) {
     case ParseResult::kBadLength: return "bad_length";
     case ParseResult::kIncomplete: return "incomplete";
     case ParseResult::kLateOrForeign: return "late_or_foreign";
+    case ParseResult::kLineNeverQuiet: return "line_never_quiet";
   }
   return "unknown";
 }

@@ -11,6 +11,14 @@ namespace zelvan {
 
 namespace {
 constexpr int kNotSent = -1;  // Attempt(): a stop during the guard, nothing written
+// The quiet-line guard gives up after this many of its own times with the
+// line never quiet for one: a jabbering unit, a wrong rate or a loop-back
+// would otherwise hold the request back for ever.
+constexpr int kGuardTimes = 3;
+// Once a ring buffer's worth has come within the guard, the line is
+// flooding: it is looked at again only after this pause, so its bytes are
+// not taken (and logged) one read at a time.
+constexpr int kFloodPauseMs = 100;
 }  // namespace
 
 CommProtocol::CommProtocol(AttemptSubscriber& records, LineClock& clock, const UtcClock& utc)
@@ -120,30 +128,42 @@ bool CommProtocol::Foreign(const uint8_t* frame, int length, uint8_t cid2, bool 
 // Whatever is on the line before a request cannot answer it. After an
 // attempt that got no whole frame of its own, its answer may be under way:
 // the guard starts when that attempt ended and starts again at every byte
-// that comes, so a unit that answers within it is waited for.
-bool CommProtocol::ClearLine(Link& link, const Request& request, int guardMs,
-                             const std::stop_token& stop) {
+// that comes, so a unit that answers within it is waited for; it gives up
+// when the line has not once been quiet for it within kGuardTimes of it.
+CommProtocol::Clear CommProtocol::ClearLine(Link& link, const Request& request, int guardMs,
+                                            const std::stop_token& stop) {
   std::vector<uint8_t> dropped;
-  bool ready = true;
-  int64_t quietFrom = TakeLine(link, dropped) > 0 ? clock_.NowMs() : busySinceMs_;
+  Clear cleared = Clear::kReady;
+  const int64_t startMs = clock_.NowMs();
+  const int64_t giveUpMs = startMs + static_cast<int64_t>(kGuardTimes) * guardMs;
+  int64_t quietFrom = TakeLine(link, dropped) > 0 ? startMs : busySinceMs_;
   while (lineBusy_) {
     if (stop.stop_requested() || link.Lost()) {
-      ready = false;
+      cleared = Clear::kStopped;
       break;
     }
-    const int64_t left = quietFrom + guardMs - clock_.NowMs();
-    if (left <= 0) {
+    const int64_t nowMs = clock_.NowMs();
+    if (quietFrom + guardMs <= nowMs) {
       lineBusy_ = false;
       break;
     }
-    const int ms = static_cast<int>(std::min<int64_t>(left, std::numeric_limits<int>::max()));
+    if (nowMs >= giveUpMs) {
+      cleared = Clear::kNeverQuiet;
+      break;
+    }
+    const int64_t untilMs = std::min(quietFrom + guardMs, giveUpMs);
+    const int ms = static_cast<int>(std::min<int64_t>(untilMs - nowMs, std::numeric_limits<int>::max()));
     clock_.WaitForBytes(link, clock_.After(ms), stop);
     if (TakeLine(link, dropped) > 0) quietFrom = clock_.NowMs();
-    // A line that never goes quiet still shows what it brings.
-    if (dropped.size() >= RxRingBuffer::kStorage) ReportDrop(request, dropped);
+    // A line that never goes quiet still shows what it brings, a sample
+    // at a time.
+    if (dropped.size() >= RxRingBuffer::kStorage) {
+      ReportDrop(request, dropped);
+      clock_.SleepUntil(clock_.After(static_cast<int>(std::min<int64_t>(kFloodPauseMs, giveUpMs - nowMs))), stop);
+    }
   }
   ReportDrop(request, dropped);
-  return ready;
+  return cleared;
 }
 
 int CommProtocol::TakeLine(Link& link, std::vector<uint8_t>& dropped) {
@@ -210,10 +230,11 @@ int CommProtocol::Attempt(Link& link, const Request& request, const WaitPolicy& 
   const int waitMs = policy.waitMs > 0 ? policy.waitMs : WaitTimeMs(link.Rate());
   // Fast mode takes the first frame that comes: a late answer to an
   // earlier request must not be on the line by then. Nothing is sent when
-  // a stop came during the guard.
-  if ((policy.fast || policy.ownAnswers) &&
-      !ClearLine(link, request, waitMs + std::max(policy.gapMs, 0), stop)) {
-    return kNotSent;
+  // a stop came during the guard, or the line never went quiet.
+  if (policy.fast || policy.ownAnswers) {
+    const Clear cleared = ClearLine(link, request, waitMs + std::max(policy.gapMs, 0), stop);
+    if (cleared == Clear::kStopped) return kNotSent;
+    if (cleared == Clear::kNeverQuiet) return NeverQuiet(request, attempt);
   }
   records_.Settle();  // what promised to keep the last attempt's records has them
   BuildRequest(link, request, attempt);
@@ -229,6 +250,22 @@ int CommProtocol::Attempt(Link& link, const Request& request, const WaitPolicy& 
   busySinceMs_ = clock_.NowMs();
   records_.OnAttempt(attempt_);
   return result;
+}
+
+// The attempt that the guard gave up on: its record says so, with nothing
+// sent and nothing found. The line stays busy for the next attempt.
+int CommProtocol::NeverQuiet(const Request& request, int attempt) {
+  attempt_ = AttemptRecord{};
+  attempt_.transactionId = lastId_;
+  attempt_.writtenUtcMs = utc_.NowMs();
+  attempt_.address = request.address;
+  attempt_.command = request.command;
+  attempt_.attempt = attempt;
+  attempt_.result = ParseResult::kLineNeverQuiet;
+  busySinceMs_ = clock_.NowMs();
+  attempt_.writtenLineMs = busySinceMs_;  // when it would have gone
+  records_.OnAttempt(attempt_);
+  return ResultCode(attempt_.result);
 }
 
 }  // namespace zelvan

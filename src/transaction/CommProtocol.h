@@ -65,9 +65,12 @@ class CommProtocol {
                const WaitPolicy& policy) const;
   // Fast mode, before a request: drops what is on the line and, after an
   // attempt that got no whole frame of its own, waits until the line has
-  // been quiet for `guardMs`. False when a stop or the line's loss cut the
-  // guard short: nothing may be sent then.
-  bool ClearLine(Link& link, const Request& request, int guardMs, const std::stop_token& stop);
+  // been quiet for `guardMs`, at most a few times that. Nothing may be sent
+  // unless it is kReady.
+  enum class Clear { kReady, kStopped, kNeverQuiet };
+  Clear ClearLine(Link& link, const Request& request, int guardMs, const std::stop_token& stop);
+  // Reports the attempt the guard gave up on; its result's code.
+  int NeverQuiet(const Request& request, int attempt);
   // Moves what has come into `dropped`; how many bytes that was.
   int TakeLine(Link& link, std::vector<uint8_t>& dropped);
   void ReportDrop(const Request& request, std::vector<uint8_t>& dropped);

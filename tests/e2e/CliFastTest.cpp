@@ -3,6 +3,8 @@
 // address, credited only to the address that answered.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "e2e/CliTestSupport.h"
 
 namespace zelvan::e2e {
@@ -100,6 +102,28 @@ TEST(CliFast, AnAnswerFromAnotherAddressIsRefusedInFastModeOnly) {
     EXPECT_EQ(doc.Int("perCommand.total.failed.lateOrForeign"), c.foreign) << c.mode.size();
     EXPECT_EQ(doc.Int("deviceData.indoorTemp"), c.answered != 0 ? 253 : 240) << c.mode.size();
   }
+}
+
+// A unit that answers nothing and writes without pause: the first attempt
+// goes out and is unanswered; the quiet-line guard then never sees a quiet
+// wait, and each later attempt fails after three of them with nothing sent.
+TEST(CliFast, ALineThatNeverGoesQuietFailsEachRetryUnsentWithItsOwnCause) {
+  SimProcess sim({"--jabber", "--drop", "1"});
+  ASSERT_TRUE(sim.Started());
+  const CliResult r = RunOn(sim, {"--fast", "--json", "send", "42"});
+  ASSERT_TRUE(r.finished);
+  EXPECT_EQ(r.exitCode, 1);
+  const std::vector<std::string> log = LogLines(r.lines);
+  EXPECT_EQ(LinesStarting(log, "Tx:").size(), 1u);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "(线路不静，未发送)"), 3);
+  EXPECT_FALSE(LinesStarting(log, "Drop:").empty());
+  const JsonDoc doc = LastJson(r.lines);
+  ASSERT_TRUE(doc.ok) << doc.error;
+  EXPECT_EQ(doc.Int("stats.sentCount"), 1);
+  EXPECT_EQ(doc.Int("stats.failureCount"), 1);
+  EXPECT_EQ(doc.Int("perCommand.total.attempts"), 4);
+  EXPECT_EQ(doc.Int("perCommand.total.failed.noAnswer"), 1);
+  EXPECT_EQ(doc.Int("perCommand.total.failed.lineNeverQuiet"), 3);
 }
 
 // A unit that answers after the probe's wait is not credited to the next

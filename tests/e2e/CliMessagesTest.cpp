@@ -15,7 +15,7 @@
 
 #include "e2e/CliTestSupport.h"
 #include "tools/cli/ScanReport.h"
-#include "tools/cli/TerminalText.h"
+#include "util/TerminalText.h"
 
 namespace zelvan::e2e {
 namespace {
@@ -218,9 +218,9 @@ TEST(TerminalText, ControlCharactersAndMalformedUtf8AreEscaped) {
       {"\xe6\xb3", "\\xe6\\xb3"},         // cut short
       {"\xc0\x8a", "\\xc0\\x8a"},         // overlong line feed
   };
-  for (const auto& c : cases) EXPECT_EQ(cli::TerminalText::Escaped(c.text), c.shown) << c.text;
-  EXPECT_EQ(cli::TerminalText::Escaped(std::string("a\0b", 3)), "a\\x00b");
-  EXPECT_EQ(cli::TerminalText::Quoted("say \"hi\"\n"), "\"say \\\"hi\\\"\\n\"");
+  for (const auto& c : cases) EXPECT_EQ(TerminalText::Escaped(c.text), c.shown) << c.text;
+  EXPECT_EQ(TerminalText::Escaped(std::string("a\0b", 3)), "a\\x00b");
+  EXPECT_EQ(TerminalText::Quoted("say \"hi\"\n"), "\"say \\\"hi\\\"\\n\"");
 }
 
 TEST(ScanReport, UnitTextsCannotSplitARowOrReachTheTerminalRaw) {

@@ -61,8 +61,8 @@ TEST(CliQuiet, APortLostAndBackIsALineEachAndThePollCarriesOn) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const std::string port = "\"" + unit.PortPath() + "\"";
   EXPECT_EQ(ErrLines(r.err), (std::vector<std::string>{"zelvan-cli: unit 1 answers",
-                                                       "zelvan-cli: the port " + port + " was lost",
-                                                       "zelvan-cli: the port " + port + " is back"}));
+                                                       "zelvan-cli: the port was lost: " + port,
+                                                       "zelvan-cli: the port is back: " + port}));
   EXPECT_EQ(r.lines, (std::vector<std::string>{
                          "summary: 12 sent, 12 answered, 0 failed, failure rate 0.00 %",
                          "unit 1: 12 transactions, 12 of 12 attempts answered, answering"}));

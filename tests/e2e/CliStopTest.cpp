@@ -126,6 +126,44 @@ TEST(CliStop, EndlessPollEndedByASignalReportsItsFailuresInResultAndStatus) {
   }
 }
 
+// A unit that writes without pause and never answers, on a pseudo-terminal
+// and on a TCP port, polled fast (the signal comes while the guard reads
+// the flood) and with the fixed wait (while the receive thread does): the
+// run still ends with 128 + the signal and its report.
+TEST(CliStop, ALineThatNeverGoesQuietIsStillEndedByASignal) {
+  const struct {
+    std::vector<std::string> line, mode;
+    const char* waitFor;
+    int signal;
+  } cases[] = {
+      {{}, {"--fast"}, "Drop:", SIGINT},
+      {{"--listen", "0"}, {"--fast"}, "Drop:", SIGTERM},
+      {{}, {}, "Tx:", SIGTERM},
+      {{"--listen", "0"}, {}, "Tx:", SIGINT},
+  };
+  for (const auto& c : cases) {
+    const std::string what = (c.line.empty() ? "pty" : "tcp") + std::string(c.mode.empty() ? " fixed" : " fast");
+    SCOPED_TRACE(what);
+    std::vector<std::string> simArgs{"--jabber", "--drop", "1"};
+    simArgs.insert(simArgs.end(), c.line.begin(), c.line.end());
+    SimProcess sim(simArgs);
+    ASSERT_TRUE(sim.Started());
+    std::vector<std::string> args{"--port", sim.PortPath(), "--json"};
+    args.insert(args.end(), c.mode.begin(), c.mode.end());
+    args.push_back("poll");
+    CliProcess cli(args);
+    const std::string prefix = c.waitFor;
+    ASSERT_TRUE(cli.WaitForLine([&](const std::string& l) { return l.rfind(prefix, 0) == 0; },
+                                kCliTimeoutMs));
+    cli.Signal(c.signal);
+    ASSERT_TRUE(cli.Finish(kCliTimeoutMs)) << "the signal did not end the run";
+    EXPECT_EQ(cli.ExitCode(), 128 + c.signal);
+    const JsonDoc doc = LastJson(cli.Lines());
+    ASSERT_TRUE(doc.ok) << doc.error;
+    EXPECT_EQ(doc.Int("stats.answeredCount"), 0);
+  }
+}
+
 // The old console ran all its cycles against the vanished unit (over a
 // minute for ten), or forever without --cycles; at 1 baud the first wait
 // alone lasts 25 minutes.

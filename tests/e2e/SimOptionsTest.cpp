@@ -18,7 +18,7 @@ TEST(SimOptions, ReadsEveryOptionInBothSpellings) {
   std::string message;
   ASSERT_EQ(ParseArgs({"--address", "17", "--link=/tmp/zv", "--seed", "4294967295", "--drop", "0.25",
                        "--corrupt=1", "--delay", "150", "--noise", "0", "--split", ".5", "--silent",
-                       "50,4f,0x83", "--alarms", "01,0x80,FF", "--hangup-after", "3", "--answer-as=2", "--steady", "--trace",
+                       "50,4f,0x83", "--alarms", "01,0x80,FF", "--hangup-after", "3", "--answer-as=2", "--steady", "--trace", "--jabber",
                        "--pace", "--turnaround=0"},
                       o, message),
             OptionsStatus::kRun)
@@ -36,6 +36,7 @@ TEST(SimOptions, ReadsEveryOptionInBothSpellings) {
   EXPECT_EQ(o.answerAs, 2);
   EXPECT_TRUE(o.steady);
   EXPECT_TRUE(o.trace);
+  EXPECT_TRUE(o.jabber);
   EXPECT_TRUE(o.pace);
   EXPECT_EQ(o.turnaroundMs, 0);
 

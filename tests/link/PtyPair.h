@@ -28,6 +28,7 @@ class PtyPair {
   // Whatever is waiting now, without waiting.
   std::string ReadAvailable();
   void CloseMaster();  // the device vanishes
+  int MasterFd() const { return master_; }  // for a far end that writes by itself
 
  private:
   int master_ = -1;

@@ -34,6 +34,7 @@ class TcpServerEnd {
   // True when the client has closed its end (read gives 0) within `timeoutMs`.
   bool ClientClosed(int timeoutMs = 2000);
   void CloseClient();    // the server hangs up
+  int ClientFd() const { return client_; }  // for a far end that writes by itself
   void CloseListener();  // nothing listens at the port any more
 
  private:

@@ -10,11 +10,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "JunitXml.h"
@@ -490,6 +492,46 @@ TEST(CliPlan, ASignalEndsTheUnitAtItsStepAndTheWritesAreStillPutBack) {
   EXPECT_EQ(FindStep(doc, unit, "long wait").verdict, "SKIP");
   EXPECT_EQ(FindStep(doc, unit, "later").verdict, "SKIP");
   EXPECT_EQ(FindStep(doc, unit, "restore set-point 27").verdict, "PASS");
+  EXPECT_EQ(doc.Int("unitsPassed"), 0);  // stopped, not tested through
+  EXPECT_EQ(SetpointNow(sim), 240);
+}
+
+// Waits at most 10 s for the simulator's trace to show `n` requests that
+// start with `frame`.
+bool WaitForRequests(SimProcess& sim, const std::string& frame, int n) {
+  std::string trace;
+  for (int look = 0; look < 1000; ++look) {
+    trace += sim.TakeStderr();
+    int seen = 0;
+    for (size_t at = trace.find("rx " + frame); at != std::string::npos; at = trace.find("rx " + frame, at + 1))
+      ++seen;
+    if (seen >= n) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// The second signal comes while the restore's write waits out its fixed
+// wait, its answer already in: the unit put the value back, and the report
+// says so rather than "stopped".
+TEST(CliPlan, ASecondSignalDuringARestoreReportsTheWriteTheUnitAnswered) {
+  SimProcess sim({"--steady", "--trace"});
+  ASSERT_TRUE(sim.Started());
+  TempDir dir;
+  std::string plan = kWriteThenWait;
+  plan.replace(plan.find("fast = true"), 11, "fast = false");
+  CliProcess cli({"--port", sim.PortPath(), "--json", "test", dir.Write("plan.toml", plan)});
+  ASSERT_TRUE(cli.WaitForLine([](const std::string& line) { return line.find("set-point 27") != std::string::npos; },
+                              e2e::kCliTimeoutMs));
+  cli.Signal(SIGINT);
+  ASSERT_TRUE(WaitForRequests(sim, "~21016049", 2));  // the write, then its restore
+  cli.Signal(SIGINT);
+  ASSERT_TRUE(cli.Finish(e2e::kCliTimeoutMs));
+  EXPECT_EQ(cli.ExitCode(), 128 + SIGINT);
+  const JsonDoc doc = e2e::LastJson(cli.Lines());
+  const StepSeen restore = FindStep(doc, sim.PortPath() + ":1", "restore set-point 27");
+  EXPECT_EQ(restore.verdict, "PASS") << Joined(restore.checks);
+  EXPECT_THAT(Joined(restore.checks), HasSubstr("write answer=answered PASS"));
   EXPECT_EQ(doc.Int("unitsPassed"), 0);  // stopped, not tested through
   EXPECT_EQ(SetpointNow(sim), 240);
 }

@@ -75,6 +75,11 @@ LineResult FakePlanLine::Transact(uint8_t address, const std::string& what, uint
     result.records = records_;
     return result;
   }
+  if (stopAfter_ >= 0 && transactions_ >= stopAfter_) {
+    result.end = LineEnd::kStopped;
+    result.records = records_;
+    return result;
+  }
   ++transactions_;
   {
     const std::lock_guard<std::mutex> lock(sentMutex_);

@@ -42,6 +42,8 @@ class FakePlanLine : public PlanLine {
   FakeUnit& Unit(uint8_t address) { return units_[address]; }
   // The port goes away at the transaction after `count` transactions.
   void LoseAfter(int count) { loseAfter_ = count; }
+  // A hard stop after `count` transactions: every later one ends stopped, unsent.
+  void StopAfter(int count) { stopAfter_ = count; }
   // Every transaction sent: "1:0x42", "1:0x49=25", "1:0x4E=2026-...", "1:0x45=on".
   std::vector<std::string> Sent() const;
   // The first Read waits (at most a few seconds) for `other` to be reading too.
@@ -70,6 +72,7 @@ class FakePlanLine : public PlanLine {
   int64_t nowMs_ = 0;
   int transactions_ = 0;
   int loseAfter_ = -1;
+  int stopAfter_ = -1;
   bool lost_ = false;
   std::function<void()> meet_;
   mutable std::mutex sentMutex_;

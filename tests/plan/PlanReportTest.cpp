@@ -139,6 +139,33 @@ TEST(PlanTableTest, ALinePerStepAndASummaryPerUnit) {
             "1 of 2 units passed\n");
 }
 
+// The table goes to a terminal, report.txt and the plan window: a unit's
+// escape sequence and bell, and a line feed that would split a row, come
+// out as visible text, as the CLI's other tables show them.
+TEST(PlanTableTest, TheUnitsControlCharactersAreEscapedInEveryLine) {
+  const PlanReadResult read = PlanReader::ReadText(kPlan, "eol.toml");
+  ASSERT_TRUE(read.Ok());
+  test::FakePlanLine line("ttyA");
+  constexpr char kHostile[] = "\x1b[2J\x07Z\nX";
+  for (const uint8_t address : {1, 2}) {
+    ReceivedInfo& maker = line.Unit(address).answers[0x51];
+    std::fill(maker.begin() + 14, maker.begin() + 34, 0);
+    std::copy(kHostile, kHostile + sizeof kHostile - 1, maker.begin() + 14);
+  }
+  const PlanReport report = PlanRunner::Run(read.plan, {LineInput::Open(line)}, nullptr, nullptr);
+  const StepOutcome& maker = report.lines[0].units[0].steps[0];
+  const std::string row = PlanTable::StepLine(maker);
+  const std::string shown = "manufacturer_name=\\x1b[2J\\x07Z\\nX (expected \"Zelvan Climate\")";
+  EXPECT_THAT(row, HasSubstr(shown));
+  std::string all = PlanTable::Header() + row + PlanTable::Summary(report);
+  for (const UnitReport& unit : report.lines[0].units)
+    for (const StepOutcome& step : unit.steps) all += PlanTable::StepLine(step) + PlanTable::FullStepLine(step);
+  for (const char c : all)
+    EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << static_cast<int>(c);
+  EXPECT_EQ(PlanTable::Measured(maker), shown);
+  EXPECT_EQ(PlanTable::Details(maker), shown);
+}
+
 // The window's tool tip and its saved table: every failed check and why,
 // and a unit named by a long by-id path, none of it cut.
 TEST(PlanTableTest, DetailsKeepEveryFailureAndTheFullLineKeepsALongUnit) {

@@ -6,6 +6,7 @@
 #include "FakePlanLine.h"
 #include "plan/PlanReader.h"
 #include "plan/PlanRunner.h"
+#include "plan/PlanTable.h"
 
 namespace zelvan::plan {
 namespace {
@@ -221,6 +222,44 @@ TEST(PlanRunnerTest, RestoreRunsAfterAFailingStepInReverseOrder) {
               ElementsAre("1:0x45=on", "1:0x43", "1:0x49=24", "1:0x47"));
   EXPECT_EQ(unit.steps[5].note, "old value 24.0");
   EXPECT_EQ(PlanExitStatus(report), kExitFailed);
+}
+
+// A hard stop during the restores: the report says what happened on the
+// wire. The write step and the read take four transactions.
+TEST(PlanRunnerTest, AStopDuringARestoreReportsWhatTheUnitAnswered) {
+  const struct {
+    const char* what;
+    int stopAfter;
+    const char* restore;  // its verdict
+    const char* measured;  // of its write answer
+    const char* note;
+    bool passed;
+    const char* summary;
+  } cases[] = {
+      {"stopped before the write back", 4, "FAIL", "stopped before the unit answered: not restored",
+       "old value 24.0", false, "ttyA:1: FAIL, 3 steps, 1 failed (stopped)\n0 of 1 units passed\n"},
+      {"stopped after the unit answered the write back", 5, "PASS", "answered",
+       "old value 24.0; written back, not read back: stopped", true,
+       "ttyA:1: PASS, 3 steps, 0 failed\n1 of 1 units passed\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakePlanLine line("ttyA");
+    line.StopAfter(c.stopAfter);
+    const PlanReport report = RunOn(line, Read("[[step]]\nname = \"set 26\"\nkind = \"write\"\n"
+                                               "setpoint = \"temp_setpoint_c\"\nvalue = 26\nrestore = true\n"
+                                               "[[step]]\nname = \"r\"\nkind = \"read\"\ncommand = \"0x42\"\n"));
+    const UnitReport& unit = report.lines[0].units[0];
+    ASSERT_EQ(unit.steps.size(), 3u);
+    const StepOutcome& restore = unit.steps[2];
+    EXPECT_STREQ(VerdictName(restore.verdict), c.restore);
+    const ExpectationOutcome* write = FindCheck(restore, "write answer");
+    ASSERT_NE(write, nullptr);
+    EXPECT_EQ(write->measured, c.measured);
+    EXPECT_EQ(restore.note, c.note);
+    EXPECT_EQ(unit.Passed(), c.passed);
+    EXPECT_EQ(PlanTable::Summary(report), c.summary);
+  }
 }
 
 TEST(PlanRunnerTest, StopOnFailSkipsTheUnitsLaterStepsButStillRestores) {

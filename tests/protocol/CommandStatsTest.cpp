@@ -57,7 +57,7 @@ TEST(CommandStats, EachFailedResultCountsUnderItsCause) {
       ParseResult::kNoFrame,       ParseResult::kNoFrame,     ParseResult::kBadChecksum,
       ParseResult::kTooShort,      ParseResult::kBadLength,   ParseResult::kBadVersion,
       ParseResult::kBadDeviceType, ParseResult::kBadReturnCode, ParseResult::kIncomplete,
-      ParseResult::kLateOrForeign, ParseResult::kIncomplete};
+      ParseResult::kLateOrForeign, ParseResult::kIncomplete,   ParseResult::kLineNeverQuiet};
   for (ParseResult r : failures) stats.OnAttempt(Attempt(0x42, r));
   for (uint8_t rtn : {0x04, 0x02, 0x04}) {
     AttemptRecord r = Attempt(0x42, ParseResult::kBadReturnCode);
@@ -68,14 +68,15 @@ TEST(CommandStats, EachFailedResultCountsUnderItsCause) {
   EXPECT_EQ(f.noAnswer, 2u);   // an incomplete frame is not silence
   EXPECT_EQ(f.incomplete, 2u);
   EXPECT_EQ(f.lateOrForeign, 1u);
+  EXPECT_EQ(f.lineNeverQuiet, 1u);
   EXPECT_EQ(f.checksum, 1u);
   EXPECT_EQ(f.malformed, 2u);  // too short, wrong length
   EXPECT_EQ(f.mismatch, 2u);   // version, CID1
   using Codes = std::vector<std::pair<uint8_t, uint32_t>>;
   EXPECT_EQ(f.returnCodes, (Codes{{0x00, 1}, {0x02, 1}, {0x04, 2}}));
-  EXPECT_EQ(f.attempts, 14u);
+  EXPECT_EQ(f.attempts, 15u);
   EXPECT_EQ(f.answered, 0u);
-  EXPECT_EQ(f.Failed(), 14u);
+  EXPECT_EQ(f.Failed(), 15u);
   EXPECT_EQ(f.answerTime.count, 0u);
 }
 
@@ -188,16 +189,16 @@ TEST(PerCommandJson, ReportsEveryFigureOfEachCommandAndTheTotal) {
   for (int i = 0; i < 2; ++i) stats.OnDropped(DroppedBytes{0, 1, 0x42, {0x7E, 0x0D}});
   const std::string figures42 =
       "\"transactions\": 2, \"attempts\": 4, \"answered\": 2, \"failed\": {\"noAnswer\": 1, "
-      "\"incomplete\": 0, \"lateOrForeign\": 0, \"checksum\": 0, \"malformed\": 0, \"mismatch\": 0, \"returnCode\": {\"0x04\": 1}}, "
+      "\"incomplete\": 0, \"lateOrForeign\": 0, \"lineNeverQuiet\": 0, \"checksum\": 0, \"malformed\": 0, \"mismatch\": 0, \"returnCode\": {\"0x04\": 1}}, "
       "\"lateAnswers\": 0, \"drops\": 2, \"answerMs\": {\"count\": 2, \"min\": 40, \"mean\": 42.5, \"p95\": 45, "
       "\"max\": 45}}";
   const std::string figures45 =
       "\"transactions\": 1, \"attempts\": 1, \"answered\": 1, \"failed\": {\"noAnswer\": 0, "
-      "\"incomplete\": 0, \"lateOrForeign\": 0, \"checksum\": 0, \"malformed\": 0, \"mismatch\": 0, \"returnCode\": {}}, "
+      "\"incomplete\": 0, \"lateOrForeign\": 0, \"lineNeverQuiet\": 0, \"checksum\": 0, \"malformed\": 0, \"mismatch\": 0, \"returnCode\": {}}, "
       "\"lateAnswers\": 1, \"drops\": 0, \"answerMs\": null}";
   const std::string total =
       "{\"transactions\": 3, \"attempts\": 5, \"answered\": 3, \"failed\": {\"noAnswer\": 1, "
-      "\"incomplete\": 0, \"lateOrForeign\": 0, \"checksum\": 0, \"malformed\": 0, \"mismatch\": 0, \"returnCode\": {\"0x04\": 1}}, "
+      "\"incomplete\": 0, \"lateOrForeign\": 0, \"lineNeverQuiet\": 0, \"checksum\": 0, \"malformed\": 0, \"mismatch\": 0, \"returnCode\": {\"0x04\": 1}}, "
       "\"lateAnswers\": 1, \"drops\": 2, \"answerMs\": {\"count\": 2, \"min\": 40, \"mean\": 42.5, \"p95\": 45, "
       "\"max\": 45}}";
   EXPECT_EQ(PerCommandJson(stats.Snapshot()),
@@ -209,7 +210,7 @@ TEST(PerCommandJson, NothingSentGivesNoCommandsAndAZeroTotal) {
   EXPECT_EQ(PerCommandJson(CommandStats().Snapshot()),
             "{\"commands\": [], \"total\": {\"transactions\": 0, \"attempts\": 0, \"answered\": 0, "
             "\"failed\": {\"noAnswer\": 0, \"incomplete\": 0, \"lateOrForeign\": 0, "
-            "\"checksum\": 0, \"malformed\": 0, \"mismatch\": 0, \"returnCode\": {}}, "
+            "\"lineNeverQuiet\": 0, \"checksum\": 0, \"malformed\": 0, \"mismatch\": 0, \"returnCode\": {}}, "
             "\"lateAnswers\": 0, \"drops\": 0, \"answerMs\": null}}");
 }
 

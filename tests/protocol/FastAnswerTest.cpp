@@ -126,6 +126,47 @@ TEST(FastAnswer, AStopDuringTheGuardSendsNothingMore) {
   EXPECT_EQ(t.clock.nowMs - start, 700);  // the guard's wait ended at the stop
 }
 
+// After the first request the unit answers nothing and jabbers a byte every
+// 10 ms for 6 s. No wait of the guard (500 ms) is ever quiet: each later
+// attempt gives up after three of them, sending nothing, and says so. Once
+// the line falls quiet the next transaction goes out and is answered; a
+// stop within a jabbering guard ends it there.
+TEST(FastAnswer, AGuardThatNeverSeesTheLineQuietFailsTheAttemptAndPollingGoesOn) {
+  const auto unit = [](int n, const std::string&) {
+    if (n > 1) return Arrivals{{100, Answer42(n)}};
+    Arrivals jabber;
+    for (int64_t at = 0; at < 6000; at += 10) jabber.push_back({at, "\x55"});
+    return jabber;
+  };
+  TestLine t;
+  t.policy.fast = true;
+  t.link.unit = unit;
+  const int64_t start = t.clock.nowMs;
+  const TransactionOutcome jabbered = t.Transact(0x42);
+  EXPECT_EQ(jabbered.end, TransactionEnd::kUnanswered);
+  EXPECT_EQ(t.Results(), (std::vector<ParseResult>{ParseResult::kNoFrame, ParseResult::kLineNeverQuiet,
+                                                   ParseResult::kLineNeverQuiet, ParseResult::kLineNeverQuiet}));
+  EXPECT_EQ(t.clock.nowMs - start, 500 + 3 * 1500);
+  EXPECT_TRUE(t.Transact(0x42).Answered());
+  std::vector<int64_t> writes;
+  for (int64_t at : t.link.writeTimes) writes.push_back(at - start);
+  EXPECT_EQ(writes, (std::vector<int64_t>{0, 5990 + 500}));
+  EXPECT_EQ(t.records.sent.size(), 2u);
+  EXPECT_EQ(t.records.drops.size(), 4u);  // one per guard
+  const CommStats s = t.Stats();  // the window's counts are of requests sent
+  EXPECT_EQ(s.sentCount, 2u);
+  EXPECT_EQ(s.answeredCount, 1u);
+  EXPECT_EQ(s.failureCount, 1u);
+
+  TestLine stopped;
+  stopped.policy.fast = true;
+  stopped.link.unit = unit;
+  stopped.clock.stopAtMs = stopped.clock.nowMs + 1200;  // within the second attempt's guard
+  EXPECT_EQ(stopped.Transact(0x42).end, TransactionEnd::kStopped);
+  EXPECT_EQ(stopped.Results(), std::vector<ParseResult>{ParseResult::kNoFrame});
+  EXPECT_EQ(stopped.clock.nowMs - start, 1200);
+}
+
 // Fixed mode keeps its written behaviour: a retry takes the late answer to
 // the attempt before it. An incomplete frame at the wait's end is told
 // apart from silence, in both modes, and logged as silence is.

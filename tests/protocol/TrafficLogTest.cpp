@@ -244,6 +244,11 @@ TEST(TrafficLog, ARecordSequenceBecomesExactlyTheseLines) {
        {Sent(), Judged(ParseResult::kBadChecksum, "~\r")},
        {tx, "recv Rx:7e 0d (14:03:27)", "fail Fail(1):(14:03:27)"}},
       {"dropped before a fast request", {Dropped("ab"), Sent()}, {"recv Drop:61 62 (14:03:27)", tx}},
+      // Nothing was sent: the note alone, and no failure counted.
+      {"a line never quiet in the guard",
+       {Sent(), Judged(ParseResult::kNoFrame), Dropped("U"), Judged(ParseResult::kLineNeverQuiet)},
+       {tx, "recv Rx:(14:03:27)", "recv (没有收到有效数据)", "fail Fail(1):(14:03:27)",
+        "recv Drop:55 (14:03:27)", "recv (线路不静，未发送)"}},
       {"two failures, a clear, one more",
        {Sent(), Judged(ParseResult::kNoFrame), Sent(), Judged(ParseResult::kNoFrame), Cleared(), Sent(),
         Judged(ParseResult::kNoFrame)},

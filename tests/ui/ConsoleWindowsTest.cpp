@@ -226,6 +226,43 @@ class ConsoleWindowsTest : public QObject {
     QCOMPARE(SubWindowPlacer::Beside(console, size, QRect(0, 0, 1920, 1080), others), corner);
   }
 
+  // The console in the corner, its right and its foot taken: the next
+  // window goes over the others, by a place that keeps it off the console
+  // and off their title bars, not over the console's controls.
+  void WithNoRoomLeftAWindowCoversOthersButNotTheConsoleNorATitle() {
+    const QRect screen(0, 0, 1920, 1200);
+    const QRect console(0, 0, 718, 723);
+    const std::vector<QRect> taken{{718, 0, 756, 535}, {718, 535, 1000, 665}, {0, 723, 718, 477}};
+    for (const QSize size : {QSize(800, 400), QSize(1343, 385), QSize(922, 565)}) {
+      const QRect frame(SubWindowPlacer::Beside(console, size, screen, taken), size);
+      QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("%1 x %2").arg(frame.x()).arg(frame.y())));
+      QVERIFY(!frame.intersects(console));
+      for (const QRect& other : taken)
+        QVERIFY(!frame.intersects(QRect(other.left(), other.top(), other.width(), 32)));
+    }
+    // Larger than the screen's room beside the console: over it as little as may be.
+    const QRect wide(SubWindowPlacer::Beside(console, QSize(1500, 700), screen, taken), QSize(1500, 700));
+    QVERIFY(screen.contains(wide));
+    QVERIFY(wide.intersected(console).width() * wide.intersected(console).height() <= 318 * 700);
+  }
+
+  // 参数设置, 版本信息 and 输出控制 have the template's fixed size: the size
+  // hints a window manager reads say minimum = maximum.
+  void TheModalWindowsHaveAFixedSize() {
+    ConsoleHarness console;
+    zelvan::ConsoleCore& core = console.Console();
+    ParameterSetDlg parameters(core, nullptr);
+    VersionDlg version(core, nullptr);
+    OutPutControlDlg output(core, nullptr);
+    for (QWidget* window : {static_cast<QWidget*>(&parameters), static_cast<QWidget*>(&version),
+                            static_cast<QWidget*>(&output)}) {
+      window->show();
+      QVERIFY(QTest::qWaitForWindowExposed(window));
+      QCOMPARE(window->minimumSize(), window->maximumSize());
+      QCOMPARE(window->size(), window->minimumSize());
+    }
+  }
+
   void WindowsTakeTheirTemplateSize_data() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QSize>("units");

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -89,6 +90,8 @@ void FillRecords(zelvan::ConsoleCore& core) {
     r.data.clockYear = 2024;
     r.data.clockMonth = 5;
     r.data.clockDay = 1;
+    r.data.clockHour = 7;
+    r.data.clockMinute = 5;
   });
 }
 
@@ -181,6 +184,18 @@ class EnglishWindowsTest : public QObject {
     }
   }
 
+  // Zero-padded ISO forms, not US English's "1/4/27" nor "2024-5-1 7:5:0".
+  void DatesAndTimesReadAsIsoForms() {
+    harness::SubWindowHarness h;
+    FillRecords(h.Console());
+    DataMonitDlg data(h.Console(), nullptr);
+    QCOMPARE(data.Box(1041)->text(), QStringLiteral("2024-05-01 07:05:00"));
+    ConsoleHarness console;
+    auto* date = console.Get<QDateEdit>(ZelvanDlg::kDatePicker);
+    date->setDate(QDate(2027, 1, 4));
+    QCOMPARE(date->text(), QStringLiteral("2027-01-04"));
+  }
+
   void NoWindowShowsAChineseText() {
     ConsoleHarness console;
     console.show();
@@ -214,6 +229,13 @@ class EnglishWindowsTest : public QObject {
       found[name] = ChineseTexts(*window);
       harness::SaveScreenshot(*window, qPrintable(name + QStringLiteral("-en.png")));
     }
+
+    // The test plan's window, as the console opens it.
+    QVERIFY(console.Click(ZelvanDlg::kPlanButton));
+    QVERIFY(console.PlanWindow() != nullptr);
+    found[QStringLiteral("plan")] = ChineseTexts(*console.PlanWindow());
+    harness::SaveScreenshot(*console.PlanWindow(), "plan-en.png");
+    console.PlanWindow()->close();
 
     windows.clear();
     console.HoldModalWindows(false);

@@ -14,6 +14,7 @@
 #include "console/ConsoleCore.h"
 #include "e2e/SimProcess.h"
 #include "support/ConsoleHarness.h"
+#include "support/SubWindowHarness.h"
 #include "ui/windows/PlanDlg.h"
 
 using harness::ConsoleHarness;
@@ -129,6 +130,7 @@ class PlanDlgTest : public QObject {
     QVERIFY(Cell(*window, 1, PlanDlg::kMeasured).contains(QStringLiteral("indoor_temp_c=25.3")));
     QVERIFY(window->Table()->item(1, PlanDlg::kMeasured)->toolTip().contains(QStringLiteral("indoor_temp_c=25.3")));
     QCOMPARE(window->Status()->text(), QStringLiteral("1 个单元中 0 个通过。"));
+    harness::SaveScreenshot(*window, "plan.png");
     // The console counted and logged the plan's two requests as its own.
     QCOMPARE(bench.console.Console().StatsSnapshot().sentCount, sentBefore + 2);
     bench.console.ServeLine();

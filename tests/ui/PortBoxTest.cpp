@@ -12,6 +12,7 @@
 #include "console/ConsoleCore.h"
 #include "e2e/SimProcess.h"
 #include "support/ConsoleHarness.h"
+#include "ui/console/PortNameEdit.h"
 #include "ui/console/PortListModel.h"
 #include "ui/console/RecentPorts.h"
 #include "ui/console/SerialPortNames.h"
@@ -101,6 +102,25 @@ class PortBoxTest : public QObject {
     box->setCurrentIndex(9);
     QCOMPARE(box->currentText(), byId);
     QCOMPARE(box->findData(byId, Qt::EditRole, Qt::MatchExactly), 9);
+  }
+
+  // A by-id name too long for the box keeps its start and its end in view
+  // (cut in the middle), the whole in the tool tip; the text stays whole.
+  void ALongNameIsCutInTheMiddleWithTheWholeInTheToolTip() {
+    ConsoleHarness console;
+    console.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&console));
+    auto* box = console.Get<QComboBox>(ZelvanDlg::kPortBox);
+    const QString name = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A9M9DV3R-if00-port0");
+    console.SetPortName(name);
+    QCOMPARE(box->currentText(), name);
+    QCOMPARE(box->toolTip(), name);
+    auto* edit = qobject_cast<PortNameEdit*>(box->lineEdit());
+    QVERIFY(edit != nullptr);
+    const QString shown = edit->ShownText(edit->fontMetrics().horizontalAdvance(name) / 2);
+    QVERIFY2(shown.startsWith(QStringLiteral("/dev/")) && shown.endsWith(QStringLiteral("port0")) &&
+                 shown.contains(QChar(0x2026)),
+             qPrintable(shown));
   }
 
   // An adapter is opened, and remembered, by its by-id name, not by the

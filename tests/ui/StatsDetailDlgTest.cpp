@@ -46,6 +46,7 @@ class StatsDetailDlgTest : public QObject {
     stats.OnAttempt(refused);
     stats.OnAttempt(refused);
     stats.OnAttempt(Attempt(0x82, zelvan::ParseResult::kOk, 50));
+    stats.OnAttempt(Attempt(0x82, zelvan::ParseResult::kLineNeverQuiet));
     StatsDetailDlg dlg(stats, nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QCOMPARE(dlg.windowTitle(), QStringLiteral("通讯统计详情"));
@@ -56,10 +57,11 @@ class StatsDetailDlgTest : public QObject {
     QCOMPARE(Cell(dlg, 0, "无应答"), QStringLiteral("1"));
     QCOMPARE(Cell(dlg, 0, "平均(ms)"), QStringLiteral("40.0"));
     QCOMPARE(Cell(dlg, 1, "命令"), QStringLiteral("82  获取机组状态"));
-    QCOMPARE(Cell(dlg, 1, "失败"), QStringLiteral("2"));
+    QCOMPARE(Cell(dlg, 1, "失败"), QStringLiteral("3"));
+    QCOMPARE(Cell(dlg, 1, "线路不静"), QStringLiteral("1"));
     QCOMPARE(Cell(dlg, 1, "返回码≠0"), QStringLiteral("2 (04×2)"));
     QCOMPARE(Cell(dlg, 2, "命令"), QStringLiteral("合计"));
-    QCOMPARE(Cell(dlg, 2, "尝试"), QStringLiteral("5"));
+    QCOMPARE(Cell(dlg, 2, "尝试"), QStringLiteral("6"));
     QCOMPARE(Cell(dlg, 2, "应答"), QStringLiteral("2"));
     QCOMPARE(Cell(dlg, 2, "最短(ms)"), QStringLiteral("40"));
     QCOMPARE(Cell(dlg, 2, "P95(ms)"), QStringLiteral("50"));

@@ -77,6 +77,8 @@ class ZelvanDlgTest : public QObject {
   void AboutOpensFromTheMenuAndF1AndCloses();
   void EnterClosesUnlessAButtonOrLogHasFocus_data();
   void EnterClosesUnlessAButtonOrLogHasFocus();
+  void AKeyThatClosesTheConsoleAsksFirstWhilePolling_data();
+  void AKeyThatClosesTheConsoleAsksFirstWhilePolling();
   void SubWindowButtonsKeepOneWindowEach();
   void ModalWindowsOpenAndClose();
   void TransactionFillsLogsStatisticsAndStatus();
@@ -344,6 +346,52 @@ void ZelvanDlgTest::EnterClosesUnlessAButtonOrLogHasFocus() {
   QTest::keyClick(QApplication::focusWidget(), enter, mods);
   QVERIFY(!console.isVisible());
   QCOMPARE(console.result(), int(QDialog::Accepted));
+}
+
+void ZelvanDlgTest::AKeyThatClosesTheConsoleAsksFirstWhilePolling_data() {
+  QTest::addColumn<int>("key");
+  QTest::newRow("escape") << int{Qt::Key_Escape};
+  QTest::newRow("return") << int{Qt::Key_Return};
+}
+
+// While polling a stray key in the address box asks; No keeps the console
+// and polling, Yes closes it. Nothing running, it closes at once.
+void ZelvanDlgTest::AKeyThatClosesTheConsoleAsksFirstWhilePolling() {
+  QFETCH(int, key);
+  SimProcess sim({"--steady"});
+  QVERIFY(sim.Started());
+  ConsoleHarness console;
+  console.show();
+  console.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&console));
+  QVERIFY(console.OpenPortOn(QString::fromStdString(sim.PortPath())));
+  QVERIFY(console.Click(ZelvanDlg::kPollButton));
+  QVERIFY(console.Console().PollingActive());
+  auto* address = console.Get<QComboBox>(ZelvanDlg::kAddressBox);
+  const auto press = [&] {
+    address->setFocus();
+    QTest::keyClick(address->lineEdit(), static_cast<Qt::Key>(key));
+  };
+  press();
+  QCOMPARE(console.SeenWindows().size(), size_t{1});
+  QCOMPARE(console.SeenWindows().back().text, QStringLiteral("正在读取实时数据、记录或运行测试计划。要退出程序吗？"));
+  QVERIFY(console.isVisible());
+  QVERIFY(console.Console().PollingActive());
+
+  console.AnswerQuestionsWith(QMessageBox::Yes);
+  press();
+  QCOMPARE(console.SeenWindows().size(), size_t{2});
+  QVERIFY(!console.isVisible());
+  console.Console().StopPolling();
+
+  ConsoleHarness idle;
+  idle.show();
+  idle.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&idle));
+  idle.Control(ZelvanDlg::kAddressBox)->setFocus();
+  QTest::keyClick(idle.Get<QComboBox>(ZelvanDlg::kAddressBox)->lineEdit(), static_cast<Qt::Key>(key));
+  QVERIFY(!idle.isVisible());
+  QVERIFY(idle.SeenWindows().empty());
 }
 
 void ZelvanDlgTest::SubWindowButtonsKeepOneWindowEach() {

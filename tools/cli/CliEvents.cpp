@@ -1,6 +1,6 @@
 #include "CliEvents.h"
 
-#include "TerminalText.h"
+#include "util/TerminalText.h"
 
 namespace zelvan::cli {
 
@@ -22,10 +22,13 @@ void CliEvents::OnTransaction(const TransactionOutcome& outcome) {
   Tell(unit + (answered ? " answers again" : " stopped answering"));
 }
 
+std::string CliEvents::PortLost(const std::string& port) {
+  return "the port was lost: " + TerminalText::Quoted(port);
+}
+
 void CliEvents::OnPort(const PortEvent& event) {
-  const std::string port = TerminalText::Quoted(event.portName);
-  if (event.change == PortChange::kLost) Tell("the port " + port + " was lost");
-  if (event.change == PortChange::kBack) Tell("the port " + port + " is back");
+  if (event.change == PortChange::kLost) Tell(PortLost(event.portName));
+  if (event.change == PortChange::kBack) Tell("the port is back: " + TerminalText::Quoted(event.portName));
 }
 
 void CliEvents::Tell(const std::string& sentence) {

@@ -30,6 +30,9 @@ class CliEvents final : public AttemptSubscriber {
 
   // Any thread: "zelvan-cli: " and the sentence, one line.
   void Tell(const std::string& sentence);
+  // `the port was lost: "/dev/ttyUSB0"`: the one wording of every command's
+  // lost port, the name escaped.
+  static std::string PortLost(const std::string& port);
 
   // "summary: 30 sent, 24 answered, 6 failed, failure rate 20.00 %", then
   // for each unit heard "unit 3: 2 transactions, 0 of 8 attempts answered,

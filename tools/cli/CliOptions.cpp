@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <climits>
 
-#include "TerminalText.h"
+#include "protocol/ClockRange.h"
 #include "protocol/CommandSet.h"
 #include "util/AddressList.h"
 #include "util/HelpText.h"
 #include "util/HexText.h"
 #include "util/NumberText.h"
+#include "util/TerminalText.h"
 
 namespace zelvan::cli {
 namespace {
@@ -161,6 +162,19 @@ const CliOptionSpec kTable[] = {
        e = "--log-max needs a size from 4K to 1024G, decimal digits with K, M or G such as 10M; " +
            TerminalText::Quoted(v) + " is not one";
        return false;
+     }},
+    {.name = "--profile", .value = "NAME", .need = "a name",
+     .help = "take the options of the table [NAME] of the profile file (--config, or "
+             "$XDG_CONFIG_HOME/zelvan/zelvan-cli.toml) over its top-level ones; the command line "
+             "beats both",
+     .take = [](CliOptions& o, const Spec& s, const std::string& v, std::string& e) {
+       return ReadText(s, v, o.profileName, e);
+     }},
+    {.name = "--config", .value = "FILE", .need = "a file",
+     .help = "the profile file to read, such as /etc/zelvan/NAME.toml for a service: its "
+             "top-level options, and [NAME] with --profile",
+     .take = [](CliOptions& o, const Spec& s, const std::string& v, std::string& e) {
+       return ReadText(s, v, o.configFile, e);
      }},
     {.name = "--metrics", .value = "[ADDRESS:]PORT", .need = "[ADDRESS:]PORT",
      .help = "serve the line's figures at http://ADDRESS:PORT/metrics for Prometheus (any command "
@@ -320,7 +334,16 @@ std::string CliOptions::UsageText() {
 }
 
 ParseStatus CliOptions::Parse(const std::vector<std::string>& args, CliOptions& out,
-                              std::string& error) {
+                              std::string& error, const std::vector<ProfileEntry>& profile) {
+  std::vector<std::string> given;  // the options the command line names
+  for (const std::string& a : args) {
+    if (a == "--") break;
+    if (a.rfind("--", 0) == 0) given.push_back(a.substr(0, a.find('=')));
+  }
+  for (const ProfileEntry& entry : profile)
+    if (std::find(given.begin(), given.end(), entry.option) == given.end())
+      out.profile_.push_back(entry);
+  if (!out.TakeProfile(CliCommand::kNone, error)) return ParseStatus::kUsage;
   std::vector<std::string> words;
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -398,6 +421,7 @@ bool CliOptions::TakeCommand(const std::vector<std::string>& words, std::string&
     return false;
   }
   command = known->command;
+  if (!TakeProfile(command, error)) return false;
   if (command == Cmd::kTest && metrics) {
     error = "--metrics serves one line's figures: not for test, whose plan may run several";
     return false;
@@ -440,6 +464,26 @@ bool CliOptions::TakeCommand(const std::vector<std::string>& words, std::string&
               ? verb + " takes only " + OptionsOf(command)
               : "bad command or arguments: " + verb;
   return false;
+}
+
+// The profile's options for `forCommand` (kNone: those for any command),
+// each as the command line would give it.
+bool CliOptions::TakeProfile(CliCommand forCommand, std::string& error) {
+  for (const ProfileEntry& entry : profile_) {
+    const CliOptionSpec* spec = Find(entry.option);
+    if ((spec ? spec->command : CliCommand::kNone) != forCommand) continue;
+    const bool takesValue =
+        spec ? spec->value != nullptr : MqttOptions::Find(entry.option)->value != nullptr;
+    std::vector<std::string> args = {entry.option};
+    if (takesValue) args.push_back(entry.value);
+    size_t at = 0;
+    if (!TakeOption(args, at, error)) {
+      error = entry.where + ": " + error;
+      faultInProfile = true;
+      return false;
+    }
+  }
+  return true;
 }
 
 // The command's own options, wherever they stand after it; the other

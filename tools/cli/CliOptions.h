@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "CliProfile.h"
+
 #include "insight/mqtt/MqttOptions.h"
 #include "protocol/ClockRange.h"
 #include "util/ListenAddress.h"
@@ -77,8 +79,11 @@ struct CliOptionSpec {
 class CliOptions {
  public:
   // `args` excludes the program name. On kUsage, `error` says what is wrong.
+  // A profile's options come first, each one the command line does not give
+  // (a command's own only for that command); a refused one's error starts
+  // with its file, line and column.
   static ParseStatus Parse(const std::vector<std::string>& args, CliOptions& out,
-                           std::string& error);
+                           std::string& error, const std::vector<ProfileEntry>& profile = {});
   static std::string UsageText();
   static std::span<const CliOptionSpec> Table();
   // The option of the table named `name` ("--gap"); nullptr for any other.
@@ -98,6 +103,9 @@ class CliOptions {
   std::vector<std::string> ports;  // every --port, in order (test: a line each)
   std::vector<uint8_t> addresses;  // --address as a list
   bool baudGiven = false;
+  std::string profileName;  // --profile NAME: a table of the profile file
+  std::string configFile;   // --config FILE: the profile file, in place of the user's
+  bool faultInProfile = false;  // on kUsage: the error is a profile's value, not the command line's
   // A service's output, for any command but test: --quiet, --log FILE, --log-max SIZE.
   bool quiet = false;                  // no traffic log on stdout: events and a summary
   std::string logFile;                 // empty: no traffic-log file
@@ -118,11 +126,14 @@ class CliOptions {
  private:
   bool TakeOption(const std::vector<std::string>& args, size_t& i, std::string& error);
   bool TakeCommand(const std::vector<std::string>& words, std::string& error);
+  bool TakeProfile(CliCommand forCommand, std::string& error);
   bool TakeCommandOptions(const std::vector<std::string>& words, std::vector<std::string>& rest,
                           std::string& error);
   bool TakeSetParam(const std::vector<std::string>& words, std::string& error);
   bool TakeSetClock(const std::vector<std::string>& words, std::string& error);
   bool TakeTestPlan(const std::vector<std::string>& words, std::string& error);
+
+  std::vector<ProfileEntry> profile_;  // those the command line leaves to the profile
 };
 
 // A hex byte as ReadHexByte reads it ("42", "0x4d") naming one of the

@@ -6,11 +6,12 @@
 #include <functional>
 #include <stop_token>
 
+#include "CliEvents.h"
 #include "CliMqtt.h"
 #include "CliRecording.h"
 #include "PlanConsoleView.h"
 #include "TerminalPrompt.h"
-#include "TerminalText.h"
+#include "util/TerminalText.h"
 #include "console/ConsoleCore.h"
 #include "plan/ConsolePlanLine.h"
 #include "plan/JunitReport.h"
@@ -39,19 +40,6 @@ bool WriteFile(const std::string& path, const std::string& text) {
   std::fprintf(stderr, "zelvan-cli: cannot write %s: %s\n", path.c_str(),
                errno != 0 ? std::strerror(errno) : "write failed");
   return false;
-}
-
-// Each line of `text` escaped for the terminal, its line ends kept.
-std::string EscapedLines(const std::string& text) {
-  std::string out;
-  for (size_t at = 0; at < text.size();) {
-    const size_t end = text.find('\n', at);
-    out += TerminalText::Escaped(text.substr(at, end == std::string::npos ? end : end - at));
-    if (end == std::string::npos) break;
-    out += '\n';
-    at = end + 1;
-  }
-  return out;
 }
 
 }  // namespace
@@ -169,8 +157,7 @@ bool CliPlanRun::WriteReports(const plan::PlanReport& report) {
 int CliPlanRun::ExitStatus(const plan::PlanReport& report, bool reportsWritten) {
   for (const plan::LineReport& line : report.lines)
     if (line.lost)
-      std::fprintf(stderr, "zelvan-cli: the port %s was lost\n",
-                   TerminalText::Escaped(line.name).c_str());
+      std::fprintf(stderr, "zelvan-cli: %s\n", CliEvents::PortLost(line.name).c_str());
   if (outputError_ != 0) {
     std::fprintf(stderr, "zelvan-cli: cannot write the output: %s\n", std::strerror(outputError_));
     return kExitOutputFailed;
@@ -202,7 +189,7 @@ int CliPlanRun::Run() {
   const plan::PlanReport report = plan::PlanRunner::Run(
       plan, inputs, &prompt,
       [&](const plan::StepOutcome& step) {
-        Print(EscapedLines(plan::PlanTable::StepLine(step)));
+        Print(plan::PlanTable::StepLine(step));
         if (CliMqtt* mqtt = PublisherOf(plan, step.line))
           mqtt->PublishPlan(step.address, plan::PlanJson::StepMessage(plan.settings.name, step));
       },
@@ -216,7 +203,7 @@ int CliPlanRun::Run() {
     recordingFailed_ = !line->recording.Finish() || recordingFailed_;
     line->mqtt.Finish();
   }
-  Print(EscapedLines(plan::PlanTable::Summary(report)));
+  Print(plan::PlanTable::Summary(report));
   return ExitStatus(report, WriteReports(report));
 }
 

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "JsonReport.h"
-#include "TerminalText.h"
+#include "util/TerminalText.h"
 
 namespace zelvan::cli {
 namespace {

@@ -3,7 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "TerminalText.h"
+#include "util/TerminalText.h"
 
 namespace zelvan::cli {
 

@@ -1,21 +1,4 @@
-// Text for a terminal from untrusted sources (a unit's names, what was typed
-// on the command line): control characters and bytes that are not UTF-8
-// are shown escaped, so a line feed cannot split a table row and an escape
-// sequence cannot reach the terminal.
+// The escaping lives in util, shared with the plan's reports and windows.
 #pragma once
 
-#include <string>
-#include <string_view>
-
-namespace zelvan::cli {
-
-class TerminalText {
- public:
-  // \n, \r, \t and \\ as in C; every other C0 or C1 control, DEL and each
-  // byte of malformed UTF-8 as \xHH. Printable UTF-8 stays as it is.
-  static std::string Escaped(std::string_view text);
-  // Escaped, in double quotes (with \" inside): what the user typed, in a message.
-  static std::string Quoted(std::string_view text);
-};
-
-}  // namespace zelvan::cli
+#include "util/TerminalText.h"

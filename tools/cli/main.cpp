@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "CliMqtt.h"
 #include "CliOptions.h"
 #include "CliPlanRun.h"
+#include "CliProfile.h"
 #include "CliRecording.h"
 #include "JsonReport.h"
 #include "OpenFailureMessage.h"
@@ -57,6 +59,29 @@ int Usage(const std::string& error) {
   return kExitUsageOrPort;
 }
 
+// The command line, then, when it names a profile or its file, the
+// command line again over the profile's options.
+// A fault in the profile file itself is no usage error: `inFile` says so.
+zelvan::cli::ParseStatus ParseWithProfile(const std::vector<std::string>& args,
+                                          zelvan::cli::CliOptions& options, std::string& error,
+                                          bool& inFile) {
+  using namespace zelvan::cli;
+  const ParseStatus status = CliOptions::Parse(args, options, error);
+  if (status != ParseStatus::kOk || (options.profileName.empty() && options.configFile.empty()))
+    return status;
+  const std::string file = !options.configFile.empty()
+                               ? options.configFile
+                               : CliProfile::UserFile(std::getenv("XDG_CONFIG_HOME"),
+                                                      std::getenv("HOME"));
+  std::vector<ProfileEntry> profile;
+  inFile = !CliProfile::Read(file, options.profileName, profile, error);
+  if (inFile) return ParseStatus::kUsage;
+  options = CliOptions();
+  const ParseStatus merged = CliOptions::Parse(args, options, error, profile);
+  inFile = options.faultInProfile;
+  return merged;
+}
+
 int OutputFailed(int error) {
   std::fprintf(stderr, "zelvan-cli: cannot write the output: %s\n",
                error != 0 ? std::strerror(error) : "write failed");
@@ -89,13 +114,15 @@ bool StartMetrics(const zelvan::cli::CliOptions& options, zelvan::MetricsEndpoin
 // How the run ended decides the status; the command's own 0/1 is kept for
 // a run that ended by itself (and in the JSON report's "result"). A
 // recording cut short by a write error comes after the run's own ends.
-int ExitStatus(int result, zelvan::cli::RunStop& stop, bool recorded) {
+// `port` names a lost port, unless --quiet told it already.
+int ExitStatus(int result, zelvan::cli::RunStop& stop, bool recorded, const std::string& port,
+               bool told) {
   using zelvan::cli::StopReason;
   stop.Requested();  // a port lost meanwhile is a reason too
   if (stop.OutputLost()) return OutputFailed(stop.OutputError());
   switch (stop.Reason()) {
     case StopReason::kPortLost:
-      std::fputs("zelvan-cli: the port was lost\n", stderr);
+      if (!told) std::fprintf(stderr, "zelvan-cli: %s\n", zelvan::cli::CliEvents::PortLost(port).c_str());
       return kExitPortLost;
     case StopReason::kSignal: return kExitSignalBase + stop.Signal();
     case StopReason::kOutputFailed:
@@ -151,7 +178,7 @@ int RunOnPort(const zelvan::cli::CliOptions& options, zelvan::ConsoleCore& core,
                                    mqtt.ReportJson(), PerUnitJson(units, core)));
   }
   core.Unsubscribe(units);
-  return ExitStatus(result, stop, recorded);
+  return ExitStatus(result, stop, recorded, options.port, options.quiet);
 }
 
 }  // namespace
@@ -168,10 +195,15 @@ int main(int argc, char** argv) {
   }
   CliOptions options;
   std::string error;
-  switch (CliOptions::Parse(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+  bool profileFault = false;
+  switch (ParseWithProfile(std::vector<std::string>(argv + 1, argv + argc), options, error,
+                           profileFault)) {
     case ParseStatus::kHelp: return Help();
     case ParseStatus::kVersion: std::printf("zelvan-cli %s\n", kVersion); return 0;
-    case ParseStatus::kUsage: return Usage(error);
+    case ParseStatus::kUsage:
+      if (!profileFault) return Usage(error);
+      std::fprintf(stderr, "zelvan-cli: %s\n", error.c_str());
+      return kExitUsageOrPort;
     case ParseStatus::kOk: break;
   }
   if (options.command == CliCommand::kTest) return CliPlanRun(options, signals, stdout).Run();

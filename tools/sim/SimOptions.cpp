@@ -160,6 +160,10 @@ const SimOptionSpec kTable[] = {
        o.turnaroundGiven = true;
        return Whole(v, 0, 60000, o.turnaroundMs);
      }},
+    {"--jabber", nullptr,
+     "write random bytes (never 0x7E) without pause, as fast as the line takes them, between the "
+     "answers: a line that never goes quiet (with --drop 1, one that never answers)",
+     [](SimOptions& o, const std::string&, std::string&) { return o.jabber = true; }},
     {"--trace", nullptr,
      "one line per request and answer on stderr, and one for the rate the client set on the line "
      "each time it changes",

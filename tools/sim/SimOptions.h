@@ -40,6 +40,7 @@ class SimOptions {
   int turnaroundMs = 3;
   bool turnaroundGiven = false;
   bool trace = false;
+  bool jabber = false;  // random bytes without pause between the answers
 
   // Reads argv[1..argc-1]; on kUsageError `message` says why.
   static OptionsStatus Parse(int argc, const char* const* argv, SimOptions& out,

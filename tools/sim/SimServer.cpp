@@ -58,6 +58,8 @@ SimServer::SimServer(const SimOptions& options, SimLine& line, SignalWatch& sign
       pace_(options.pace),
       turnaroundMs_(options.turnaroundMs),
       hangupAfter_(options.hangupAfter),
+      jabber_(options.jabber),
+      noise_(options.seed),
       units_(DeviceConfig(options), options.addresses, SteadyMs()),
       faults_(options.seed, FaultRates{options.dropRate, options.corruptRate, options.noiseRate,
                                        options.splitRate}),
@@ -211,6 +213,7 @@ std::string SimServer::QueuePaced(const Delivery& d, int64_t readyMs) {
 SimServer::FlushResult SimServer::Flush(int64_t nowMs) {
   while (!writeBlocked_) {
     const std::string_view bytes = output_.Due(nowMs);
+    if (bytes.empty() && jabber_) return Jabber() ? FlushResult::kBlocked : FlushResult::kFailed;
     if (bytes.empty()) return FlushResult::kIdle;
     const ssize_t n = write(line_.Fd(), bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
@@ -221,6 +224,21 @@ SimServer::FlushResult SimServer::Flush(int64_t nowMs) {
     }
   }
   return FlushResult::kBlocked;
+}
+
+// A piece at a time, then back to the poll, which wakes as soon as the
+// line has room again: requests and signals are still seen.
+bool SimServer::Jabber() {
+  constexpr size_t kPiece = 256;
+  char piece[kPiece];
+  for (char& c : piece) {
+    const auto b = static_cast<uint8_t>(noise_() & 0xFF);
+    c = static_cast<char>(b == 0x7E ? 0x7F : b);
+  }
+  const ssize_t n = write(line_.Fd(), piece, kPiece);
+  if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
+  writeBlocked_ = true;
+  return true;
 }
 
 void SimServer::Trace(const std::string& line) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,8 @@ class SimServer {
   // The bytes as the line carries them; returns the trace note.
   std::string QueuePaced(const Delivery& d, int64_t readyMs);
   FlushResult Flush(int64_t nowMs);
+  // One piece of --jabber's noise; false when the line failed.
+  bool Jabber();
   void Trace(const std::string& line);
 
   SimLine& line_;
@@ -58,6 +61,8 @@ class SimServer {
   long answersSent_ = 0;
   int lineBaud_ = 0;  // as last traced
   bool writeBlocked_ = false;
+  bool jabber_;
+  std::mt19937 noise_;  // --jabber's bytes, from --seed
   SimBus units_;
   FaultInjector faults_;
   LinePacer pacer_;

@@ -13,6 +13,7 @@ FailureCause CauseOf(ParseResult result) {
     case ParseResult::kNoFrame: return FailureCause::kNoAnswer;
     case ParseResult::kIncomplete: return FailureCause::kIncomplete;
     case ParseResult::kLateOrForeign: return FailureCause::kLateOrForeign;
+    case ParseResult::kLineNeverQuiet: return FailureCause::kLineNeverQuiet;
     case ParseResult::kBadChecksum: return FailureCause::kChecksum;
     case ParseResult::kTooShort:
     case ParseResult::kBadLength: return FailureCause::kMalformed;
@@ -83,6 +84,7 @@ void CommandStats::Count(Tally& tally, const AttemptRecord& record, bool late) {
     case FailureCause::kMismatch: ++c.mismatch; break;
     case FailureCause::kIncomplete: ++c.incomplete; break;
     case FailureCause::kLateOrForeign: ++c.lateOrForeign; break;
+    case FailureCause::kLineNeverQuiet: ++c.lineNeverQuiet; break;
     case FailureCause::kReturnCode: ++tally.returnCodes[record.returnCode]; break;
   }
 }

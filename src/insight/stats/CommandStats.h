@@ -21,6 +21,7 @@ enum class FailureCause : uint8_t {
   kNoAnswer,    // nothing that began a frame
   kIncomplete,  // a frame begun but not ended at the wait's end (a late answer, often)
   kLateOrForeign,  // fast mode and scans: a frame for another request or address
+  kLineNeverQuiet,  // fast mode: the line never went quiet, nothing was sent
   kChecksum,
   kMalformed,   // too short for its fields, or LENGTH not matching the INFO
   kMismatch,    // version or device type (CID1) not the unit's
@@ -52,6 +53,7 @@ struct CommandFigures {
   uint32_t mismatch = 0;
   uint32_t incomplete = 0;
   uint32_t lateOrForeign = 0;
+  uint32_t lineNeverQuiet = 0;  // attempts not sent: Failed() counts them, sent counts do not
   std::vector<std::pair<uint8_t, uint32_t>> returnCodes;  // (RTN, count), RTN ascending
   uint32_t lateAnswers = 0;  // valid answers whose INFO length does not fit the command
   // Fast mode: times bytes were dropped from the line before a request of

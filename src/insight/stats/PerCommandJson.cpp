@@ -24,7 +24,8 @@ std::string Failed(const CommandFigures& f) {
   }
   codes += "}";
   return "{" + Field("noAnswer", f.noAnswer) + ", " + Field("incomplete", f.incomplete) + ", " +
-         Field("lateOrForeign", f.lateOrForeign) + ", " + Field("checksum", f.checksum) + ", " +
+         Field("lateOrForeign", f.lateOrForeign) + ", " + Field("lineNeverQuiet", f.lineNeverQuiet) + ", " +
+         Field("checksum", f.checksum) + ", " +
          Field("malformed", f.malformed) + ", " + Field("mismatch", f.mismatch) +
          ", \"returnCode\": " + codes + "}";
 }

@@ -10,7 +10,7 @@ namespace zelvan {
 
 // {"commands": [{"command": "0x42", "transactions": 3, "attempts": 4,
 //   "answered": 2, "failed": {"noAnswer": 1, "incomplete": 0, "lateOrForeign": 0,
-//   "checksum": 0, "malformed": 0, "mismatch": 0, "returnCode": {"0x04": 1}},
+//   "lineNeverQuiet": 0, "checksum": 0, "malformed": 0, "mismatch": 0, "returnCode": {"0x04": 1}},
 //   "lateAnswers": 0, "drops": 0,
 //   "answerMs": {"count": 2, "min": 40, "mean": 42.5, "p95": 45, "max": 45}}, ...],
 //  "total": {...the same without "command"...}}

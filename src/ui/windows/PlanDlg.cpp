@@ -19,6 +19,7 @@
 #include "plan/PlanReader.h"
 #include "plan/PlanTable.h"
 #include "ui/common/SubWindowPlacer.h"
+#include "util/TerminalText.h"
 
 namespace {
 
@@ -31,7 +32,9 @@ const QColor kFailColor(0xF6, 0xC1, 0xC1);
 const QColor kSkipColor(0xE4, 0xE4, 0xE4);
 const QColor kRunningColor(0xFF, 0xF0, 0xA8);
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+// The plan's and the unit's words, their control characters escaped as the
+// plan's table escapes them (a unit's ESC or line feed stays visible text).
+QString Q(const std::string& text) { return QString::fromStdString(zelvan::TerminalText::Escaped(text)); }
 
 // "<line>:<address>" as the table shows it: the line's own name (the last
 // part of a device path, which tells the adapters apart) and the address,
@@ -256,9 +259,9 @@ void PlanDlg::ShowStep(const zelvan::plan::StepOutcome& step) {
   using zelvan::plan::Verdict;
   table_->item(at, kResult)->setText(VerdictText(step.verdict));
   // The cell shows the first failure; its tool tip every failed check
-  // and why the step failed.
-  table_->item(at, kMeasured)->setText(Q(zelvan::plan::PlanTable::Measured(step)));
-  table_->item(at, kMeasured)->setToolTip(Q(zelvan::plan::PlanTable::Details(step)));
+  // and why the step failed (the table escapes the unit's texts itself).
+  table_->item(at, kMeasured)->setText(QString::fromStdString(zelvan::plan::PlanTable::Measured(step)));
+  table_->item(at, kMeasured)->setToolTip(QString::fromStdString(zelvan::plan::PlanTable::Details(step)));
   table_->item(at, kTime)->setText(QString::number(static_cast<double>(step.durationMs) / 1000, 'f', 2) +
                                    QStringLiteral(" s"));
   PaintRow(at, step.verdict == Verdict::kPass   ? kPassColor

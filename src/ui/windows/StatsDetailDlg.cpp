@@ -22,6 +22,7 @@ const char* const kColumns[] = {
     QT_TRANSLATE_NOOP("StatsDetailDlg", "命令"), QT_TRANSLATE_NOOP("StatsDetailDlg", "事务"), QT_TRANSLATE_NOOP("StatsDetailDlg", "尝试"),
     QT_TRANSLATE_NOOP("StatsDetailDlg", "应答"), QT_TRANSLATE_NOOP("StatsDetailDlg", "失败"), QT_TRANSLATE_NOOP("StatsDetailDlg", "无应答"),
     QT_TRANSLATE_NOOP("StatsDetailDlg", "帧不完整"), QT_TRANSLATE_NOOP("StatsDetailDlg", "非本请求应答"),
+    QT_TRANSLATE_NOOP("StatsDetailDlg", "线路不静"),
     QT_TRANSLATE_NOOP("StatsDetailDlg", "校验错"), QT_TRANSLATE_NOOP("StatsDetailDlg", "帧格式/长度错"), QT_TRANSLATE_NOOP("StatsDetailDlg", "地址/版本/CID1不符"),
     QT_TRANSLATE_NOOP("StatsDetailDlg", "返回码≠0"), QT_TRANSLATE_NOOP("StatsDetailDlg", "迟到应答"), QT_TRANSLATE_NOOP("StatsDetailDlg", "丢弃"),
     QT_TRANSLATE_NOOP("StatsDetailDlg", "最短(ms)"),
@@ -121,6 +122,7 @@ void StatsDetailDlg::ShowRow(int row, const QString& name, const zelvan::Command
   const QString cells[kColumnCount] = {
       name,           count(f.transactions), count(f.attempts),  count(f.answered),
       count(f.Failed()), count(f.noAnswer),  count(f.incomplete), count(f.lateOrForeign),
+      count(f.lineNeverQuiet),
       count(f.checksum), count(f.malformed), count(f.mismatch),   ReturnCodes(f),
       count(f.lateAnswers), count(f.drops),  ms(t.minMs, 0),
       ms(t.meanMs, 1), ms(t.p95Ms, 0),       ms(t.maxMs, 0)};

@@ -74,7 +74,9 @@ void ConsoleHarness::CloseModalWindows() {
     if (dialog == nullptr || dialog == this || !dialog->isVisible() || !dialog->isModal()) continue;
     seen_.push_back(Describe(*dialog));
     if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
-      box->button(QMessageBox::Ok)->click();
+      QAbstractButton* ok = box->button(QMessageBox::Ok);
+      QAbstractButton* answer = box->button(answer_);
+      (ok != nullptr ? ok : answer != nullptr ? answer : box->escapeButton())->click();
     } else if (auto* about = qobject_cast<AboutDlg*>(dialog)) {
       about->findChild<QPushButton*>(QStringLiteral("1"))->click();
     } else {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QString>
@@ -67,6 +68,8 @@ class ConsoleHarness final : public ZelvanDlg {
   // While held, modal windows stay open until the test closes them.
   void HoldModalWindows(bool hold) { holding_ = hold; }
   const std::vector<SeenWindow>& SeenWindows() const { return seen_; }
+  // The button that answers a question (a box with no OK button).
+  void AnswerQuestionsWith(QMessageBox::StandardButton answer) { answer_ = answer; }
 
  protected:
   QString AskSavePath(int logId) override;
@@ -77,6 +80,7 @@ class ConsoleHarness final : public ZelvanDlg {
   static SeenWindow Describe(const QDialog& dialog);
 
   QTimer watcher_;
+  QMessageBox::StandardButton answer_ = QMessageBox::No;
   QString savePath_;
   QString recordFolder_;
   std::vector<SeenWindow> seen_;

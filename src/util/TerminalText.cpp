@@ -1,10 +1,10 @@
-#include "TerminalText.h"
+#include "util/TerminalText.h"
 
 #include <cstdint>
 
 #include "util/Utf8Text.h"
 
-namespace zelvan::cli {
+namespace zelvan {
 namespace {
 
 void AppendHex(uint8_t byte, std::string& out) {
@@ -59,4 +59,4 @@ std::string TerminalText::Quoted(std::string_view text) {
   return out + "\"";
 }
 
-}  // namespace zelvan::cli
+}  // namespace zelvan
