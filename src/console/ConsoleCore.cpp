@@ -1,10 +1,14 @@
 #include "console/ConsoleCore.h"
 
 #include <algorithm>
+#include <array>
 #include <typeinfo>
 #include <utility>
 
 #include "link/MakePortLink.h"
+#include "link/ReadOnlyLink.h"
+#include "protocol/FrameCodec.h"
+#include "transaction/HeardScanner.h"
 #include "protocol/CommandSet.h"
 
 namespace zelvan {
@@ -25,6 +29,7 @@ ConsoleCore::ConsoleCore(ConsoleView& view, const UtcClock& clock, Options optio
       standard_(stream_, view, clock),
       protocol_(stream_, lineClock_, clock),
       rx_(RxRingBuffer::kStorage),
+      heard_(stream_, clock),
       worker_(LineWorker::UnitStep([this](int unit, uint8_t cid2) { return PollStep(unit, cid2); }),
               std::move(options.threads)) {
   port_ = ports_(std::string(), rx_);
@@ -37,6 +42,7 @@ ConsoleCore::~ConsoleCore() {
   RequestStop();
   worker_.Stop();
   CurrentPort()->Close();
+  for (ListenPort& extra : extraPorts_) extra.link->Close();
 }
 
 bool ConsoleCore::Post(LineWorker::Job job) { return worker_.Post(std::move(job)); }
@@ -85,8 +91,12 @@ OpenResult ConsoleCore::OpenPort(const std::string& portName, int baudRate) {
     }
     std::shared_ptr<PortLink> port = CurrentPort();
     if (!port->IsOpen()) {
-      std::unique_ptr<PortLink> fresh = ports_(portName, rx_);
-      if (typeid(*fresh) != typeid(*port)) {
+      std::unique_ptr<PortLink> fresh = MakePort(portName, rx_);
+      // A listener's link is always made anew: the kind behind it may change.
+      if (listenOnly_.load() || typeid(*fresh) != typeid(*port)) {
+        if (const auto* old = dynamic_cast<const ReadOnlyLink*>(port.get())) {
+          refusedBefore_.fetch_add(old->RefusedWrites());
+        }
         port = std::move(fresh);
         port->SetLostHandler([this] { LineWentAway(); });
         std::lock_guard lock(portMutex_);
@@ -106,6 +116,9 @@ void ConsoleCore::ClosePort() {
     // Closed by hand while away: the tries end, and polling goes on as
     // after any close by hand.
     if (away_.exchange(false)) worker_.HoldPolling(false);
+    if (listening_.load()) EndListening();
+    for (ListenPort& extra : extraPorts_) extra.link->Close();
+    extraPorts_.clear();
     std::shared_ptr<PortLink> port = CurrentPort();
     if (!port->IsOpen()) return;
     port->Close();
@@ -210,7 +223,8 @@ std::optional<TransactionOutcome> ConsoleCore::Transaction(uint8_t cid2, int att
                                                            std::optional<OwnAnswer> own,
                                                            std::optional<uint8_t> pollAddress) {
   const std::stop_token stop = stop_.get_token();
-  if (stop.stop_requested()) return std::nullopt;
+  // A listener never adds a byte to the line it hears.
+  if (stop.stop_requested() || listenOnly_.load()) return std::nullopt;
   const int gap = gapMs_.load();
   if (std::exchange(ranOnce_, true) && gap > 0) {
     lineClock_.SleepUntil(lineClock_.After(gap), stop);
@@ -345,6 +359,10 @@ bool ConsoleCore::PollStep(int unit, uint8_t cid2) {
     worker_.PausePolling();
     return true;
   }
+  if (listening_.load()) {
+    ListenSlice();
+    return true;
+  }
   const uint8_t address =
       pollAddresses_.empty() ? Address() : pollAddresses_[static_cast<size_t>(unit) % pollAddresses_.size()];
   const std::optional<TransactionOutcome> outcome = Transaction(cid2, kMaxAttempts, 0, std::nullopt, address);
@@ -363,6 +381,152 @@ bool ConsoleCore::PollStep(int unit, uint8_t cid2) {
 void ConsoleCore::StopPolling() {
   worker_.PausePolling();
   worker_.RestartCycle();
+}
+
+}  // namespace zelvan
+
+// --- listening ---
+
+namespace zelvan {
+
+namespace {
+// How long a listening step waits for the line before the worker takes
+// its queued jobs: short enough for a close or a press to feel at once.
+constexpr int kListenSliceMs = 50;
+// Two directions: the wait watches the first only, so the second is read
+// this often, its bytes stamped no later than this after they came.
+constexpr int kTwoWaySliceMs = 5;
+}  // namespace
+
+std::unique_ptr<PortLink> ConsoleCore::MakePort(const std::string& portName, RxRingBuffer& rx) {
+  std::unique_ptr<PortLink> link = ports_(portName, rx);
+  if (!listenOnly_.load()) return link;
+  return std::make_unique<ReadOnlyLink>(std::move(link));
+}
+
+int ConsoleCore::RefusedWrites() const {
+  int refused = refusedBefore_.load();
+  if (const auto* link = dynamic_cast<const ReadOnlyLink*>(CurrentPort().get())) refused += link->RefusedWrites();
+  return refused;
+}
+
+OpenResult ConsoleCore::AddListenPort(const std::string& portName, int baudRate) {
+  OpenResult result{OpenError::kCancelled, "not listening only"};
+  OnLine([&] {
+    if (!listenOnly_.load() || stop_.stop_requested()) return;
+    ListenPort extra;
+    extra.rx = std::make_unique<RxRingBuffer>(RxRingBuffer::kStorage);
+    extra.link = MakePort(portName, *extra.rx);
+    result = extra.link->Open(portName, baudRate);
+    if (!result.Opened()) return;
+    // Read by the listener itself at each slice (see ListenSlice).
+    extra.link->ReadWhileWaiting(true);
+    extraPorts_.push_back(std::move(extra));
+  });
+  return result;
+}
+
+bool ConsoleCore::StartListening() {
+  if (!listenOnly_.load()) return false;
+  bool started = false;
+  OnLine([&] {
+    const std::shared_ptr<PortLink> port = CurrentPort();
+    if (!port->IsOpen() || stop_.stop_requested()) return;
+    // Read by the listener itself as it waits: nothing waits in a buffer
+    // it may outrun, and bytes are stamped as they are read, not after a
+    // receive thread has gathered a frame's worth.
+    port->ReadWhileWaiting(true);
+    if (!heard_.Active()) heard_.Begin(WaitTimeMs(port->Rate()));
+    listening_.store(true);
+    started = true;
+  });
+  return started && worker_.StartPolling(-1);
+}
+
+void ConsoleCore::StopListening() {
+  OnLine([this] { EndListening(); });
+}
+
+void ConsoleCore::EndListening() {
+  worker_.PausePolling();
+  if (heard_.Active()) {
+    heard_.Take(HeardLinks());  // what came before the end still counts
+    heard_.Finish();
+  }
+  listening_.store(false);
+}
+
+std::vector<Link*> ConsoleCore::HeardLinks() {
+  std::vector<Link*> links;
+  const std::shared_ptr<PortLink> port = CurrentPort();
+  if (port->IsOpen()) links.push_back(port.get());
+  for (ListenPort& extra : extraPorts_) {
+    if (extra.link->IsOpen()) links.push_back(extra.link.get());
+  }
+  return links;
+}
+
+void ConsoleCore::ListenSlice() {
+  const std::stop_token stop = stop_.get_token();
+  const std::shared_ptr<PortLink> port = CurrentPort();
+  if (!port->IsOpen() || port->Lost()) {
+    // Nothing to hear until the port is back (or listening ends).
+    lineClock_.SleepUntil(lineClock_.After(kListenSliceMs), stop);
+    return;
+  }
+  lineClock_.WaitForBytes(*port, lineClock_.After(extraPorts_.empty() ? kListenSliceMs : kTwoWaySliceMs), stop);
+  heard_.Take(HeardLinks());
+}
+
+int ConsoleCore::SearchRate(const std::string& portName, const std::vector<int>& rates, int msEach) {
+  int found = 0;
+  OnLine([&] {
+    const std::stop_token stop = stop_.get_token();
+    RxRingBuffer rx(RxRingBuffer::kStorage);
+    for (const int rate : rates) {
+      if (stop.stop_requested()) return;
+      ReadOnlyLink probe(ports_(portName, rx));
+      if (!probe.Open(portName, rate).Opened()) return;
+      probe.ReadWhileWaiting(true);
+      const auto [valid, invalid] = CountFrames(probe, msEach, stop);
+      probe.Close();
+      if (valid >= 2 && valid > invalid) {
+        found = rate;
+        return;
+      }
+    }
+  });
+  return found;
+}
+
+// Enough whole frames to tell: two valid ones, or a good number of either.
+std::pair<int, int> ConsoleCore::CountFrames(PortLink& port, int ms, const std::stop_token& stop) {
+  constexpr int kEnough = 4;
+  HeardScanner scanner;
+  std::vector<HeardFrameBytes> frames;
+  std::array<uint8_t, RxRingBuffer::kStorage> bytes{};
+  int valid = 0;
+  int invalid = 0;
+  const LineClock::TimePoint end = lineClock_.After(ms);
+  while (!stop.stop_requested() && lineClock_.Now() < end && valid < kEnough && valid + invalid < 3 * kEnough) {
+    lineClock_.WaitForBytes(port, end, stop);
+    port.TakeArrived();
+    frames.clear();
+    for (int32_t n; (n = port.Received().Read(bytes.data(), static_cast<int32_t>(bytes.size()))) > 0;) {
+      scanner.Push(bytes.data(), nullptr, n, frames);
+    }
+    for (const HeardFrameBytes& f : frames) {
+      if (f.chars.empty()) continue;
+      const int length = static_cast<int>(f.chars.size());
+      const FrameCheck check = CarriesCommand(f.chars.data(), length) ? CheckRequestFrame(f.chars.data(), length)
+                                                                        : CheckFrame(f.chars.data(), length);
+      // A unit's error code (RTN) still came in one whole frame.
+      const bool whole = check.result == ParseResult::kOk || check.result == ParseResult::kBadReturnCode;
+      (whole ? valid : invalid) += 1;
+    }
+    if (port.Lost()) break;
+  }
+  return {valid, invalid};
 }
 
 }  // namespace zelvan

@@ -38,9 +38,11 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/ConsoleView.h"
+#include "console/HeardLine.h"
 #include "console/LineWorker.h"
 #include "console/StandardSubscribers.h"
 #include "console/UnitAccess.h"
@@ -120,6 +122,30 @@ class ConsoleCore : public UnitAccess {
   // The link transactions go over (tests, benchmarks).
   PortLink& Port();
   RxRingBuffer& RxBuffer() { return rx_; }
+
+  // --- listening to a line another master drives ---
+  // On: ports open read-only (ReadOnlyLink) from the next open on, and no
+  // transaction is sent, whoever asks; the records come from what is heard.
+  void SetListenOnly(bool on) { listenOnly_.store(on); }
+  bool ListenOnly() const { return listenOnly_.load(); }
+  // The open port, and any added with AddListenPort, are listened to on
+  // the worker between queued jobs until StopListening, a close or a stop.
+  // False when not listen-only or the worker has no thread.
+  bool StartListening();
+  // Settles what is open (a request within its wait counts as stopped) and
+  // listens no more; waits for the worker.
+  void StopListening();
+  bool Listening() const { return listening_.load(); }
+  // A second direction of the same line (an RS-232 tap: one adapter for
+  // each), read-only, heard with the port; closed with it.
+  OpenResult AddListenPort(const std::string& portName, int baudRate);
+  // The first of `rates` at which `portName` brings whole frames whose
+  // checksums are valid, each rate heard for at most `msEach` (a stop ends
+  // the search); 0 when none did. Nothing goes into the stream.
+  int SearchRate(const std::string& portName, const std::vector<int>& rates, int msEach);
+  uint64_t BytesHeard() const { return heard_.BytesHeard(); }
+  // Writes the read-only links refused (none is ever asked for: tests).
+  int RefusedWrites() const;
 
   // --- transactions ---
   // The address every request goes to from now on (the address box).
@@ -213,6 +239,14 @@ class ConsoleCore : public UnitAccess {
   // One poll transaction for the `unit`-th poll address; a stop turns
   // polling off instead. False passes over the rest of the unit's reads.
   bool PollStep(int unit, uint8_t cid2);
+  // While listening, in place of a poll step: what came within a slice.
+  void ListenSlice();
+  // On the worker: the links heard, the port first.
+  std::vector<Link*> HeardLinks();
+  void EndListening();
+  std::unique_ptr<PortLink> MakePort(const std::string& portName, RxRingBuffer& rx);
+  // Frames with valid fields heard within `ms`: (valid, invalid).
+  std::pair<int, int> CountFrames(PortLink& port, int ms, const std::stop_token& stop);
   // The port's thread: the line went away.
   void LineWentAway();
   // On the worker: the lost port closed with its Lost line; false when
@@ -255,6 +289,15 @@ class ConsoleCore : public UnitAccess {
   std::vector<uint8_t> pollAddresses_;  // line worker only
   std::atomic<uint64_t> openings_{0};  // successful opens; the worker alone adds
   uint64_t lossStreamedFor_ = 0;       // line worker only
+  std::atomic<bool> listenOnly_{false};
+  std::atomic<bool> listening_{false};
+  HeardLine heard_;  // line worker only, but for its byte count
+  struct ListenPort {
+    std::unique_ptr<RxRingBuffer> rx;
+    std::unique_ptr<PortLink> link;
+  };
+  std::vector<ListenPort> extraPorts_;  // line worker only
+  std::atomic<int> refusedBefore_{0};   // by read-only links since replaced
   LineWorker worker_;  // last: it ends before anything it uses goes
 };
 

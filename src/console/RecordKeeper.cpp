@@ -63,6 +63,7 @@ void RecordKeeper::OnAttempt(const AttemptRecord& record) {
   answer.utcMs = clock_.NowMs();
   answer.address = record.address;
   answer.command = record.command;
+  answer.heard = record.heard;
   decoded_.OnDecoded(answer);
 }
 

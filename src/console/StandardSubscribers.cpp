@@ -12,14 +12,14 @@ StandardSubscribers::StandardSubscribers(RecordStream& stream, ConsoleView& view
       feed_(view, log_, records_),
       recorder_([&clock] { return clock.NowMs(); }) {
   for (AttemptSubscriber* s : std::initializer_list<AttemptSubscriber*>{
-           &records_, &log_, &feed_, &stats_, &trends_, &alarms_, &recorder_}) {
+           &records_, &log_, &feed_, &stats_, &trends_, &alarms_, &recorder_, &heard_}) {
     stream_.Subscribe(*s);
   }
 }
 
 StandardSubscribers::~StandardSubscribers() {
   for (AttemptSubscriber* s : std::initializer_list<AttemptSubscriber*>{
-           &records_, &log_, &feed_, &stats_, &trends_, &alarms_, &recorder_}) {
+           &records_, &log_, &feed_, &stats_, &trends_, &alarms_, &recorder_, &heard_}) {
     stream_.Unsubscribe(*s);
   }
   recorder_.Stop();

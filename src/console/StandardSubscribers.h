@@ -3,7 +3,8 @@
 // each record: the records' keeper (an answer is decoded before anyone
 // hears of it), the traffic log, the view feed (totals, status, Fail
 // lines, refreshes), then what is learnt beyond the totals: per-command
-// statistics, trends, alarm history and the recording. Each keeps its
+// statistics, trends, alarm history, the recording and what a listener
+// learns of another master. Each keeps its
 // state from the moment the console exists, whether or not anyone looks.
 // A run that publishes to a broker (--mqtt) adds its publisher, last.
 #pragma once
@@ -17,6 +18,7 @@
 #include "console/TrafficLog.h"
 #include "console/ViewFeed.h"
 #include "insight/alarms/AlarmHistory.h"
+#include "insight/listen/ListenSummary.h"
 #include "insight/mqtt/MqttPublisher.h"
 #include "insight/record/Recorder.h"
 #include "insight/stats/CommandStats.h"
@@ -44,6 +46,7 @@ class StandardSubscribers {
   TrendStore& Trends() { return trends_; }
   AlarmHistory& Alarms() { return alarms_; }
   Recorder& Recording() { return recorder_; }
+  ListenSummary& Heard() { return heard_; }
 
   // The broker's publisher hears every record from now on; one at a time.
   void AttachPublisher(std::unique_ptr<MqttPublisher> publisher);
@@ -66,6 +69,7 @@ class StandardSubscribers {
   TrendStore trends_;
   AlarmHistory alarms_;
   Recorder recorder_;
+  ListenSummary heard_;
   // Held while the publisher is attached, detached or asked for its status
   // from another thread.
   mutable std::mutex publisherMutex_;

@@ -18,6 +18,15 @@ inline constexpr const char* kNoteMatched = "(命令一致)";
 inline constexpr const char* kNoteNoData = "(没有收到有效数据)";
 // Fast mode: the line never went quiet, so the request was not sent.
 inline constexpr const char* kNoteNeverQuiet = "(线路不静，未发送)";
+// Heard on a line another master drives: the lines' heads, so nobody takes
+// them for the console's own traffic. Stamped when their last byte came,
+// to the millisecond.
+inline constexpr const char* kHeardTx = "Heard Tx:";
+inline constexpr const char* kHeardRx = "Heard Rx:";
+inline constexpr const char* kHeardLate = "Heard late Rx:";
+inline constexpr const char* kHeardUnsolicited = "Heard stray Rx:";
+inline constexpr const char* kHeardUnreadable = "Heard bad frame:";
+inline constexpr const char* kHeardNoise = "Heard noise:";
 
 class TrafficLog final : public AttemptSubscriber {
  public:
@@ -32,6 +41,8 @@ class TrafficLog final : public AttemptSubscriber {
   // The console let go of a lost port: "Lost(<port>):(hh:mm:ss)", when it
   // went; it has it again: "Back(<port>):(hh:mm:ss)".
   void OnPort(const PortEvent& event) override;
+  // "Heard late Rx:<chars> (+<ms> ms)(hh:mm:ss.mmm)" and the like.
+  void OnStray(const HeardStray& stray) override;
 
   void LogTx(const uint8_t* bytes, int n);
   void LogRx(const uint8_t* bytes, int n);
@@ -50,9 +61,13 @@ class TrafficLog final : public AttemptSubscriber {
   static void TimeStamp(const UtcTime& utc, std::string& text);
   static void HexByte(uint8_t value, std::string& text);
   static void TwoDigit(int value, std::string& text);
+  // "(hh:mm:ss.mmm)" at UTC+8.
+  static void TimeStampMs(int64_t utcMs, std::string& text);
 
  private:
   void LogReceived(const char* head, const uint8_t* bytes, int n);
+  static std::string HeardLine(const char* head, const uint8_t* bytes, int n, int64_t utcMs,
+                               const std::string& after = {});
 
   LogView& send_;
   LogView& receive_;

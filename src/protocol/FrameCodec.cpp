@@ -83,7 +83,11 @@ EncodedRequest EncodeRequest(uint8_t address, uint8_t cid2, const uint8_t* info,
   return r;
 }
 
-FrameCheck CheckFrame(const uint8_t* frame, int length) {
+namespace {
+
+// The fields in the console's order; a request has CID2 where an answer
+// has RTN, which is then not checked.
+FrameCheck CheckFields(const uint8_t* frame, int length, bool answer) {
   FrameCheck c;
   // Too short to hold its own fields: nothing in it can be read.
   if (frame == nullptr || length < kMinFrameLength) return c;
@@ -94,7 +98,7 @@ FrameCheck CheckFrame(const uint8_t* frame, int length) {
   const uint16_t lengthField = WordAt(frame, 9);
   if (c.version != kProtocolVersion) {
     c.result = ParseResult::kBadVersion;
-  } else if (c.returnCode != 0x00) {
+  } else if (answer && c.returnCode != 0x00) {
     c.result = ParseResult::kBadReturnCode;
   } else if (PairAt(frame, 5) != kDeviceType) {
     c.result = ParseResult::kBadDeviceType;
@@ -108,6 +112,16 @@ FrameCheck CheckFrame(const uint8_t* frame, int length) {
   }
   return c;
 }
+
+}  // namespace
+
+FrameCheck CheckFrame(const uint8_t* frame, int length) { return CheckFields(frame, length, true); }
+
+bool CarriesCommand(const uint8_t* frame, int length) {
+  return frame != nullptr && length >= kMinFrameLength && PairAt(frame, 7) >= kLowestCommandCode;
+}
+
+FrameCheck CheckRequestFrame(const uint8_t* frame, int length) { return CheckFields(frame, length, false); }
 
 const char* VersionText(uint8_t version, char (&text)[5]) {
   const uint16_t pair = ByteToHexPair(version);

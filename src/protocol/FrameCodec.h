@@ -50,6 +50,14 @@ struct FrameCheck {
 // Checks in the console's order: length, version, return code, device
 // type, checksum, LENGTH.
 FrameCheck CheckFrame(const uint8_t* frame, int length);
+// A listener's view of a frame another master sent: a request carries a
+// command code (CID2, 0x40 and above) where an answer carries RTN (0x00
+// and the few error codes below it).
+inline constexpr uint8_t kLowestCommandCode = 0x40;
+bool CarriesCommand(const uint8_t* frame, int length);
+// A request's fields, in the answer's order without RTN: length, version,
+// device type, checksum, LENGTH. `returnCode` holds its CID2.
+FrameCheck CheckRequestFrame(const uint8_t* frame, int length);
 // "0x21": VER as the records show it.
 const char* VersionText(uint8_t version, char (&text)[5]);
 // The INFO of a valid frame as the records keep it: byte values from the

@@ -25,6 +25,11 @@ struct SentRequest {
   uint8_t command = 0;  // CID2
   int attempt = 1;
   std::vector<uint8_t> bytes;  // the frame as byte values, as the send log shows it
+  // Heard on a line another master drives (a listener sends nothing):
+  // `writtenUtcMs` is when its last character came, and `requestCheck`
+  // what its fields say.
+  bool heard = false;
+  ParseResult requestCheck = ParseResult::kOk;
 };
 
 struct AttemptRecord {
@@ -46,6 +51,9 @@ struct AttemptRecord {
   // VER of the frame found ("0x21"), when it had one and answers this
   // request: the records keep it as the protocol version, valid or not.
   std::string protocolVersion;
+  // Heard: the request and its answer were another master's; answerMs is
+  // from the request's last character to the answer's.
+  bool heard = false;
 };
 
 // Fast mode: what was dropped from the line before a request of `command`
@@ -68,6 +76,7 @@ struct DecodedAnswer {
   AlarmFlags alarms;
   DeviceInfo info;
   RefreshRequest refresh;  // which windows the answer touches
+  bool heard = false;      // decoded from an answer another master asked for
 };
 
 enum class PortChange : uint8_t {
@@ -100,7 +109,27 @@ struct TransactionOutcome {
   TransactionEnd end = TransactionEnd::kUnanswered;
   int attempts = 0;  // made, each with its record
   ParseResult lastResult = ParseResult::kNoFrame;  // of the last attempt made
+  bool heard = false;  // another master's: its retries are the attempts
   bool Answered() const { return end == TransactionEnd::kAnswered; }
+};
+
+// What a listener hears that belongs to no exchange of its own.
+enum class StrayKind : uint8_t {
+  kUnsolicited,  // an answer with no request before it
+  kLateAnswer,   // an answer after the request's wait was over
+  kNoise,        // bytes outside any frame
+  kUnreadable,   // a frame whose fields cannot be told (too short, overlong, garbled)
+};
+
+struct HeardStray {
+  int64_t utcMs = 0;  // when its last byte came
+  StrayKind kind = StrayKind::kNoise;
+  std::vector<uint8_t> bytes;  // a frame's, as heard (noise is counted, not kept)
+  int32_t noiseBytes = 0;      // kNoise: how many
+  ParseResult check = ParseResult::kNoFrame;  // a frame's: what its fields say
+  uint8_t address = 0;    // a frame's ADR
+  uint8_t command = 0;    // kLateAnswer: the request's CID2
+  int32_t afterMs = -1;   // kLateAnswer: from the request's last character
 };
 
 }  // namespace zelvan

@@ -24,6 +24,8 @@ class AttemptSubscriber {
   virtual void OnPort(const PortEvent& /*event*/) {}
   // The console's statistics were cleared.
   virtual void OnStatsCleared(int64_t /*utcMs*/) {}
+  // A listener's: what it heard outside any exchange.
+  virtual void OnStray(const HeardStray& /*stray*/) {}
   // After the record of the transaction's last attempt.
   virtual void OnTransaction(const TransactionOutcome& /*outcome*/) {}
   // Before the next request is written. A subscriber that promises its

@@ -40,5 +40,8 @@ void RecordStream::Send(const Cleared& r) {
 void RecordStream::Send(const TransactionOutcome& r) {
   for (AttemptSubscriber* s : subscribers_) s->OnTransaction(r);
 }
+void RecordStream::Send(const HeardStray& r) {
+  for (AttemptSubscriber* s : subscribers_) s->OnStray(r);
+}
 
 }  // namespace zelvan

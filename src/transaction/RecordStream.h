@@ -28,6 +28,7 @@ class RecordStream final : public AttemptSubscriber {
   void OnPort(const PortEvent& event) override { Deliver(event); }
   void OnStatsCleared(int64_t utcMs) override { Deliver(Cleared{utcMs}); }
   void OnTransaction(const TransactionOutcome& outcome) override { Deliver(outcome); }
+  void OnStray(const HeardStray& stray) override { Deliver(stray); }
   void Settle() override;
 
  private:
@@ -35,7 +36,7 @@ class RecordStream final : public AttemptSubscriber {
     int64_t utcMs;
   };
   using Record = std::variant<AttemptRecord, SentRequest, DecodedAnswer, DroppedBytes, PortEvent,
-                              Cleared, TransactionOutcome>;
+                              Cleared, TransactionOutcome, HeardStray>;
 
   template <typename R>
   void Deliver(const R& record) {
@@ -60,6 +61,7 @@ class RecordStream final : public AttemptSubscriber {
   void Send(const PortEvent& r);
   void Send(const Cleared& r);
   void Send(const TransactionOutcome& r);
+  void Send(const HeardStray& r);
 
   std::mutex mutex_;  // held while a record goes round: records never interleave
   std::atomic<std::thread::id> deliverer_;

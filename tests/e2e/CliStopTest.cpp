@@ -18,17 +18,6 @@ namespace {
 
 bool IsTx(const std::string& line) { return line.rfind("Tx:", 0) == 0; }
 
-size_t TraceCount(const std::string& trace, const std::string& prefix) {
-  size_t n = 0;
-  for (size_t at = 0; at < trace.size();) {
-    size_t end = trace.find('\n', at);
-    if (end == std::string::npos) end = trace.size();
-    if (trace.compare(at, prefix.size(), prefix) == 0) ++n;
-    at = end + 1;
-  }
-  return n;
-}
-
 // The requests that reached a simulator started with --trace, found after
 // the CLI under test has ended: a second CLI's 0x47, answered, proves the
 // simulator has read everything written before it.

@@ -29,6 +29,17 @@ std::vector<std::string> LinesStarting(const std::vector<std::string>& lines,
   return out;
 }
 
+size_t TraceCount(const std::string& trace, const std::string& prefix) {
+  size_t n = 0;
+  for (size_t at = 0; at < trace.size();) {
+    size_t end = trace.find('\n', at);
+    if (end == std::string::npos) end = trace.size();
+    if (trace.compare(at, prefix.size(), prefix) == 0) ++n;
+    at = end + 1;
+  }
+  return n;
+}
+
 std::vector<std::string> LogLines(const std::vector<std::string>& lines) {
   std::vector<std::string> out;
   for (const std::string& l : lines) {

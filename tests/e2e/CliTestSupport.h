@@ -27,6 +27,8 @@ std::vector<std::string> Unstamped(const std::vector<std::string>& lines);
 // The lines that start with `prefix`.
 std::vector<std::string> LinesStarting(const std::vector<std::string>& lines,
                                        const std::string& prefix);
+// The lines of a simulator's --trace that start with `prefix`.
+size_t TraceCount(const std::string& trace, const std::string& prefix);
 // The traffic-log lines only: the output without the JSON document.
 std::vector<std::string> LogLines(const std::vector<std::string>& lines);
 

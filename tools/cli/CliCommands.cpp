@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CliMonitor.h"
 #include "CliScan.h"
 #include "protocol/CommandSet.h"
 
@@ -38,6 +39,7 @@ int CliCommands::Run(const CliOptions& options) {
     case CliCommand::kPower: return Power(options.power.on);
     case CliCommand::kScan:
       return CliScan(core_, printer_, stop_, [this] { return Ready(); }).Run(options);
+    case CliCommand::kMonitor: return CliMonitor(core_, printer_, stop_).Run(options);
     case CliCommand::kTest:  // runs on lines of its own (CliPlanRun)
     case CliCommand::kNone: break;
   }

@@ -71,6 +71,8 @@ bool ReadText(const CliOptionSpec& spec, const std::string& text, std::string& v
 
 bool TakeBaud(CliOptions& o, const CliOptionSpec& spec, const std::string& text,
               std::string& error) {
+  o.baudAuto = text == "auto";
+  if (o.baudAuto) return o.baudGiven = true;
   int rate = 0;
   if (!ReadNumber(spec, text, rate, error)) return false;
   o.baud = std::to_string(rate);
@@ -113,7 +115,7 @@ const CliOptionSpec kTable[] = {
      }},
     {.name = "--baud", .value = "RATE", .low = 1, .high = kMaxBaud,
      .need = "a rate in bits per second {range}, in decimal digits such as 9600 or 115200",
-     .help = "bits per second, decimal digits {range}", .take = TakeBaud},
+     .help = "bits per second, decimal digits {range}; monitor: or auto", .take = TakeBaud},
     {.name = "--address", .value = "N", .low = 0, .high = kMaxAddress,
      .need = "a unit address {range} in decimal digits, such as 1 or 01",
      .help = "the unit's address, decimal digits {range}; poll and test take a list such as 1,2,3 "
@@ -221,6 +223,11 @@ const CliOptionSpec kTable[] = {
      .take = [](CliOptions& o, const Spec& s, const std::string& v, std::string& e) {
        return ReadText(s, v, o.test.junitFile, e);
      }},
+    {.name = "--seconds", .value = "N", .command = Cmd::kMonitor, .low = 1, .high = 31 * 24 * 3600,
+     .need = "a whole number {range}", .help = "stop after N seconds ({range})",
+     .take = [](CliOptions& o, const Spec& s, const std::string& v, std::string& e) {
+       return ReadNumber(s, v, o.monitor.seconds, e);
+     }},
 };
 
 // The commands, as the usage lists them; "{range}" as in the options.
@@ -252,6 +259,13 @@ const CommandSpec kCommands[] = {
      "its restores still run; a second ends at once. Exit status 0 every unit passed, 1 one "
      "failed, 2 a bad plan (file:line:column) or port, 3 a port lost, 128 + the signal when "
      "stopped"},
+    {"monitor", Cmd::kMonitor, "", 0, 0,
+     "listen to a line another master drives, never writing a byte: its requests and answers "
+     "paired and logged as \"Heard\" lines, decoded, counted, recorded and published as the "
+     "console's own; at the end a summary of that master's cycle, retries, silent addresses, "
+     "bad checksums, late answers and writes (--json: \"monitor\"). --port twice: the two "
+     "directions of an RS-232 tap. --baud auto: the first of 1200 to 57600 baud that brings "
+     "whole frames with valid checksums. Until a signal"},
 };
 
 bool IsParamName(const std::string& name) {
@@ -410,6 +424,14 @@ bool CliOptions::TakeCommand(const std::vector<std::string>& words, std::string&
     error = "--reconnect is for poll only: other commands end with their port";
     return false;
   }
+  if (verb != "monitor" && baudAuto) {
+    error = "--baud auto is for monitor only: a command that sends needs the unit's rate";
+    return false;
+  }
+  if (verb == "monitor" && ports.size() > kMaxMonitorPorts) {
+    error = "monitor takes one --port, or two (one for each direction of a tap)";
+    return false;
+  }
   if (verb != "test" && verb != "poll" && addresses.size() > 1) {
     error = "--address takes a list only with poll and test";
     return false;
@@ -441,6 +463,7 @@ bool CliOptions::TakeCommand(const std::vector<std::string>& words, std::string&
       return false;
     case Cmd::kReadInfo:
     case Cmd::kPoll:
+    case Cmd::kMonitor:
     case Cmd::kScan:
       if (argc != 0) break;
       if (command != Cmd::kScan || scan.from <= scan.to) return true;
@@ -460,7 +483,7 @@ bool CliOptions::TakeCommand(const std::vector<std::string>& words, std::string&
     case Cmd::kTest: return TakeTestPlan(rest, error);
     case Cmd::kNone: break;
   }
-  error = command == Cmd::kPoll || command == Cmd::kScan
+  error = command == Cmd::kPoll || command == Cmd::kScan || command == Cmd::kMonitor
               ? verb + " takes only " + OptionsOf(command)
               : "bad command or arguments: " + verb;
   return false;
@@ -495,7 +518,7 @@ bool CliOptions::TakeCommandOptions(const std::vector<std::string>& words,
     const size_t eq = word.find('=');
     const CliOptionSpec* spec = word.rfind("--", 0) == 0 ? Find(word.substr(0, eq)) : nullptr;
     if (spec == nullptr || spec->command != command) {
-      if (spec != nullptr && (command == Cmd::kPoll || command == Cmd::kScan)) {
+      if (spec != nullptr && (command == Cmd::kPoll || command == Cmd::kScan || command == Cmd::kMonitor)) {
         error = words[0] + " takes only " + OptionsOf(command);
         return false;
       }

@@ -19,7 +19,7 @@
 
 namespace zelvan::cli {
 
-enum class CliCommand { kNone, kSend, kReadInfo, kPoll, kSetParam, kSetClock, kPower, kScan, kTest };
+enum class CliCommand { kNone, kSend, kReadInfo, kPoll, kSetParam, kSetClock, kPower, kScan, kTest, kMonitor };
 
 enum class ParseStatus {
   kOk,
@@ -57,6 +57,14 @@ struct TestArgs {
   std::string planFile;
   std::string junitFile;  // empty: no JUnit file
 };
+// Listening only, to one port or to two (each direction of an RS-232 tap).
+struct MonitorArgs {
+  int seconds = 0;  // 0: until a signal
+};
+// The rates --baud auto tries, in order: the standard ones from 1200 up.
+inline constexpr std::array<int, 7> kAutoBaudRates{1200, 2400, 4800, 9600, 19200, 38400, 57600};
+// monitor takes one port, or one for each direction.
+inline constexpr size_t kMaxMonitorPorts = 2;
 
 class CliOptions;
 
@@ -103,6 +111,7 @@ class CliOptions {
   std::vector<std::string> ports;  // every --port, in order (test: a line each)
   std::vector<uint8_t> addresses;  // --address as a list
   bool baudGiven = false;
+  bool baudAuto = false;  // --baud auto (monitor): the rate searched for on the heard bytes
   std::string profileName;  // --profile NAME: a table of the profile file
   std::string configFile;   // --config FILE: the profile file, in place of the user's
   bool faultInProfile = false;  // on kUsage: the error is a profile's value, not the command line's
@@ -122,6 +131,7 @@ class CliOptions {
   PowerArgs power;
   ScanArgs scan;
   TestArgs test;
+  MonitorArgs monitor;
 
  private:
   bool TakeOption(const std::vector<std::string>& args, size_t& i, std::string& error);

@@ -53,12 +53,14 @@ std::string JsonReport::DeviceText(const std::string& gbk) {
 
 std::string JsonReport::Build(int result, const CommStats& stats, const std::string& failureRate,
                               const DeviceRecords& records, const std::string& perCommand,
-                              const std::string& mqtt, const std::string& perUnit) {
+                              const std::string& mqtt, const std::string& perUnit,
+                              const std::string& monitor) {
   return "{\"result\": " + std::to_string(result) + ", \"stats\": " + Stats(stats, failureRate) +
          ", \"perCommand\": " + perCommand + ", \"deviceData\": " + Data(records.data) +
          ", \"alarmFlags\": " + Alarms(records.alarms) + ", \"deviceInfo\": " + Info(records.info) +
          (mqtt.empty() ? "" : ", \"mqtt\": " + mqtt) +
-         (perUnit.empty() ? "" : ", \"perUnit\": " + perUnit) + "}";
+         (perUnit.empty() ? "" : ", \"perUnit\": " + perUnit) +
+         (monitor.empty() ? "" : ", \"monitor\": " + monitor) + "}";
 }
 
 std::string JsonReport::PerUnit(const std::vector<Unit>& units) {

@@ -17,10 +17,12 @@ class JsonReport {
  public:
   // `failureRate` is the text of the failure-rate box, empty before the
   // first statistics update; `perCommand` a JSON object, as it stands;
-  // `mqtt` the publisher's figures as a JSON object, left out when empty.
+  // `mqtt` the publisher's figures as a JSON object, left out when empty;
+  // `monitor` a listener's summary, likewise.
   static std::string Build(int result, const CommStats& stats, const std::string& failureRate,
                            const DeviceRecords& records, const std::string& perCommand,
-                           const std::string& mqtt = {}, const std::string& perUnit = {});
+                           const std::string& mqtt = {}, const std::string& perUnit = {},
+                           const std::string& monitor = {});
   // One unit of the line: its address, its per-command figures (a JSON
   // object) and its records, or none before its first valid answer.
   struct Unit {

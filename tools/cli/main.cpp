@@ -12,6 +12,7 @@
 #include "CliCommands.h"
 #include "CliConsoleView.h"
 #include "CliEvents.h"
+#include "CliMonitor.h"
 #include "CliMqtt.h"
 #include "CliOptions.h"
 #include "CliPlanRun.h"
@@ -173,12 +174,35 @@ int RunOnPort(const zelvan::cli::CliOptions& options, zelvan::ConsoleCore& core,
       printer.Line(line);
   }
   if (options.json && options.command != CliCommand::kScan) {
+    const std::string monitor =
+        options.command == CliCommand::kMonitor
+            ? CliMonitor::SummaryJson(core.Insights().Heard().Snapshot(), core.BaudRate(), options.baudAuto,
+                                      core.BytesHeard())
+            : std::string();
     printer.Line(JsonReport::Build(result, core.StatsSnapshot(), view.FailureRateText(), core.Snapshot(),
                                    PerCommandJson(core.Insights().Stats().Snapshot()),
-                                   mqtt.ReportJson(), PerUnitJson(units, core)));
+                                   mqtt.ReportJson(), PerUnitJson(units, core), monitor));
   }
   core.Unsubscribe(units);
   return ExitStatus(result, stop, recorded, options.port, options.quiet);
+}
+
+// --baud auto: each standard rate heard in turn until whole frames with
+// valid checksums come; the rate, or 0 (said why) when none brought them.
+int SearchRate(zelvan::ConsoleCore& core, const std::string& portName, zelvan::cli::RunStop& stop) {
+  using namespace zelvan::cli;
+  constexpr int kMsEachRate = 2500;
+  const std::vector<int> rates(kAutoBaudRates.begin(), kAutoBaudRates.end());
+  const int rate = core.SearchRate(portName, rates, kMsEachRate);
+  if (rate > 0) {
+    std::fprintf(stderr, "zelvan-cli: listening at %d baud (found by --baud auto)\n", rate);
+  } else if (!stop.Requested()) {
+    std::fprintf(stderr,
+                 "zelvan-cli: --baud auto heard no whole frames with valid checksums on %s at 1200 to "
+                 "57600 baud\n",
+                 portName.c_str());
+  }
+  return rate;
 }
 
 }  // namespace
@@ -238,9 +262,17 @@ int main(int argc, char** argv) {
     stop.WatchPort([&core] { return core.LinkLost(); });
   }
   stop.Start([&core] { core.RequestStop(); });
-  MetricsEndpoint metrics(core, options.port);
+  const std::string portName = options.command == CliCommand::kMonitor && !options.ports.empty()
+                                   ? options.ports.front()
+                                   : options.port;
+  MetricsEndpoint metrics(core, portName);
   if (options.metrics && !StartMetrics(options, metrics)) return kExitUsageOrPort;
-  const OpenResult opened = core.OpenPort(options.port, ReadDialogInt(options.baud));
+  int baud = ReadDialogInt(options.baud);
+  if (options.command == CliCommand::kMonitor) {
+    core.SetListenOnly(true);
+    if (options.baudAuto && (baud = SearchRate(core, portName, stop)) <= 0) return kExitUsageOrPort;
+  }
+  const OpenResult opened = core.OpenPort(portName, baud);
   if (!opened.Opened()) {
     // A signal while connecting cancels the connection: the run ends as
     // any run a signal ends.

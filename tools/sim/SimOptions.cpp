@@ -168,6 +168,24 @@ const SimOptionSpec kTable[] = {
      "one line per request and answer on stderr, and one for the rate the client set on the line "
      "each time it changes",
      [](SimOptions& o, const std::string&, std::string&) { return o.trace = true; }},
+    {"--tap", "PATH",
+     "a second pseudo-terminal, linked at PATH, on which every byte the unit receives and sends "
+     "is copied in order, as a listener on the bus hears them (for zelvan-cli monitor). Nothing "
+     "may come back: bytes written to a tap are counted and traced",
+     [](SimOptions& o, const std::string& v, std::string&) {
+       o.tapPath = v;
+       return !v.empty();
+     }},
+    {"--tap-rx", "PATH", "the same for the bytes the unit receives only, and",
+     [](SimOptions& o, const std::string& v, std::string&) {
+       o.tapRxPath = v;
+       return !v.empty();
+     }},
+    {"--tap-tx", "PATH", "for the bytes it sends only (an RS-232 Y cable's two sides)",
+     [](SimOptions& o, const std::string& v, std::string&) {
+       o.tapTxPath = v;
+       return !v.empty();
+     }},
 };
 
 const SimOptionSpec* Find(const std::string& name) {

@@ -41,6 +41,10 @@ class SimOptions {
   bool turnaroundGiven = false;
   bool trace = false;
   bool jabber = false;  // random bytes without pause between the answers
+  // Taps: copies of the line for a listener (both directions, or each).
+  std::string tapPath;
+  std::string tapRxPath;
+  std::string tapTxPath;
 
   // Reads argv[1..argc-1]; on kUsageError `message` says why.
   static OptionsStatus Parse(int argc, const char* const* argv, SimOptions& out,

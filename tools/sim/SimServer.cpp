@@ -50,10 +50,12 @@ const char* Reason(const SimReply& r) {
 
 }  // namespace
 
-SimServer::SimServer(const SimOptions& options, SimLine& line, SignalWatch& signals, std::FILE* trace)
+SimServer::SimServer(const SimOptions& options, SimLine& line, SignalWatch& signals, std::FILE* trace,
+                     SimTap* tap)
     : line_(line),
       signals_(signals),
       trace_(trace),
+      tap_(tap),
       delayMs_(options.delayMs),
       pace_(options.pace),
       turnaroundMs_(options.turnaroundMs),
@@ -146,6 +148,7 @@ bool SimServer::ReadLine(int64_t nowMs) {
   while (true) {
     const ssize_t n = read(line_.Fd(), buf, sizeof buf);
     if (n > 0) {
+      if (tap_ != nullptr) tap_->Copy(buf, static_cast<size_t>(n), true);
       scanner_.Feed(buf, static_cast<size_t>(n), frames);
       continue;
     }
@@ -154,7 +157,14 @@ bool SimServer::ReadLine(int64_t nowMs) {
     return false;
   }
   for (const std::string& f : frames) HandleFrame(f, nowMs);
+  CheckTap();
   return true;
+}
+
+void SimServer::CheckTap() {
+  if (tap_ == nullptr) return;
+  const size_t n = tap_->TakeListenerBytes();
+  if (n > 0) Trace("-- tap: " + std::to_string(n) + " bytes came from a listener");
 }
 
 void SimServer::HandleFrame(const std::string& frame, int64_t nowMs) {
@@ -217,6 +227,9 @@ SimServer::FlushResult SimServer::Flush(int64_t nowMs) {
     if (bytes.empty()) return FlushResult::kIdle;
     const ssize_t n = write(line_.Fd(), bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
+    if (n > 0 && tap_ != nullptr) {
+      tap_->Copy(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<size_t>(n), false);
+    }
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return FlushResult::kFailed;
     if (n <= 0 || static_cast<size_t>(n) < bytes.size()) writeBlocked_ = true;
     if (n > 0 && output_.Consume(static_cast<size_t>(n)) && ++answersSent_ == hangupAfter_) {
@@ -236,6 +249,7 @@ bool SimServer::Jabber() {
     c = static_cast<char>(b == 0x7E ? 0x7F : b);
   }
   const ssize_t n = write(line_.Fd(), piece, kPiece);
+  if (n > 0 && tap_ != nullptr) tap_->Copy(reinterpret_cast<const uint8_t*>(piece), static_cast<size_t>(n), false);
   if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
   writeBlocked_ = true;
   return true;

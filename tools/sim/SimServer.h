@@ -16,6 +16,7 @@
 #include "tools/sim/SimBus.h"
 #include "tools/sim/SimLine.h"
 #include "tools/sim/SimOptions.h"
+#include "tools/sim/SimTap.h"
 
 namespace zelvan::sim {
 
@@ -25,7 +26,9 @@ enum class ServeResult { kStopped, kHungUp, kLineFailed, kReplaced };
 class SimServer {
  public:
   // `trace` receives one line per request and answer; nullptr for none.
-  SimServer(const SimOptions& options, SimLine& line, SignalWatch& signals, std::FILE* trace);
+  // `tap`, when given, gets a copy of every byte received and sent.
+  SimServer(const SimOptions& options, SimLine& line, SignalWatch& signals, std::FILE* trace,
+            SimTap* tap = nullptr);
 
   // Serves until a stop signal, or until the line is gone (a hang-up
   // included) when no other console can come; a hang-up has waited for
@@ -50,10 +53,13 @@ class SimServer {
   // One piece of --jabber's noise; false when the line failed.
   bool Jabber();
   void Trace(const std::string& line);
+  // A listener wrote to a tap: it never may.
+  void CheckTap();
 
   SimLine& line_;
   SignalWatch& signals_;
   std::FILE* trace_;
+  SimTap* tap_;
   int delayMs_;
   bool pace_;
   int turnaroundMs_;

@@ -17,6 +17,7 @@ using zelvan::sim::SignalWatch;
 using zelvan::sim::SimOptions;
 using zelvan::sim::SimLine;
 using zelvan::sim::SimServer;
+using zelvan::sim::SimTap;
 using zelvan::sim::TcpListenPort;
 
 namespace {
@@ -67,8 +68,10 @@ int main(int argc, char** argv) {
   }
   PtyPort pty;
   TcpListenPort tcp;
+  SimTap tap;
   std::string name;
-  if (!OpenLine(options, pty, tcp, name, message)) {
+  if (!OpenLine(options, pty, tcp, name, message) ||
+      !tap.Open(options.tapPath, options.tapRxPath, options.tapTxPath, message)) {
     std::fprintf(stderr, "zelvan-sim: %s\n", message.c_str());
     return kExitFailed;
   }
@@ -77,8 +80,17 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   SimLine& line = options.listen ? static_cast<SimLine&>(tcp) : pty;
-  SimServer server(options, line, signals, options.trace ? stderr : nullptr);
+  SimServer server(options, line, signals, options.trace ? stderr : nullptr, tap.Active() ? &tap : nullptr);
   const ServeResult result = server.Run();
+  if (tap.Active()) {
+    tap.TakeListenerBytes();
+    if (options.trace) {
+      std::fprintf(stderr, "-- tap: listeners wrote %llu bytes, %llu bytes not taken\n",
+                   static_cast<unsigned long long>(tap.ListenerBytes()),
+                   static_cast<unsigned long long>(tap.Dropped()));
+    }
+    tap.Close();
+  }
   pty.Close();
   tcp.Close();
   if (result == ServeResult::kLineFailed) {

@@ -32,6 +32,12 @@ std::string HexCode(uint8_t value) {
   return text;
 }
 
+std::string Note(bool heard, bool lateAnswer) {
+  std::string note = heard ? kHeardNote : "";
+  if (lateAnswer) note += std::string(heard ? " " : "") + kLateAnswerNote;
+  return note;
+}
+
 void AddTimes(CsvRow& row, int64_t utcMs) {
   row.Add(IsoUtcText(utcMs)).Add(ConsoleStampText(utcMs));
 }
@@ -81,7 +87,7 @@ std::string RecordingRows::FrameRow(const AttemptRecord& r, bool lateAnswer) {
   const bool hasFields = !r.answer.empty() && r.result != ParseResult::kNoFrame &&
                          r.result != ParseResult::kTooShort && r.result != ParseResult::kIncomplete;
   row.Add(hasFields ? HexCode(r.returnCode) : std::string());
-  row.Add(lateAnswer ? kLateAnswerNote : "");
+  row.Add(Note(r.heard, lateAnswer));
   return row.Finish();
 }
 
@@ -97,7 +103,7 @@ std::string RecordingRows::ValuesHeader() {
 std::string RecordingRows::ValueRow(const DecodedAnswer& a, bool lateAnswer) {
   CsvRow row;
   AddTimes(row, a.utcMs);
-  row.Add(int64_t{a.address}).Add(HexCode(a.command)).Add(lateAnswer ? kLateAnswerNote : "");
+  row.Add(int64_t{a.address}).Add(HexCode(a.command)).Add(Note(a.heard, lateAnswer));
   AddValues(row, a.data);
   for (int entry = 1; entry <= 24; ++entry)
     row.Add(int64_t{a.alarms.entry[static_cast<size_t>(entry)] != 0 ? 1 : 0});

@@ -16,6 +16,9 @@ namespace zelvan {
 
 // The note of an answer whose INFO length does not fit its command.
 inline constexpr const char* kLateAnswerNote = "late_answer";
+// The note of a row heard on a line another master drives (with the late
+// answer's after it, a space between).
+inline constexpr const char* kHeardNote = "heard";
 
 class RecordingRows {
  public:
