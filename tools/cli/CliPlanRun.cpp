@@ -134,7 +134,14 @@ void CliPlanRun::Print(std::string_view text) {
 
 bool CliPlanRun::WriteReports(const plan::PlanReport& report) {
   const std::string junit = plan::JunitReport::Build(report);
-  const std::string json = plan::PlanJson::Build(report);
+  // As a poll's report has its publisher's figures: here one per line.
+  std::string mqtt;
+  for (const std::unique_ptr<Line>& line : lines_) {
+    const std::string figures = line->mqtt.ReportJson();
+    if (!figures.empty()) mqtt += (mqtt.empty() ? "" : ", ") + figures;
+  }
+  const std::string json =
+      plan::PlanJson::Build(report, mqtt.empty() ? "" : "\"mqtt\": [" + mqtt + "]");
   bool written = options_.test.junitFile.empty() || WriteFile(options_.test.junitFile, junit);
   const std::string table = plan::PlanTable::Header() + [&] {
     std::string steps;
