@@ -56,6 +56,22 @@ foreach(component package IN ZIP_LISTS zelvan_doc_components zelvan_doc_packages
           DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
 endforeach()
 
+# A service for a line left polling (zelvan-poll@NAME, systemd's own folder
+# for packaged units), an example of its settings, and the completion of the
+# three programs' words, under each program's name as bash-completion looks
+# them up.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/zelvan-poll@.service DESTINATION lib/systemd/system
+        COMPONENT ${zelvan_tools})
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/example.toml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zelvan-tools/examples COMPONENT ${zelvan_tools})
+foreach(program zelvan-cli zelvan-sim)
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/bash-completion/zelvan
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ${program}
+          COMPONENT ${zelvan_tools})
+endforeach()
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/bash-completion/zelvan
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT ${zelvan_console})
+
 # The test plans' guide with the example plans it speaks of, beside it (as
 # "here"), plain so they can be run or copied as they are.
 set(zelvan_example_plans presence.toml end-of-line.toml soak.toml)

@@ -1080,6 +1080,14 @@
         <translation>A lost port is opened again by the same name every second; polling carries on where it was</translation>
     </message>
     <message>
+        <source>监听</source>
+        <translation>Listen</translation>
+    </message>
+    <message>
+        <source>只听不发：串口只读打开，线上另一主机的请求和应答填入日志、数据窗口、统计和趋势</source>
+        <translation>Listen only, never send: the port opens read-only, and the requests and answers of another master on the line fill the logs, data windows, statistics and trends</translation>
+    </message>
+    <message>
         <source>读取成功！</source>
         <translation>Read successfully!</translation>
     </message>

@@ -38,7 +38,8 @@ void ViewFeed::OnAttempt(const AttemptRecord& record) {
              r == ParseResult::kLineNeverQuiet) {
     view_.ShowStatus("FALSE");
   }
-  view_.EnableSendButton();
+  // A heard attempt is no press of ours: the button stays as it is.
+  if (!record.heard) view_.EnableSendButton();
   Tally();
 }
 

@@ -57,14 +57,14 @@ std::string PlanJson::Line(const LineReport& l) {
          ", \"units\": " + List(l.units, Unit) + "}";
 }
 
-std::string PlanJson::Build(const PlanReport& report) {
+std::string PlanJson::Build(const PlanReport& report, const std::string& members) {
   const PlanTotals t = Totals(report);
   return "{\"plan\": " + JsonQuote(report.plan) + ", \"exitStatus\": " +
          std::to_string(PlanExitStatus(report)) + ", \"units\": " + std::to_string(t.units) +
          ", \"unitsPassed\": " + std::to_string(t.unitsPassed) + ", \"checks\": " +
          std::to_string(t.checks) + ", \"failures\": " + std::to_string(t.failures) +
          ", \"skipped\": " + std::to_string(t.skipped) + ", \"lines\": " + List(report.lines, Line) +
-         "}";
+         (members.empty() ? "" : ", " + members) + "}";
 }
 
 }  // namespace zelvan::plan

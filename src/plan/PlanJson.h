@@ -11,7 +11,9 @@ namespace zelvan::plan {
 
 class PlanJson {
  public:
-  static std::string Build(const PlanReport& report);
+  // `members`: more of the top object as its caller writes them
+  // (`"mqtt": [...]`), after the plan's own; none when empty.
+  static std::string Build(const PlanReport& report, const std::string& members = {});
   // One finished step, or one unit's verdict, as a message of its own
   // (published on the unit's plan topic): {"type": "step" | "unit", "plan", "unit", ...}.
   static std::string StepMessage(const std::string& plan, const StepOutcome& step);

@@ -38,6 +38,11 @@ bool ReadLines(TomlFields& fields, const toml::node& node, Plan& plan) {
   const toml::array* list = node.as_array();
   if (list == nullptr || list->empty() || !list->is_array_of_tables())
     return fields.Fail(PlanError::Kind::kBadValue, node.source(), "line must be [[line]] tables");
+  // Each line is a port, a console and a thread of its own.
+  if (list->size() > PlanReader::kMaxLines)
+    return fields.Fail(PlanError::Kind::kBadValue, node.source(),
+                       "the plan has " + std::to_string(list->size()) + " lines; a plan takes at most " +
+                           std::to_string(PlanReader::kMaxLines));
   const LineSettings base = plan.lines.front();
   plan.lines.clear();
   for (const toml::node& item : *list) {

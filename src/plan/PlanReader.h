@@ -23,6 +23,7 @@ class PlanReader {
   // weigh on the machine once read.
   static constexpr size_t kMaxBytes = 4 * 1024 * 1024;
   static constexpr size_t kMaxSteps = 10000;
+  static constexpr size_t kMaxLines = 64;
 
   // A regular file of at most kMaxBytes, opened without blocking; anything
   // else is refused with the file and the reason.

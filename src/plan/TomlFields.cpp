@@ -103,13 +103,13 @@ bool TomlFields::Addresses(const toml::table& table, std::vector<uint8_t>& out) 
   const toml::node* node = table.get("addresses");
   if (node == nullptr) return true;
   const toml::array* list = node->as_array();
-  if (list == nullptr || list->empty())
-    return WrongType(*node, "addresses", "a list of addresses from 0 to 255");
+  if (list == nullptr || list->empty() || list->size() > 256)
+    return WrongType(*node, "addresses", "a list of at most 256 addresses from 0 to 255");
   std::vector<uint8_t> addresses;
   for (const toml::node& item : *list) {
     const auto value = item.value_exact<int64_t>();
     if (!value || *value < 0 || *value > 255)
-      return WrongType(item, "addresses", "a list of addresses from 0 to 255");
+      return WrongType(item, "addresses", "a list of at most 256 addresses from 0 to 255");
     addresses.push_back(static_cast<uint8_t>(*value));
   }
   out = addresses;

@@ -189,6 +189,11 @@ TEST(CliPublishPlan, APlanRunPublishesItsLineAndEachStepAndUnitVerdict) {
   ASSERT_TRUE(reader.WaitFor([](const auto& m) { return Has(m, "z/bench/status", "offline"); }));
   const std::vector<ReadMessage> all = reader.Messages();
   EXPECT_EQ(reader.Payloads("z/bench/status"), (std::vector<std::string>{"online", "offline"}));
+  const JsonDoc doc = e2e::LastJson(r.lines);
+  ASSERT_TRUE(doc.ok) << doc.error;
+  EXPECT_EQ(doc.Text("mqtt[0].state"), "connected");
+  EXPECT_EQ(doc.Int("mqtt[0].dropped"), 0);
+  EXPECT_EQ(doc.Int("mqtt[0].published"), static_cast<long long>(all.size()));
   for (const std::string unit : {"1", "2"}) {
     SCOPED_TRACE("unit " + unit);
     const std::string b = "z/bench/" + unit + "/";

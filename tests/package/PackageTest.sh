@@ -6,7 +6,8 @@
 # manual pages, the plan guide and its example plans, where the manual says
 # they are), the hardening of every program, and, unpacked,
 # every program's --version and --help with no display and no runtime folder,
-# as a user on a bare terminal would run them; then lintian, where installed:
+# as a user on a bare terminal would run them; the service unit as systemd
+# reads it and the completion as bash loads it; then lintian, where installed:
 # no error and no hardening tag.
 # Usage: PackageTest.sh BUILD_DIR VERSION EXPECTED_FILE_LIST SOURCE_DIR
 # (the list: one "PACKAGE ./PATH" line for each regular file packed)
@@ -156,6 +157,42 @@ check_documents() {
     fail "zelvan-cli(1) does not point at $plans"
 }
 
+# The service unit: what it runs and how it is confined, and systemd's own
+# reading of it. systemd-analyze verify wants the programs a unit starts to
+# exist, and /usr/bin/zelvan-cli is not installed here: it reads a copy that
+# starts the unpacked program instead, the rest of the file unchanged, and
+# finds the manual page it names in the unpacked tree. A key it does not
+# know or a value it cannot parse is only a warning to it: any output fails.
+check_service() {
+  local unit=$work/root/usr/lib/systemd/system/zelvan-poll@.service out
+  local exec='ExecStart=/usr/bin/zelvan-cli --config /etc/zelvan/%i.toml --quiet poll --reconnect'
+  grep -qxF "$exec" "$unit" || fail "zelvan-poll@.service does not run: $exec"
+  for setting in SupplementaryGroups=dialout DynamicUser=yes ProtectSystem=strict NoNewPrivileges=yes \
+                 PrivateTmp=yes StateDirectory=zelvan/%i Restart=on-failure SuccessExitStatus=143 \
+                 WantedBy=multi-user.target; do
+    grep -qx "$setting" "$unit" || fail "zelvan-poll@.service lacks $setting"
+  done
+  if command -v systemd-analyze >/dev/null; then
+    mkdir -p "$work/units"
+    sed "s|^ExecStart=/usr/bin/zelvan-cli |ExecStart=$work/root/usr/bin/zelvan-cli |" "$unit" \
+      >"$work/units/zelvan-poll@.service"
+    out=$(MANPATH=$work/root/usr/share/man systemd-analyze verify "$work/units/zelvan-poll@.service" 2>&1) ||
+      fail "systemd-analyze verify failed: $out"
+    [ -z "$out" ] || fail "systemd-analyze verify is not clean: $out"
+  else
+    fail "systemd-analyze is not installed (systemd)"
+  fi
+}
+
+# The completion files load in bash and each registers its program.
+check_completion() {
+  local name file
+  for name in zelvan zelvan-cli zelvan-sim; do
+    file=$work/root/usr/share/bash-completion/completions/$name
+    bash -c "source '$file' && complete -p '$name'" >/dev/null 2>&1 || fail "the completion for $name does not load"
+  done
+}
+
 check_contents zelvan-tools
 check_contents zelvan
 check_depends
@@ -165,6 +202,8 @@ dpkg-deb -x "${deb[zelvan]}" "$work/root"
 check_tools_libraries
 check_answers
 check_documents
+check_service
+check_completion
 
 # The same check as scripts/package.sh, where lintian is installed, with the
 # informational tags too, as the hardening ones are.

@@ -328,6 +328,15 @@ std::string Waits(int steps) {
 
 std::string OneStep(const std::string& body) { return "[[step]]\nname = \"s\"\n" + body + "\n"; }
 
+// `lines` [[line]] tables and `addresses` addresses in [settings], then one read.
+std::string Lines(int lines, int addresses) {
+  std::string plan = "[settings]\naddresses = [1";
+  for (int i = 1; i < addresses; ++i) plan += ", 1";
+  plan += "]\n";
+  for (int i = 0; i < lines; ++i) plan += "[[line]]\nport = \"/dev/ttyS" + std::to_string(i) + "\"\n";
+  return plan + OneStep("kind = \"read\"");
+}
+
 // Whatever the path names, the plan is refused at once with the file and the
 // reason: a FIFO would hold the open for ever and /dev/zero never ends. The
 // values take the ranges the command line takes, named by line and column.
@@ -352,6 +361,11 @@ TEST(CliPlan, APathThatIsNotAPlanOrAValueOutOfRangeIsRefusedWithItsReasonAndExit
       {"more steps than a plan takes", dir.Write("many.toml", Waits(10001)),
        "zelvan-cli: " + dir.Path() + "/many.toml:1:1: the plan has 10001 steps; a plan takes at most "
        "10000 (use repeat for a long run)\n"},
+      {"more lines than a plan takes", dir.Write("lines.toml", Lines(65, 1)),
+       "zelvan-cli: " + dir.Path() + "/lines.toml:3:1: the plan has 65 lines; a plan takes at most 64\n"},
+      {"more addresses than there are", dir.Write("addresses.toml", Lines(1, 257)),
+       "zelvan-cli: " + dir.Path() + "/addresses.toml:2:13: addresses must be a list of at most 256 "
+       "addresses from 0 to 255\n"},
       {"a wait of nan seconds", dir.Write("nan.toml", OneStep("kind = \"wait\"\nseconds = nan")),
        "zelvan-cli: " + dir.Path() + "/nan.toml:4:11: seconds must be a number from 0 to 1e+07\n"},
       {"a wait of inf seconds", dir.Write("inf.toml", OneStep("kind = \"wait\"\nseconds = inf")),

@@ -290,6 +290,7 @@ class ConsoleWindowsTest : public QObject {
     QWidget& shown = made ? *made : console;
     shown.show();
     QVERIFY(QTest::qWaitForWindowExposed(&shown));
+    if (window == "about") harness::SaveScreenshot(shown, "about.png");
     const QSize expected = zelvan::DialogUnits::ToPixels(shown.font(), units.width(), units.height());
     QVERIFY2(std::abs(shown.width() - expected.width()) <= expected.width() * 3 / 100,
              qPrintable(QStringLiteral("%1 px wide, template %2").arg(shown.width()).arg(expected.width())));

@@ -71,16 +71,20 @@ void ZelvanDlgInsightsTest::NewControlsStartIdleAndComeAfterTheTemplateInKeyboar
   QCOMPARE(reconnect->text(), QStringLiteral("断线重连"));
   QVERIFY(!reconnect->isChecked());
   QVERIFY(reconnect->isEnabled());
+  auto* listen = console.Get<QCheckBox>(ZelvanDlg::kListen);
+  QCOMPARE(listen->text(), QStringLiteral("监听"));
+  QVERIFY(!listen->isChecked());
+  QVERIFY(listen->isEnabled());
   QVERIFY(console.Get<QLabel>(ZelvanDlg::kRecordState)->text().isEmpty());
 
   // Tab from the template's last control reaches the new ones, in order.
   console.Control(ZelvanDlg::kSaveFail)->setFocus();
   QStringList after;
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 7; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     after << QApplication::focusWidget()->objectName();
   }
-  QCOMPARE(after, (QStringList{"2001", "2008", "2003", "2004", "2002", "2007"}));
+  QCOMPARE(after, (QStringList{"2001", "2008", "2003", "2004", "2002", "2007", "2009"}));
 }
 
 void ZelvanDlgInsightsTest::FastAnswerBoxSwitchesTheCoreAtAnyTime() {

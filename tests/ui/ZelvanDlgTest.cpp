@@ -149,7 +149,7 @@ void ZelvanDlgTest::KeyboardOrderFollowsTheTemplate() {
                        1014, 1016, 1018, 1017, 1053, 1054, 1055, 1056, 1091, 1124,
                        1125, 1126, 1127, 1119, 1128, 1129, 1019, 1057, 1058,
                        // the controls beyond the template follow its own, then round again
-                       2001, 2008, 2003, 2004, 2002, 2007, 1000};
+                       2001, 2008, 2003, 2004, 2002, 2007, 2009, 1000};
   console.Control(order[0])->setFocus(Qt::TabFocusReason);
   for (size_t i = 1; i < std::size(order); ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

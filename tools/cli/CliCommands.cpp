@@ -41,6 +41,7 @@ int CliCommands::Run(const CliOptions& options) {
       return CliScan(core_, printer_, stop_, [this] { return Ready(); }).Run(options);
     case CliCommand::kMonitor: return CliMonitor(core_, printer_, stop_).Run(options);
     case CliCommand::kTest:  // runs on lines of its own (CliPlanRun)
+    case CliCommand::kListPorts:  // opens no port (CliListPorts)
     case CliCommand::kNone: break;
   }
   return 1;

@@ -259,6 +259,10 @@ const CommandSpec kCommands[] = {
      "its restores still run; a second ends at once. Exit status 0 every unit passed, 1 one "
      "failed, 2 a bad plan (file:line:column) or port, 3 a port lost, 128 + the signal when "
      "stopped"},
+    {"list-ports", Cmd::kListPorts, "[PATH...]", 0, 0,
+     "the serial devices (or the paths given) with their /dev/serial/by-id names, driver, USB "
+     "vendor and product, and who holds each (lock file, open file); opens no port; --json: "
+     "{\"ports\": [...]}"},
     {"monitor", Cmd::kMonitor, "", 0, 0,
      "listen to a line another master drives, never writing a byte: its requests and answers "
      "paired and logged as \"Heard\" lines, decoded, counted, recorded and published as the "
@@ -481,6 +485,9 @@ bool CliOptions::TakeCommand(const std::vector<std::string>& words, std::string&
       power.on = rest[0] == "on";
       return true;
     case Cmd::kTest: return TakeTestPlan(rest, error);
+    case Cmd::kListPorts:
+      listPorts.paths = rest;
+      return true;
     case Cmd::kNone: break;
   }
   error = command == Cmd::kPoll || command == Cmd::kScan || command == Cmd::kMonitor

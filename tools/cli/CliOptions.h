@@ -19,7 +19,8 @@
 
 namespace zelvan::cli {
 
-enum class CliCommand { kNone, kSend, kReadInfo, kPoll, kSetParam, kSetClock, kPower, kScan, kTest, kMonitor };
+enum class CliCommand { kNone, kSend, kReadInfo, kPoll, kSetParam, kSetClock, kPower, kScan, kTest,
+                        kMonitor, kListPorts };
 
 enum class ParseStatus {
   kOk,
@@ -52,6 +53,9 @@ struct ScanArgs {
   int to = 254;
   int timeoutMs = 0;      // 0 for the fixed wait
   bool progress = false;  // a line per address on stderr
+};
+struct ListPortsArgs {
+  std::vector<std::string> paths;  // none: every serial device
 };
 struct TestArgs {
   std::string planFile;
@@ -131,6 +135,7 @@ class CliOptions {
   PowerArgs power;
   ScanArgs scan;
   TestArgs test;
+  ListPortsArgs listPorts;
   MonitorArgs monitor;
 
  private:

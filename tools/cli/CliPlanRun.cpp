@@ -108,7 +108,7 @@ int CliPlanRun::OpenLines(const plan::Plan& plan) {
     const std::stop_token soft = stop_.Soft();
     if (options_.mqtt.Enabled() &&
         !line.mqtt.Start(options_.mqtt, settings.port, [soft] { return soft.stop_requested(); }))
-      return kExitBadPublishing;
+      return stop_.Signal() != 0 ? kExitSignalBase + stop_.Signal() : kExitBadPublishing;
     if (!options_.recordDir.empty() && !line.recording.Start(options_.recordDir))
       return kExitRecordingFailed;
     line.core.SetFastMode(plan.settings.fast);
@@ -134,7 +134,14 @@ void CliPlanRun::Print(std::string_view text) {
 
 bool CliPlanRun::WriteReports(const plan::PlanReport& report) {
   const std::string junit = plan::JunitReport::Build(report);
-  const std::string json = plan::PlanJson::Build(report);
+  // As a poll's report has its publisher's figures: here one per line.
+  std::string mqtt;
+  for (const std::unique_ptr<Line>& line : lines_) {
+    const std::string figures = line->mqtt.ReportJson();
+    if (!figures.empty()) mqtt += (mqtt.empty() ? "" : ", ") + figures;
+  }
+  const std::string json =
+      plan::PlanJson::Build(report, mqtt.empty() ? "" : "\"mqtt\": [" + mqtt + "]");
   bool written = options_.test.junitFile.empty() || WriteFile(options_.test.junitFile, junit);
   const std::string table = plan::PlanTable::Header() + [&] {
     std::string steps;

@@ -12,6 +12,7 @@
 #include "CliCommands.h"
 #include "CliConsoleView.h"
 #include "CliEvents.h"
+#include "CliListPorts.h"
 #include "CliMonitor.h"
 #include "CliMqtt.h"
 #include "CliOptions.h"
@@ -231,6 +232,9 @@ int main(int argc, char** argv) {
     case ParseStatus::kOk: break;
   }
   if (options.command == CliCommand::kTest) return CliPlanRun(options, signals, stdout).Run();
+  if (options.command == CliCommand::kListPorts) {
+    return CliListPorts(PortSurvey(PortSurvey::SystemRoots()), stdout, stderr).Run(options.listPorts.paths, options.json);
+  }
   RotatingLogFile logFile({options.logFile, options.logMaxBytes, 3, 65536,
                            [](const std::string& sentence) {
                              std::fprintf(stderr, "zelvan-cli: %s\n", sentence.c_str());

@@ -252,6 +252,9 @@ QGroupBox* ZelvanDlg::BuildPortGroup() {
   reconnect_ = Register(kReconnect, new QCheckBox(tr("断线重连"), this));
   reconnect_->setToolTip(tr("串口断开后每秒按同一名称重新打开，轮询在原处继续"));
   row->addWidget(reconnect_);
+  listen_ = Register(kListen, new QCheckBox(tr("监听"), this));
+  listen_->setToolTip(tr("只听不发：串口只读打开，线上另一主机的请求和应答填入日志、数据窗口、统计和趋势"));
+  row->addWidget(listen_);
   return group;
 }
 
@@ -386,7 +389,7 @@ void ZelvanDlg::SetTabOrder() {
       answeredCount_,  failureCount_,     failureRate_,     clearStats_,      versionInfo_,
       outputControl_,  failPane_.log,     failPane_.clear,  failPane_.save,
       trendButton_,    planButton_,       fastMode_,         recordButton_,    statsDetail_,
-      reconnect_};
+      reconnect_,      listen_};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
@@ -433,10 +436,12 @@ void ZelvanDlg::SetEnabled(std::initializer_list<QWidget*> widgets, bool enabled
 // While the port is open its settings stay put, and the buttons that talk
 // to the device or open a sub-window can be used.
 void ZelvanDlg::ShowPortOpen(bool open) {
-  SetEnabled({portBox_, baudBox_}, !open);
-  SetEnabled({sendButton_, pollButton_, readParameters_, parameterSet_, versionInfo_, outputControl_,
-              statusQuery_, alarmQuery_},
-             open);
+  SetEnabled({portBox_, baudBox_, listen_}, !open);
+  // Listening, the windows that show what was heard open; nothing sends.
+  const bool sends = open && !listen_->isChecked();
+  SetEnabled({sendButton_, pollButton_, readParameters_, parameterSet_, versionInfo_, outputControl_}, sends);
+  SetEnabled({statusQuery_, alarmQuery_}, open);
+  planButton_->setEnabled(!(open && listen_->isChecked()));
 }
 
 QPlainTextEdit* ZelvanDlg::Log(int logId) const {
@@ -582,9 +587,11 @@ void ZelvanDlg::OpenPort() {
   auto outcome = std::make_shared<Outcome>();
   presses_->RunOnLine(
       [core = core_.get(), outcome, name = portBox_->currentText().toStdString(),
-       baud = zelvan::ReadDialogInt(baudBox_->currentText().toStdString())] {
+       baud = zelvan::ReadDialogInt(baudBox_->currentText().toStdString()), listen = listen_->isChecked()] {
+        core->SetListenOnly(listen);
         outcome->result = core->OpenPort(name, baud);
         outcome->name = core->Port().PortName();
+        if (outcome->result.Opened() && listen) core->StartListening();
         return outcome->result.Opened() ? 1 : 0;
       },
       [this, outcome](int opened) {

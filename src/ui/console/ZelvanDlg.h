@@ -88,6 +88,7 @@ class ZelvanDlg : public QDialog {
     kMqttState = 2006,
     kReconnect = 2007,
     kPlanButton = 2008,
+    kListen = 2009,
   };
 
   explicit ZelvanDlg(QWidget* parent = nullptr);
@@ -216,6 +217,9 @@ class ZelvanDlg : public QDialog {
   QPushButton* portButton_ = nullptr;
   QLabel* portStatus_ = nullptr;
   QCheckBox* reconnect_ = nullptr;
+  // 监听: the port opens read-only and the line another master drives is
+  // heard; nothing that would send can be pressed meanwhile.
+  QCheckBox* listen_ = nullptr;
 
   QComboBox* addressBox_ = nullptr;
   QComboBox* commandBox_ = nullptr;
