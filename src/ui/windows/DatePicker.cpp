@@ -14,11 +14,23 @@ DatePicker::DatePicker(const QDate& date, QWidget* parent) : QDateEdit(date, par
                                                      : QLocale(QLocale::Chinese, QLocale::China));
   setCalendarPopup(true);
   setDisplayFormat(WindowFormats::DateFormat(locale()));
-  // The drop-down is made once and kept; Qt places it left-aligned each
-  // time, just before it shows.
-  QCalendarWidget* calendar = calendarWidget();
-  calendar->setLocale(locale());
-  calendar->window()->installEventFilter(this);
+  // The drop-down is made by Qt when first asked for (the first click, or
+  // calendarWidget()), not at the start: the console shows sooner. Being a
+  // window it would take the default locale, so it is told the box's; Qt
+  // places it left-aligned each time, just before it shows.
+}
+
+bool DatePicker::event(QEvent* event) {
+  if (event->type() == QEvent::ChildPolished) {
+    auto* child = static_cast<QChildEvent*>(event)->child();
+    if (child->isWidgetType() && static_cast<QWidget*>(child)->isWindow() && !calendarReady_) {
+      calendarReady_ = true;
+      QWidget* popup = static_cast<QWidget*>(child);
+      if (auto* calendar = popup->findChild<QCalendarWidget*>()) calendar->setLocale(locale());
+      popup->installEventFilter(this);
+    }
+  }
+  return QDateEdit::event(event);
 }
 
 bool DatePicker::focusNextPrevChild(bool next) { return QWidget::focusNextPrevChild(next); }
