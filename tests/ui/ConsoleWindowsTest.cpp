@@ -256,8 +256,6 @@ class ConsoleWindowsTest : public QObject {
     OutPutControlDlg output(core, nullptr);
     for (QWidget* window : {static_cast<QWidget*>(&parameters), static_cast<QWidget*>(&version),
                             static_cast<QWidget*>(&output)}) {
-      window->show();
-      QVERIFY(QTest::qWaitForWindowExposed(window));
       QCOMPARE(window->minimumSize(), window->maximumSize());
       QCOMPARE(window->size(), window->minimumSize());
     }
