@@ -14,20 +14,20 @@ DatePicker::DatePicker(const QDate& date, QWidget* parent) : QDateEdit(date, par
                                                      : QLocale(QLocale::Chinese, QLocale::China));
   setCalendarPopup(true);
   setDisplayFormat(WindowFormats::DateFormat(locale()));
-  // The drop-down is made by Qt when first asked for (the first click, or
-  // calendarWidget()), not at the start: the console shows sooner. Being a
-  // window it would take the default locale, so it is told the box's; Qt
-  // places it left-aligned each time, just before it shows.
+  // Qt makes the drop-down when first asked for (the first click), not at
+  // the start, so the console shows sooner; it takes the box's locale, and
+  // Qt places it left-aligned each time, just before it shows.
 }
 
+// The drop-down is polished just before it first shows: it is set up then.
 bool DatePicker::event(QEvent* event) {
-  if (event->type() == QEvent::ChildPolished) {
-    auto* child = static_cast<QChildEvent*>(event)->child();
-    if (child->isWidgetType() && static_cast<QWidget*>(child)->isWindow() && !calendarReady_) {
+  if (event->type() == QEvent::ChildPolished && !calendarReady_) {
+    QObject* child = static_cast<QChildEvent*>(event)->child();
+    auto* calendar = child->isWidgetType() ? child->findChild<QCalendarWidget*>() : nullptr;
+    if (calendar != nullptr && calendar->window() == child) {
       calendarReady_ = true;
-      QWidget* popup = static_cast<QWidget*>(child);
-      if (auto* calendar = popup->findChild<QCalendarWidget*>()) calendar->setLocale(locale());
-      popup->installEventFilter(this);
+      calendar->setLocale(locale());
+      child->installEventFilter(this);
     }
   }
   return QDateEdit::event(event);
