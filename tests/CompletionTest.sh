@@ -9,6 +9,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/plans"
 touch "$work/plans/hall.toml" "$work/plans/notes.txt"
+printf 'gap = 50\n[bench]\nfast = true\n[ hall-2 ]\nport = "/dev/ttyUSB1"\n' >"$work/profiles.toml"
+mkdir -p "$work/config/zelvan"
+printf '[mine]\n' >"$work/config/zelvan/zelvan-cli.toml"
+export XDG_CONFIG_HOME=$work/config
 # shellcheck source=/dev/null
 source "$script"
 failures=0
@@ -54,6 +58,8 @@ check "temp-deviation temp-setpoint" "$cli" set-param te
 check "$work/plans/hall.toml" "$cli" test "$work/plans/"
 check "$work/plans" "$cli" --record "$work/pl"
 check "" "$cli" --cycles ""
+check "bench hall-2" "$cli" --config "$work/profiles.toml" --profile ""
+check "mine" "$cli" --profile ""
 check "--hangup-after" "$sim" --hang
 if [[ -n $window ]]; then
   complete -F _zelvan_window "$window"

@@ -239,10 +239,26 @@ std::optional<TransactionOutcome> ConsoleCore::Transaction(uint8_t cid2, int att
   policy.ownAnswers = own.has_value();
   const uint8_t address = own ? own->address : pollAddress ? *pollAddress : Address();
   std::shared_ptr<PortLink> port = CurrentPort();
+  // Its own stop: the core's, or a cut.
+  std::stop_source cut;
+  const std::stop_callback follow(stop, [&cut] { cut.request_stop(); });
+  {
+    std::lock_guard lock(cutMutex_);
+    cut_ = cut;
+  }
   std::optional<TransactionOutcome> outcome =
-      protocol_.Transact(*port, standard_.Records().MakeRequest(address, cid2), policy, stop);
+      protocol_.Transact(*port, standard_.Records().MakeRequest(address, cid2), policy, cut.get_token());
+  {
+    std::lock_guard lock(cutMutex_);
+    cut_ = std::stop_source(std::nostopstate);
+  }
   if (!pollAddress) StreamLossMet();
   return outcome;
+}
+
+void ConsoleCore::CutTransaction() {
+  std::lock_guard lock(cutMutex_);
+  cut_.request_stop();  // its waits' callbacks interrupt the line
 }
 
 // A transaction may meet the loss before the port's thread has handed it

@@ -110,6 +110,11 @@ class ConsoleCore : public UnitAccess {
   // the open did, with the system's reason when it failed.
   OpenResult OpenPort(const std::string& portName, int baudRate);
   void ClosePort();
+  // From any thread: the transaction under way ends now, as at a stop,
+  // and polling goes on. For a close that may not wait for it (on a line
+  // that never goes quiet): the port's reading waits stay cut until it is
+  // opened again.
+  void CutTransaction();
   // The line went away by itself and the port is still open: closes it,
   // with one line in the fail record naming the port and when it went.
   // False when there was nothing to let go (closed or reopened meanwhile).
@@ -273,6 +278,8 @@ class ConsoleCore : public UnitAccess {
   mutable std::mutex portMutex_;  // the pointer; the worker alone replaces it
   std::shared_ptr<PortLink> port_;
   std::stop_source stop_;
+  std::mutex cutMutex_;
+  std::stop_source cut_{std::nostopstate};  // the transaction under way's own stop
   std::mutex lostMutex_;
   std::optional<UtcTime> lostAt_;  // when the line last went away
   std::atomic<bool> stopWhenLost_{false};

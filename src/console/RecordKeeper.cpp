@@ -50,7 +50,8 @@ void RecordKeeper::OnAttempt(const AttemptRecord& record) {
     std::lock_guard lock(mutex_);
     if (!record.protocolVersion.empty()) records_.info.protocolVersion = record.protocolVersion;
     if (record.result != ParseResult::kOk && units_.count(record.address) == 0) return;
-    DeviceRecords& unit = units_.try_emplace(record.address, records_).first->second;
+    // A unit heard first starts from nothing: never from another's values.
+    DeviceRecords& unit = units_.try_emplace(record.address).first->second;
     if (!record.protocolVersion.empty()) unit.info.protocolVersion = record.protocolVersion;
     if (record.result != ParseResult::kOk) return;
     StoreInfo(record, unit);

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "e2e/CliTestSupport.h"
+#include "e2e/TempDir.h"
 
 namespace zelvan::e2e {
 namespace {
@@ -277,6 +278,9 @@ class SilentBroker {
 // failed write. Both end the run as the other stops do, in words.
 TEST(CliStop, EachSignalAndAClosedPipeEndTheRunWithItsStatusAndItsWords) {
   enum class When { kAfterTx, kBrokerWaits, kPipeClosed };
+  const TempDir dir;
+  const std::string plan = dir.Write("plan.toml", "[[step]]\nname = \"r\"\nkind = \"read\"\n");
+  const std::string planStopping = "zelvan-cli: stopping after the steps under way; a second signal stops at once\n";
   const struct {
     const char* what;
     When when;
@@ -294,6 +298,8 @@ TEST(CliStop, EachSignalAndAClosedPipeEndTheRunWithItsStatusAndItsWords) {
        {"--mqtt-required", "--json", "send", "42"}, 143, "", false},
       {"SIGHUP while a required broker is silent", When::kBrokerWaits, SIGHUP,
        {"--mqtt-required", "poll"}, 129, "", false},
+      {"SIGINT while a required broker is silent, in a plan run", When::kBrokerWaits, SIGINT,
+       {"--mqtt-required", "--json", "test", plan}, 130, planStopping.c_str(), false},
       {"poll | head -c 1", When::kPipeClosed, 0, {"poll"}, 4,
        "zelvan-cli: cannot write the output: Broken pipe\n", false},
       {"fast poll | head -c 1", When::kPipeClosed, 0, {"--fast", "--json", "poll"}, 4,

@@ -46,6 +46,9 @@ TEST_F(ConsoleCoreSimTest, UnitHangingUpMidPollSendsNothingMoreOnTheDeadLine) {
   Start({"--steady", "--hangup-after", "5"});
   core->StartPollingFor(1);
   core->WaitPollingFinished();
+  // A loss the port's thread saw after the cycle's last step is told by
+  // the job it posted.
+  core->Drain();
   EXPECT_TRUE(core->LinkLost());
   EXPECT_EQ(view.LinkLostReports(), 1);
   // The hang-up may flush the last answer before it is read: 4 or 5 came,

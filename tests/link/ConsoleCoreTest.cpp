@@ -224,6 +224,7 @@ TEST_F(ConsoleCoreTest, VanishingDeviceMidPollSendsNothingMoreAndTellsTheView) {
   };
   core->StartPollingFor(2);
   core->WaitPollingFinished();
+  core->Drain();  // the loss's own report, posted by the port's thread
   // 42 43 47 answered; the nine codes after them found the line gone and
   // neither wrote, logged nor counted a frame.
   const CommStats stats = core->StatsSnapshot();

@@ -124,6 +124,30 @@ TEST(LineWorker, ACycleLimitTurnsPollingOffAfterWholeCycles) {
   for (size_t i = 0; i < e.size(); ++i) EXPECT_EQ(e[i], P(kPollCycle[i % kPollCycle.size()]));
 }
 
+// Three units a cycle, each its six reads; the second passes itself over
+// after its first read, so a cycle is its one read between the others' six.
+TEST(LineWorker, ACycleOfSeveralUnitsReadsEachInTurnAndPassesOverAUnitThatAsksIt) {
+  std::mutex mutex;
+  std::vector<std::string> steps;
+  LineWorker worker(LineWorker::UnitStep([&](int unit, uint8_t code) {
+    std::lock_guard lock(mutex);
+    steps.push_back(std::to_string(unit) + P(code));
+    return unit != 1;
+  }));
+  worker.SetUnits(3);
+  ASSERT_TRUE(worker.StartPolling(2));
+  worker.WaitPollingOff();
+  EXPECT_EQ(worker.CompletedCycles(), 2);
+  std::vector<std::string> cycle;
+  for (uint8_t code : kPollCycle) cycle.push_back("0" + P(code));
+  cycle.push_back("1" + P(kPollCycle[0]));
+  for (uint8_t code : kPollCycle) cycle.push_back("2" + P(code));
+  std::vector<std::string> expected = cycle;
+  expected.insert(expected.end(), cycle.begin(), cycle.end());
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(steps, expected);
+}
+
 TEST(LineWorker, StopEndsAfterTheTransactionUnderWayAndDropsTheRest) {
   Journal journal;
   LineWorker worker([&](uint8_t c) { journal.Step(c); });

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iterator>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -88,6 +91,44 @@ TEST(HttpListener, AnEndlessHeadIsRefusedAndTheServerGoesOn) {
   EXPECT_EQ(StatusLine(Exchange(served.Port(), justOver)), "HTTP/1.1 431 Request Header Fields Too Large");
   EXPECT_EQ(StatusLine(Get(served.Port(), "/metrics")), "HTTP/1.1 200 OK");
   EXPECT_EQ(served.Pages(), 1);
+}
+
+// Seeded random requests: each part of the request line either right or
+// random bytes, random headers, and the blank line or not. Each is
+// answered with one status line or let go, and the page is still served
+// after them all.
+TEST(HttpListener, RandomRequestsAreAnsweredOnceOrLetGoAndTheServerGoesOn) {
+  Served served;
+  ASSERT_TRUE(served.Started());
+  std::mt19937 random(29);
+  const auto bytes = [&random](int most) {
+    std::string b(static_cast<size_t>(std::uniform_int_distribution<int>(0, most)(random)), '\0');
+    for (char& c : b) c = static_cast<char>(random() & 0xFF);
+    return b;
+  };
+  const auto either = [&](const char* right, int most) {
+    return random() % 3 != 0 ? std::string(right) : bytes(most);
+  };
+  int answered = 0, pages = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::string request = either("GET", 8) + " " + either("/metrics", 20) + either("", 12) + " " +
+                          either("HTTP/1.1", 10) + "\r\n";
+    for (int h = std::uniform_int_distribution<int>(0, 3)(random); h > 0; --h)
+      request += "X-" + bytes(round % 50 == 0 ? 9000 : 40) + "\r\n";
+    if (random() % 4 != 0) request += "\r\n";
+    const std::string answer = Exchange(served.Port(), request, 5000, true);
+    if (answer.empty()) continue;  // half a request: let go without a word
+    ++answered;
+    if (answer.rfind("HTTP/1.1 200", 0) == 0) ++pages;
+    EXPECT_EQ(answer.rfind("HTTP/1.1 ", 0), 0u) << round;
+    EXPECT_EQ(answer.find("HTTP/1.1 ", 1), std::string::npos) << round;
+  }
+  // The draw reaches each kind of end: pages, refusals and silence.
+  EXPECT_GT(pages, 10);
+  EXPECT_GT(answered, pages + 10);
+  EXPECT_LT(answered, 300);
+  EXPECT_EQ(served.Pages(), pages);
+  EXPECT_EQ(StatusLine(Get(served.Port(), "/metrics")), "HTTP/1.1 200 OK");
 }
 
 // The wait here is the point: a client that never finishes its request is

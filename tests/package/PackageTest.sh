@@ -179,6 +179,10 @@ check_service() {
     out=$(MANPATH=$work/root/usr/share/man systemd-analyze verify "$work/units/zelvan-poll@.service" 2>&1) ||
       fail "systemd-analyze verify failed: $out"
     [ -z "$out" ] || fail "systemd-analyze verify is not clean: $out"
+    # Its own rating of the confinement, 0 (tight) to 10: the unit stays at
+    # 2.5 or below (1.9 now; a setting lost would raise it).
+    systemd-analyze security --offline=yes --threshold=25 "$work/units/zelvan-poll@.service" >"$work/security.txt" 2>&1 ||
+      fail "systemd-analyze security rates zelvan-poll@.service above 2.5: $(tail -1 "$work/security.txt")"
   else
     fail "systemd-analyze is not installed (systemd)"
   fi

@@ -62,5 +62,28 @@ TEST(NumberText, WholeValueTakesFractionsAndExponentsThatComeToAWholeNumber) {
   }
 }
 
+// --log-max's sizes: a suffix is a power of 1024, and the range holds for
+// the size it comes to, never for the digits alone.
+TEST(NumberText, ByteSizeTakesKMAndGAndChecksTheSizeItComesTo) {
+  const struct {
+    const char* text;
+    NumberRead read;
+    uint64_t bytes;
+  } cases[] = {
+      {"4096", NumberRead::kOk, 4096},         {"4K", NumberRead::kOk, 4096},
+      {"10m", NumberRead::kOk, 10u << 20},     {"1G", NumberRead::kOk, 1u << 30},
+      {"4095", NumberRead::kOutOfRange, 0},    {"3K", NumberRead::kOutOfRange, 0},
+      {"2G", NumberRead::kOutOfRange, 0},      {"99999999999999999999K", NumberRead::kOutOfRange, 0},
+      {"K", NumberRead::kNotANumber, 0},       {"10MB", NumberRead::kNotANumber, 0},
+      {"1.5M", NumberRead::kNotANumber, 0},    {"-1K", NumberRead::kOutOfRange, 0},
+      {"", NumberRead::kNotANumber, 0},
+  };
+  for (const auto& c : cases) {
+    uint64_t bytes = 7;
+    EXPECT_EQ(NumberText::ReadByteSize(c.text, 4096, 1u << 30, bytes), c.read) << c.text;
+    EXPECT_EQ(bytes, c.read == NumberRead::kOk ? c.bytes : 7) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace zelvan

@@ -256,8 +256,6 @@ class ConsoleWindowsTest : public QObject {
     OutPutControlDlg output(core, nullptr);
     for (QWidget* window : {static_cast<QWidget*>(&parameters), static_cast<QWidget*>(&version),
                             static_cast<QWidget*>(&output)}) {
-      window->show();
-      QVERIFY(QTest::qWaitForWindowExposed(window));
       QCOMPARE(window->minimumSize(), window->maximumSize());
       QCOMPARE(window->size(), window->minimumSize());
     }
@@ -290,6 +288,7 @@ class ConsoleWindowsTest : public QObject {
     QWidget& shown = made ? *made : console;
     shown.show();
     QVERIFY(QTest::qWaitForWindowExposed(&shown));
+    if (window == "about") harness::SaveScreenshot(shown, "about.png");
     const QSize expected = zelvan::DialogUnits::ToPixels(shown.font(), units.width(), units.height());
     QVERIFY2(std::abs(shown.width() - expected.width()) <= expected.width() * 3 / 100,
              qPrintable(QStringLiteral("%1 px wide, template %2").arg(shown.width()).arg(expected.width())));

@@ -137,6 +137,21 @@ class PlanDlgTest : public QObject {
     QVERIFY(bench.console.EditText(ZelvanDlg::kSendLog).count(QStringLiteral("Tx:7e 21 01 60 42")) >= 2);
   }
 
+  // A plan's and a unit's control characters are shown as text, as the
+  // plan's table on a terminal shows them: the row is still the step's own.
+  void ControlCharactersInTheStepsAndTheirTextsAreShownEscaped() {
+    Bench bench;
+    PlanDlg* window = bench.Open();
+    QVERIFY(window != nullptr);
+    window->PlanPath()->setText(bench.Write("[[step]]\nname = \"evil\\u001b[31m\\u0007\"\nkind = \"read\"\n"
+                                            "command = \"0x42\"\nindoor_temp_c = { max = 20 }\n"));
+    QVERIFY(window->StartPlan());
+    QVERIFY(ConsoleHarness::WaitFor([&] { return Finished(*window); }, kTimeoutMs));
+    QCOMPARE(window->Table()->rowCount(), 1);
+    QCOMPARE(Cell(*window, 0, PlanDlg::kStep), QStringLiteral("evil\\x1b[31m\\x07"));
+    QCOMPARE(Cell(*window, 0, PlanDlg::kResult), QStringLiteral("失败"));
+  }
+
   void APromptWaitsForContinueAndStopStillPutsTheWriteBack() {
     Bench bench;
     PlanDlg* window = bench.Open();

@@ -42,6 +42,7 @@ class ZelvanDlgPollTest : public QObject {
   void ClosingWhilePollingEndsCleanly();
   void UnitHangingUpStopsPollingAndReleasesThePort();
   void StoppingFastPollingOfAnInstantUnitEndsWithinOneTransaction();
+  void AJabberingLineStillClosesAtThePortButton();
 };
 
 void ZelvanDlgPollTest::SendWhilePollingNeitherDeadlocksNorLosesCounts() {
@@ -157,6 +158,35 @@ void ZelvanDlgPollTest::StoppingFastPollingOfAnInstantUnitEndsWithinOneTransacti
   const zelvan::CommStats stats = console.Console().StatsSnapshot();
   QCOMPARE(console.ShownCounts().sent, long(stats.sentCount));
   QCOMPARE(console.ShownCounts().answered, long(stats.answeredCount));
+}
+
+// A unit that writes without pause and never answers, polled fast and with
+// the fixed wait: the window keeps serving its own events while the line
+// floods, and 关闭串口, clicked as the window system would, lets the port go
+// (polling goes on, as after any close by hand).
+void ZelvanDlgPollTest::AJabberingLineStillClosesAtThePortButton() {
+  SimProcess sim({"--jabber", "--drop", "1"});
+  QVERIFY(sim.Started());
+  for (const bool fast : {true, false}) {
+    ConsoleHarness console;
+    console.show();
+    QVERIFY(console.OpenPortOn(QString::fromStdString(sim.PortPath())));
+    console.Get<QCheckBox>(ZelvanDlg::kFastMode)->setChecked(fast);
+    QVERIFY(console.Click(ZelvanDlg::kPollButton));
+    // Reading the flood: fast mode drops it before its retries.
+    const QString sign = fast ? QStringLiteral("Drop:") : QStringLiteral("Tx:");
+    const int log = fast ? ZelvanDlg::kReceiveLog : ZelvanDlg::kSendLog;
+    QVERIFY(console.WaitFor([&] { return console.EditText(log).contains(sign); }, 20000));
+    bool served = false;
+    QTimer::singleShot(0, &console, [&] { served = true; });
+    QVERIFY(console.WaitFor([&] { return served; }, 10000));
+
+    QPushButton* port = console.Button(ZelvanDlg::kPortButton);
+    QCOMPARE(port->text(), QStringLiteral("关闭串口"));
+    QTimer::singleShot(0, port, &QPushButton::click);
+    QVERIFY2(console.WaitFor([&] { return !console.Console().PortOpen(); }, 10000), fast ? "fast" : "fixed");
+    QVERIFY(console.WaitFor([&] { return port->text() == QStringLiteral("打开串口"); }, 10000));
+  }
 }
 
 QTEST_MAIN(ZelvanDlgPollTest)

@@ -108,7 +108,7 @@ int CliPlanRun::OpenLines(const plan::Plan& plan) {
     const std::stop_token soft = stop_.Soft();
     if (options_.mqtt.Enabled() &&
         !line.mqtt.Start(options_.mqtt, settings.port, [soft] { return soft.stop_requested(); }))
-      return kExitBadPublishing;
+      return stop_.Signal() != 0 ? kExitSignalBase + stop_.Signal() : kExitBadPublishing;
     if (!options_.recordDir.empty() && !line.recording.Start(options_.recordDir))
       return kExitRecordingFailed;
     line.core.SetFastMode(plan.settings.fast);

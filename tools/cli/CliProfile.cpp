@@ -82,8 +82,11 @@ bool ReadTable(const std::string& file, const toml::table& table, bool top,
       return false;
     }
     if (option == "--port" && node->is_array()) {  // a line each, as --port again
-      for (const toml::node& item : *node->as_array())
-        entries.push_back({option, item.value_or(std::string()), Where(file, item.source())});
+      for (const toml::node& item : *node->as_array()) {
+        std::string one;
+        ValueText(item, one);  // an item is a string or a number: the whole list read
+        entries.push_back({option, one, Where(file, item.source())});
+      }
       continue;
     }
     entries.push_back({option, text, where});

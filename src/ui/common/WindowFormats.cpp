@@ -1,14 +1,11 @@
 #include "ui/common/WindowFormats.h"
 
-#include <QCoreApplication>
-#include <QLocale>
-
 #include "util/NumberFormat.h"
 
 bool WindowFormats::English() { return QLocale().language() == QLocale::English; }
 
-QString WindowFormats::DateFormat() {
-  return English() ? QStringLiteral("yyyy-MM-dd") : QLocale().dateFormat(QLocale::ShortFormat);
+QString WindowFormats::DateFormat(const QLocale& locale) {
+  return English() ? QStringLiteral("yyyy-MM-dd") : locale.dateFormat(QLocale::ShortFormat);
 }
 
 QString WindowFormats::DateTime(const QDateTime& when) {

@@ -8,14 +8,16 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 class WindowFormats {
  public:
   // The application's language, as the default locale says.
   static bool English();
-  // A date box's display format: "yyyy-MM-dd" in English.
-  static QString DateFormat();
+  // A date box's display format: "yyyy-MM-dd" in English, else the short
+  // form of the box's own `locale`.
+  static QString DateFormat(const QLocale& locale);
   // A file's time in a list: "yyyy-MM-dd HH:mm" in English.
   static QString DateTime(const QDateTime& when);
   // The module clock's fields as the unit sent them, whatever their range:

@@ -613,6 +613,9 @@ void ZelvanDlg::OpenPort() {
 // Polling, if on, goes on: its transactions fail and are counted as such.
 void ZelvanDlg::ClosePort() {
   away_ = false;  // a close while away ends the tries
+  // Not after the transaction under way: on a line that never goes quiet
+  // that is seconds.
+  core_->CutTransaction();
   presses_->RunOnLine(
       [core = core_.get()] {
         core->ClosePort();

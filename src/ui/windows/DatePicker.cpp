@@ -13,7 +13,7 @@ DatePicker::DatePicker(const QDate& date, QWidget* parent) : QDateEdit(date, par
   setLocale(QLocale().language() == QLocale::English ? QLocale(QLocale::English, QLocale::UnitedStates)
                                                      : QLocale(QLocale::Chinese, QLocale::China));
   setCalendarPopup(true);
-  setDisplayFormat(WindowFormats::DateFormat());
+  setDisplayFormat(WindowFormats::DateFormat(locale()));
   // The drop-down is made once and kept; Qt places it left-aligned each
   // time, just before it shows.
   QCalendarWidget* calendar = calendarWidget();

@@ -41,7 +41,7 @@ std::string ReadUntilClosed(int fd, int timeoutMs, bool& closed) {
   }
 }
 
-std::string Exchange(int port, const std::string& bytes, int timeoutMs) {
+std::string Exchange(int port, const std::string& bytes, int timeoutMs, bool halfClose) {
   const int fd = ConnectLoopback(port);
   if (fd < 0) return {};
   size_t sent = 0;
@@ -50,6 +50,7 @@ std::string Exchange(int port, const std::string& bytes, int timeoutMs) {
     if (n <= 0) break;  // the server closed: it has said what it had to say
     sent += static_cast<size_t>(n);
   }
+  if (halfClose) shutdown(fd, SHUT_WR);
   bool closed = false;
   std::string answer = ReadUntilClosed(fd, timeoutMs, closed);
   close(fd);
