@@ -437,6 +437,7 @@ OpenResult ConsoleCore::AddListenPort(const std::string& portName, int baudRate)
     if (!result.Opened()) return;
     // Read by the listener itself at each slice (see ListenSlice).
     extra.link->ReadWhileWaiting(true);
+    extra.link->KeepEveryByte(true);
     extraPorts_.push_back(std::move(extra));
   });
   return result;
@@ -452,6 +453,7 @@ bool ConsoleCore::StartListening() {
     // it may outrun, and bytes are stamped as they are read, not after a
     // receive thread has gathered a frame's worth.
     port->ReadWhileWaiting(true);
+    port->KeepEveryByte(true);
     if (!heard_.Active()) heard_.Begin(WaitTimeMs(port->Rate()));
     listening_.store(true);
     started = true;
@@ -466,9 +468,12 @@ void ConsoleCore::StopListening() {
 void ConsoleCore::EndListening() {
   worker_.PausePolling();
   if (heard_.Active()) {
-    heard_.Take(HeardLinks());  // what came before the end still counts
+    // What came before the end still counts: up to 12.8 kB more of it.
+    constexpr int kLastRounds = 64;
+    heard_.Take(HeardLinks(), kLastRounds);
     heard_.Finish();
   }
+  CurrentPort()->KeepEveryByte(false);
   listening_.store(false);
 }
 

@@ -21,7 +21,7 @@ void HeardLine::Begin(int waitMs) {
 
 int64_t HeardLine::UtcMinusSteady() const { return utc_.NowMs() - SteadyMs(); }
 
-void HeardLine::Take(const std::vector<Link*>& links) {
+void HeardLine::Take(const std::vector<Link*>& links, int rounds) {
   if (!pairer_) return;
   if (scanners_.size() < links.size()) scanners_.resize(links.size());
   frames_.assign(links.size(), {});
@@ -29,14 +29,14 @@ void HeardLine::Take(const std::vector<Link*>& links) {
   std::array<int64_t, RxRingBuffer::kStorage> arrivals{};
   for (size_t i = 0; i < links.size(); ++i) {
     links[i]->TakeArrived();
-    // Bounded: at most what the buffer held now and twice over, so a line
-    // that never goes quiet still lets the worker's other jobs run.
-    for (int round = 0; round < 3; ++round) {
+    // Bounded, so a line that never goes quiet still lets the worker's
+    // other jobs run.
+    for (int round = 0; round < rounds; ++round) {
       const int32_t n = links[i]->Received().Read(bytes.data(), static_cast<int32_t>(bytes.size()), arrivals.data());
       if (n <= 0) break;
       scanners_[i].Push(bytes.data(), arrivals.data(), n, frames_[i]);
       bytes_.fetch_add(static_cast<uint64_t>(n));
-      if (round == 0) links[i]->TakeArrived();
+      links[i]->TakeArrived();
     }
   }
   Merge();
@@ -76,7 +76,11 @@ void HeardLine::Merge() {
 
 void HeardLine::Finish() {
   if (!pairer_) return;
-  pairer_->Finish(SteadyMs(), UtcMinusSteady());
+  const int64_t now = SteadyMs();
+  frames_.assign(scanners_.size(), {});
+  for (size_t i = 0; i < scanners_.size(); ++i) scanners_[i].Finish(now, frames_[i]);
+  Merge();
+  pairer_->Finish(now, UtcMinusSteady());
   pairer_.reset();
 }
 

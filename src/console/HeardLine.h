@@ -27,9 +27,10 @@ class HeardLine {
   // Listening begins anew: `waitMs` is the foreign master's wait.
   void Begin(int waitMs);
   bool Active() const { return pairer_ != nullptr; }
-  // Takes what `links` hold (index i is the i-th direction) and lets the
-  // pairer know how far time has come.
-  void Take(const std::vector<Link*>& links);
+  // Takes what `links` hold (index i is the i-th direction), at most
+  // `rounds` times what a ring buffer holds from each, and lets the pairer
+  // know how far time has come.
+  void Take(const std::vector<Link*>& links, int rounds = 3);
   // What is still open is settled; listening is over until Begin.
   void Finish();
   // Since the console began, from any thread.

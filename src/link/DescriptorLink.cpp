@@ -344,7 +344,13 @@ int DescriptorLink::DrainInput() {
   uint8_t chunk[kChunk];
   int total = 0;
   for (int reads = 0; reads < kDrainChunks;) {
-    const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+    size_t room = sizeof chunk;
+    if (keepEvery_.load() && waiterReads_.load()) {  // the rest waits in the line's own buffer
+      const int32_t free = rx_.Capacity() - rx_.Count();
+      if (free <= 0) break;
+      room = std::min(room, static_cast<size_t>(free));
+    }
+    const ssize_t n = ::read(fd_, chunk, room);
     if (n > 0) {
       const int32_t data = Decode(chunk, static_cast<int32_t>(n));
       if (data > 0) rx_.Write(chunk, data, SteadyMs());
@@ -352,7 +358,7 @@ int DescriptorLink::DrainInput() {
       ++reads;
       // A terminal hands over all it holds: after a short read another
       // would only say EAGAIN. What comes meanwhile wakes the next poll.
-      if (n < kChunk) break;
+      if (static_cast<size_t>(n) < room) break;
       continue;
     }
     if (n == 0) return -1;  // a socket closed by the far end

@@ -45,6 +45,7 @@ class DescriptorLink : public PortLink {
   // A reading wait ends at once, now and until the port is opened again.
   void Interrupt() final;
   void ReadWhileWaiting(bool on) final;
+  void KeepEveryByte(bool on) final { keepEvery_.store(on); }
   void TakeArrived() final;
 
   // --- PortLink ---
@@ -123,6 +124,7 @@ class DescriptorLink : public PortLink {
   // thread waiting for a frame while waiterReads_ is on.
   std::mutex readMutex_;
   std::atomic<bool> waiterReads_{false};
+  std::atomic<bool> keepEvery_{false};
   std::atomic<bool> waiterSawEnd_{false};  // a reading wait found the line gone
   int modeFd_ = -1;       // eventfd: the receive thread looks again at who reads
   int interruptFd_ = -1;  // eventfd: Interrupt() ends reading waits

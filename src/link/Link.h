@@ -37,6 +37,10 @@ class Link {
   // Fast mode on or off: a link may then have the waiting thread read the
   // line itself, which spares a hand-over between threads per answer.
   virtual void ReadWhileWaiting(bool /*on*/) {}
+  // On: a waiting thread that reads the line itself takes no more at a
+  // time than Received() has room for, so no byte is overwritten: a
+  // listener must hear every one. Off, the newest bytes win.
+  virtual void KeepEveryByte(bool /*on*/) {}
   // Moves into Received() what has come but not been read yet (a link
   // whose waiting thread reads the line holds it back between waits).
   virtual void TakeArrived() {}

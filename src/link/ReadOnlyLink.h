@@ -32,6 +32,7 @@ class ReadOnlyLink final : public PortLink {
   void Interrupt() override { line_->Interrupt(); }
   void ReadWhileWaiting(bool on) override { line_->ReadWhileWaiting(on); }
   void TakeArrived() override { line_->TakeArrived(); }
+  void KeepEveryByte(bool on) override { line_->KeepEveryByte(on); }
 
   OpenResult Open(const std::string& portName, int baudRate) override {
     return line_->Open(portName, baudRate);

@@ -32,4 +32,15 @@ void HeardScanner::Push(const uint8_t* bytes, const int64_t* arrivalMs, int n,
   }
 }
 
+void HeardScanner::Finish(int64_t atMs, std::vector<HeardFrameBytes>& out) {
+  if (pending_ > 0) {
+    HeardFrameBytes noise;
+    noise.eoiMs = atMs;
+    noise.noiseBytes = pending_;
+    out.push_back(std::move(noise));
+  }
+  pending_ = 0;
+  scanner_.Reset();
+}
+
 }  // namespace zelvan

@@ -26,6 +26,9 @@ class HeardScanner {
 
   // Appends to `out` what `bytes` completed, in order.
   void Push(const uint8_t* bytes, const int64_t* arrivalMs, int n, std::vector<HeardFrameBytes>& out);
+  // The end of listening: whatever is pending, a frame begun included, is
+  // noise (appended to `out` when there is any).
+  void Finish(int64_t atMs, std::vector<HeardFrameBytes>& out);
   // Bytes taken since the last frame that are not part of a frame under way.
   int PendingNoise() const { return pending_ - scanner_.Length(); }
   uint64_t Bytes() const { return total_; }

@@ -11,8 +11,14 @@
 // Stopping() true, to write out or flush what it can, and the thread ends.
 // A producer that must know its items were handled (a recording's promise
 // that a row is in the file before the next attempt) waits in Settle().
+//
+// A worker that only needs its items soon, not at once (a publisher at a
+// line's pace), asks for batches: a push then wakes it only when the queue
+// reaches `threshold`, or once a tick after the first item it has not seen,
+// so a batch of records costs one wake-up in place of one each.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -38,8 +44,13 @@ class WorkQueue {
   // nullopt waits for a push (or Stop) only.
   using Wait = std::optional<std::chrono::milliseconds>;
   using Step = std::function<Wait(WorkQueue&)>;
+  struct Batch {
+    std::chrono::milliseconds tick{0};  // 0: every push wakes the worker
+    size_t threshold = 1;               // this many queued wake it at once
+  };
 
-  explicit WorkQueue(FullPolicy policy = {}) : policy_(std::move(policy)) {}
+  explicit WorkQueue(FullPolicy policy = {}, Batch batch = {})
+      : policy_(std::move(policy)), batch_(batch) {}
   ~WorkQueue() { Stop(); }
   WorkQueue(const WorkQueue&) = delete;
   WorkQueue& operator=(const WorkQueue&) = delete;
@@ -56,18 +67,27 @@ class WorkQueue {
 
   // Any thread: queue and return.
   void Push(T item) {
+    bool wake = true;
     {
       std::lock_guard lock(mutex_);
       Add(std::move(item));
-      pushed_ = true;
+      if (Batching() && items_.size() < batch_.threshold) {
+        wake = Due(Clock::now() + batch_.tick);
+      } else {
+        pushed_ = true;
+      }
     }
-    wake_.notify_one();
+    if (wake) wake_.notify_one();
   }
   // Blocks until every item pushed before is taken and the step that took
   // it has returned; at once once the worker has ended. Only for a step
   // that takes every item it is woken for.
   void Settle() {
     std::unique_lock lock(mutex_);
+    if (Batching() && !items_.empty()) {
+      pushed_ = true;  // the batch is due now: someone waits for it
+      wake_.notify_one();
+    }
     settled_.wait(lock, [this] { return ended_ || (items_.empty() && !stepping_); });
   }
 
@@ -114,6 +134,17 @@ class WorkQueue {
   }
 
  private:
+  using Clock = std::chrono::steady_clock;
+
+  bool Batching() const { return batch_.tick.count() > 0; }
+  // Under the lock: the worker must step by `due`. True when it sleeps past
+  // it and must be woken to shorten its sleep; once a batch at most.
+  bool Due(Clock::time_point due) {
+    if (due >= due_) return false;
+    due_ = due;
+    return sleepUntil_ > due;
+  }
+
   void Add(T item) {
     if (policy_.capacity > 0 && items_.size() >= policy_.capacity) DropOne();
     items_.push_back(std::move(item));
@@ -138,9 +169,7 @@ class WorkQueue {
     for (bool last = false; !last;) {
       {
         std::unique_lock lock(mutex_);
-        const auto woken = [this] { return pushed_ || stopping_; };
-        if (wait) wake_.wait_for(lock, *wait, woken);
-        else wake_.wait(lock, woken);
+        Sleep(lock, wait ? Clock::now() + *wait : Clock::time_point::max());
         pushed_ = false;
         last = stopping_;
         stepping_ = true;
@@ -155,7 +184,21 @@ class WorkQueue {
     }
   }
 
+  // Until a push, a stop, `until` or a batch's due time, whichever first.
+  void Sleep(std::unique_lock<std::mutex>& lock, Clock::time_point until) {
+    while (!pushed_ && !stopping_) {
+      const Clock::time_point end = std::min(until, due_);
+      if (end != Clock::time_point::max() && Clock::now() >= end) break;
+      sleepUntil_ = end;
+      if (end == Clock::time_point::max()) wake_.wait(lock);
+      else wake_.wait_until(lock, end);
+    }
+    sleepUntil_ = Clock::time_point::min();  // awake: a push needs no wake
+    due_ = Clock::time_point::max();         // the step takes what is queued
+  }
+
   const FullPolicy policy_;
+  const Batch batch_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable settled_;  // a step returned
@@ -165,6 +208,8 @@ class WorkQueue {
   bool stopping_ = false;
   bool stepping_ = false;
   bool ended_ = false;
+  Clock::time_point due_ = Clock::time_point::max();        // a batch is due
+  Clock::time_point sleepUntil_ = Clock::time_point::min();  // the worker's sleep ends
   std::thread thread_;
 };
 

@@ -31,6 +31,18 @@ void PtyPair::Write(const std::string& bytes) {
   }
 }
 
+bool PtyPair::WriteWithin(const std::string& bytes, int timeoutMs) {
+  size_t done = 0;
+  while (master_ >= 0 && done < bytes.size()) {
+    pollfd p{master_, POLLOUT, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0 || (p.revents & POLLOUT) == 0) return false;
+    const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return done == bytes.size();
+}
+
 std::string PtyPair::Read(size_t n, int timeoutMs) {
   std::string got;
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -21,6 +21,9 @@ class PtyPair {
   const std::string& Path() const { return path_; }  // the port to open
 
   void Write(const std::string& bytes);
+  // As Write, but gives up once the line has taken nothing for `timeoutMs`
+  // (no one reads the far end); false then.
+  bool WriteWithin(const std::string& bytes, int timeoutMs);
   // Reads until `n` bytes came or `timeoutMs` passed; returns what came.
   std::string Read(size_t n, int timeoutMs = 2000);
   // Reads up to and including the next 0x0D (one request frame).

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 #include "util/WorkQueue.h"
@@ -64,6 +66,56 @@ TEST(WorkQueue, AStepIsCalledAgainAfterTheWaitItReturnedWithoutAnyPush) {
   EXPECT_TRUE(enough.wait_for(lock, std::chrono::seconds(5), [&] { return steps >= 3; }));
   lock.unlock();
   queue.Stop();
+}
+
+
+// A batching worker, and the sizes of the batches its steps took.
+struct BatchWorker {
+  explicit BatchWorker(WorkQueue<int>::Batch batch) : queue({}, batch) {
+    queue.Start([this](WorkQueue<int>& q) -> WorkQueue<int>::Wait {
+      const std::vector<int> items = Drain(q);
+      std::lock_guard lock(mutex);
+      if (!items.empty()) batches.push_back(items.size());
+      taken += items.size();
+      changed.notify_all();
+      return std::nullopt;
+    });
+  }
+  // True once `count` items are taken, within 5 s.
+  bool WaitTaken(size_t count) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(5), [&] { return taken >= count; });
+  }
+  std::vector<size_t> Batches() {
+    std::lock_guard lock(mutex);
+    return batches;
+  }
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<size_t> batches;
+  size_t taken = 0;
+  WorkQueue<int> queue;  // last: its thread stops first
+};
+
+TEST(WorkQueue, ABatchingQueueWakesItsWorkerWhenTheThresholdIsReachedWithOneStepForAll) {
+  BatchWorker worker({std::chrono::hours(1), 3});  // the tick never comes in the test
+  for (int n = 0; n < 3; ++n) worker.queue.Push(n);
+  ASSERT_TRUE(worker.WaitTaken(3));
+  EXPECT_EQ(worker.Batches(), (std::vector<size_t>{3}));
+}
+
+TEST(WorkQueue, ABatchingQueueHandsOverItsItemsByTheTickOrWhenSettled) {
+  {
+    BatchWorker worker({std::chrono::milliseconds(5), 100});  // the tick: below the threshold
+    worker.queue.Push(1);
+    EXPECT_TRUE(worker.WaitTaken(1));
+  }
+  BatchWorker worker({std::chrono::hours(1), 100});
+  worker.queue.Push(1);
+  worker.queue.Push(2);
+  worker.queue.Settle();  // a batch that someone waits for is due at once
+  EXPECT_EQ(worker.Batches(), (std::vector<size_t>{2}));
 }
 
 }  // namespace

@@ -366,6 +366,7 @@ class ConsoleWindowsTest : public QObject {
     ShowConsole(console);
     auto* date = console.Get<QDateEdit>(ZelvanDlg::kDatePicker);
     QCOMPARE(date->text(), QtChineseTexts::Locale().toString(date->date(), QLocale::ShortFormat));
+    QVERIFY(date->findChild<QCalendarWidget*>() == nullptr);  // made when first asked for, not at the start
     QCOMPARE(date->calendarWidget()->locale().language(), QLocale::Chinese);
     QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 6, date->height() / 2));  // the arrow
     QWidget* popup = date->calendarWidget()->window();

@@ -194,6 +194,9 @@ int SearchRate(zelvan::ConsoleCore& core, const std::string& portName, zelvan::c
   using namespace zelvan::cli;
   constexpr int kMsEachRate = 2500;
   const std::vector<int> rates(kAutoBaudRates.begin(), kAutoBaudRates.end());
+  // Whoever started the listener knows it is at work (a search may take a while).
+  std::printf("monitor: searching for the line's rate on %s\n", portName.c_str());
+  std::fflush(stdout);
   const int rate = core.SearchRate(portName, rates, kMsEachRate);
   if (rate > 0) {
     std::fprintf(stderr, "zelvan-cli: listening at %d baud (found by --baud auto)\n", rate);
@@ -274,7 +277,11 @@ int main(int argc, char** argv) {
   int baud = ReadDialogInt(options.baud);
   if (options.command == CliCommand::kMonitor) {
     core.SetListenOnly(true);
-    if (options.baudAuto && (baud = SearchRate(core, portName, stop)) <= 0) return kExitUsageOrPort;
+    if (options.baudAuto && (baud = SearchRate(core, portName, stop)) <= 0) {
+      // A signal ends the search as it ends any run.
+      return stop.Requested() && stop.Reason() == StopReason::kSignal ? kExitSignalBase + stop.Signal()
+                                                                       : kExitUsageOrPort;
+    }
   }
   const OpenResult opened = core.OpenPort(portName, baud);
   if (!opened.Opened()) {

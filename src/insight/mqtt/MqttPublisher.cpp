@@ -30,7 +30,8 @@ MqttPublisher::MqttPublisher(MqttSettings settings)
     : settings_(std::move(settings)),
       messages_(settings_.target.prefix, settings_.line, settings_.qos),
       retry_(settings_.firstRetry),
-      queue_({settings_.queueCapacity, [](const Item& item) { return !item.keep; }}) {
+      queue_({settings_.queueCapacity, [](const Item& item) { return !item.keep; }},
+             {settings_.batchTick, std::max<size_t>(1, settings_.batchThreshold)}) {
   connection_ = std::make_unique<MqttConnection>(settings_.target, settings_.caFile,
                                                  messages_.Status(kMqttOffline),
                                                  settings_.keepaliveSeconds);

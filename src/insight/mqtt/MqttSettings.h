@@ -21,6 +21,11 @@ struct MqttSettings {
   MqttQos qos;
   size_t queueCapacity = 10000;  // records waiting for the broker
   size_t unconfirmedLimit = 1000;  // handed to the connection, not yet written or acknowledged
+  // Records wait at most a tick for the publisher's thread, or until this
+  // many are queued: at a line's pace one wake-up sends a batch, each record
+  // still its own message; 0 sends each at once.
+  std::chrono::milliseconds batchTick{100};
+  size_t batchThreshold = 100;
   std::chrono::milliseconds statsInterval{10000};
   std::chrono::milliseconds firstRetry{500};  // doubled after each failure...
   std::chrono::milliseconds maxRetry{30000};  // ...up to this

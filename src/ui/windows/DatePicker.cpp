@@ -14,11 +14,23 @@ DatePicker::DatePicker(const QDate& date, QWidget* parent) : QDateEdit(date, par
                                                      : QLocale(QLocale::Chinese, QLocale::China));
   setCalendarPopup(true);
   setDisplayFormat(WindowFormats::DateFormat(locale()));
-  // The drop-down is made once and kept; Qt places it left-aligned each
-  // time, just before it shows.
-  QCalendarWidget* calendar = calendarWidget();
-  calendar->setLocale(locale());
-  calendar->window()->installEventFilter(this);
+  // Qt makes the drop-down when first asked for (the first click), not at
+  // the start, so the console shows sooner; it takes the box's locale, and
+  // Qt places it left-aligned each time, just before it shows.
+}
+
+// The drop-down is polished just before it first shows: it is set up then.
+bool DatePicker::event(QEvent* event) {
+  if (event->type() == QEvent::ChildPolished && !calendarReady_) {
+    QObject* child = static_cast<QChildEvent*>(event)->child();
+    auto* calendar = child->isWidgetType() ? child->findChild<QCalendarWidget*>() : nullptr;
+    if (calendar != nullptr && calendar->window() == child) {
+      calendarReady_ = true;
+      calendar->setLocale(locale());
+      child->installEventFilter(this);
+    }
+  }
+  return QDateEdit::event(event);
 }
 
 bool DatePicker::focusNextPrevChild(bool next) { return QWidget::focusNextPrevChild(next); }

@@ -14,9 +14,12 @@ class DatePicker final : public QDateEdit {
   explicit DatePicker(const QDate& date, QWidget* parent = nullptr);
 
  protected:
+  bool event(QEvent* event) override;
   bool focusNextPrevChild(bool next) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void AlignCalendar(QWidget& popup);
+
+  bool calendarReady_ = false;  // the drop-down, made by Qt on demand, is set up
 };
