@@ -162,14 +162,15 @@ void ConsoleCore::LineWentAway() {
 }
 
 // Once per opening, whichever noticed first: the port's thread (its post)
-// or a transaction that met the loss (Transaction).
+// or a transaction that met the loss (Transaction). In the stream before
+// polling ends, so whoever waits for polling to end finds the loss told.
 void ConsoleCore::StreamLoss(const PortEvent& event, uint64_t opening) {
   if (opening != openings_.load() || lossStreamedFor_ == opening) return;
   lossStreamedFor_ = opening;
   if (!reconnect_.load()) {
     away_.store(false);  // the port's thread may have seen the box still on
-    worker_.PausePolling();
     stream_.OnPort(event);
+    worker_.PausePolling();
     return;
   }
   away_.store(true);

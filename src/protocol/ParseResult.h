@@ -21,6 +21,8 @@ enum class ParseResult : uint8_t {
   // guard, so the request was not sent.
   kLineNeverQuiet,
 };
+// The last member: tables by result are this long plus one.
+inline constexpr ParseResult kLastParseResult = ParseResult::kLineNeverQuiet;
 
 // The console's codes: 0 valid, 1 no frame (whole or for this request) or
 // bad version, 2 checksum, 4 return code, length or too short, 6 device type.

@@ -14,6 +14,7 @@
 
 #include "e2e/CliTestSupport.h"
 #include "e2e/RecordingFiles.h"
+#include "e2e/Ser2netProcess.h"
 
 namespace zelvan::e2e {
 namespace {
@@ -177,6 +178,52 @@ TEST(MonitorOnTwoTaps, MergesTheDirectionsIntoTheMastersExchanges) {
   ExpectHeardWhatTheMasterDid(run);
   ExpectRecordingsRowForRow(run);
 }
+
+// A device server on the bus: ser2net serves the tap over raw TCP or
+// RFC 2217, and the monitor hears the master's exchanges through it. Setting
+// the server's line (RFC 2217) reaches the tap as a rate, never as a byte.
+class MonitorBehindADeviceServer : public ::testing::TestWithParam<Ser2netBridge::Kind> {};
+
+TEST_P(MonitorBehindADeviceServer, HearsTheMastersExchangesAndWritesNothing) {
+  TempDir dir;
+  const std::string tap = dir.Path() + "/tap";
+  SimProcess sim({"--steady", "--drop", "0.15", "--seed", "3", "--trace", "--tap", tap});
+  ASSERT_TRUE(sim.Started());
+  Ser2netProcess server({{GetParam(), std::filesystem::canonical(tap).string()}});
+  ASSERT_TRUE(server.Started()) << server.Output();
+  CliProcess monitor({"--port", server.Name(0), "--json", "monitor"});
+  ASSERT_TRUE(monitor.WaitForLine(IsListening, kCliTimeoutMs)) << monitor.Stderr();
+  const CliResult master = RunOn(sim, {"--fast", "--json", "poll", "--cycles", "2"});
+  ASSERT_TRUE(master.finished);
+  // The master has its answers; the server may still be passing the last on.
+  const JsonDoc m = LastJson(master.lines);
+  ASSERT_TRUE(m.ok) << m.error;
+  const bool heardAll = monitor.WaitForLine(
+      [&, n = 0LL](const std::string& line) mutable {
+        n += line.rfind("Heard Rx:", 0) == 0 ? 1 : 0;
+        return n >= m.Int("stats.sentCount");
+      },
+      kCliTimeoutMs);
+  monitor.Signal(SIGINT);
+  EXPECT_TRUE(monitor.Finish(kStopMs));
+  ASSERT_TRUE(heardAll);
+  const JsonDoc h = LastJson(monitor.Lines());
+  ASSERT_TRUE(h.ok) << h.error;
+  for (const char* path : {"stats.sentCount", "stats.answeredCount", "perCommand.total.transactions",
+                           "perCommand.total.failed.noAnswer"}) {
+    EXPECT_EQ(h.Int(path), m.Int(path)) << path;
+  }
+  server.Stop();
+  sim.Stop();
+  const std::string trace = sim.TakeStderr();
+  EXPECT_NE(trace.find("-- tap: listeners wrote 0 bytes"), std::string::npos) << trace;
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, MonitorBehindADeviceServer,
+                         ::testing::Values(Ser2netBridge::Kind::kRaw, Ser2netBridge::Kind::kRfc2217),
+                         [](const auto& info) {
+                           return std::string(info.param == Ser2netBridge::Kind::kRaw ? "Tcp" : "Rfc2217");
+                         });
 
 }  // namespace
 }  // namespace zelvan::e2e

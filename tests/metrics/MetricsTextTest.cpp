@@ -129,6 +129,14 @@ const PageCase kCases[] = {
       "zelvan_transactions_total{" + kU + ",command=\"0x47\",end=\"answered\"} 0"},
      {"zelvan_failures_total{" + kU + ",command=\"0x47\",cause=\"ok\"",
       "zelvan_start_temperature_celsius"}},
+    // The last cause of all: its counter has a place of its own.
+    {"ALineNeverQuietIsACauseOfItsOwn",
+     [](LineMetrics& m) {
+       Transaction(m, kUnit, kGetParameters, {{ParseResult::kNoFrame, 0}, {ParseResult::kLineNeverQuiet, 0}});
+     },
+     {"zelvan_failures_total{" + kU + ",command=\"0x47\",cause=\"no_answer\"} 1",
+      "zelvan_failures_total{" + kU + ",command=\"0x47\",cause=\"line_never_quiet\"} 1"},
+     {}},
     {"AnswerTimesFillCumulativeBucketsInSeconds",
      [](LineMetrics& m) {
        for (int32_t ms : {3, 5, 40, 7000})

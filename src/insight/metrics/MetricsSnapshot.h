@@ -22,7 +22,7 @@ namespace zelvan {
 inline constexpr std::array<int32_t, 10> kAnswerBucketsMs{5,   10,  25,   50,   100,
                                                           250, 500, 1000, 2500, 5000};
 // ParseResult's members, kOk first: the failures are counted by the others.
-inline constexpr size_t kResultCount = static_cast<size_t>(ParseResult::kLateOrForeign) + 1;
+inline constexpr size_t kResultCount = static_cast<size_t>(kLastParseResult) + 1;
 inline constexpr size_t kTransactionEnds = 4;  // TransactionEnd's members
 
 struct CommandCounts {
