@@ -90,7 +90,9 @@ struct FloodedLine {
   std::unique_ptr<Jabber> jabber;
 };
 
+// Each ends its far end's writer before its descriptor goes.
 struct FloodedPty final : FloodedLine {
+  ~FloodedPty() override { jabber.reset(); }
   test::PtyPair pty;
   RxRingBuffer rx;
   SerialLink link{rx};
@@ -103,6 +105,7 @@ struct FloodedPty final : FloodedLine {
 };
 
 struct FloodedTcp final : FloodedLine {
+  ~FloodedTcp() override { jabber.reset(); }
   test::TcpServerEnd server;
   RxRingBuffer rx;
   TcpLink link{rx};
