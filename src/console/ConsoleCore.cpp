@@ -508,7 +508,10 @@ int ConsoleCore::SearchRate(const std::string& portName, const std::vector<int>&
     for (const int rate : rates) {
       if (stop.stop_requested()) return;
       ReadOnlyLink probe(ports_(portName, rx));
-      if (!probe.Open(portName, rate).Opened()) return;
+      if (!probe.Open(portName, rate).Opened()) {
+        found = -1;  // the open's own words are its caller's to find
+        return;
+      }
       probe.ReadWhileWaiting(true);
       const auto [valid, invalid] = CountFrames(probe, msEach, stop);
       probe.Close();

@@ -146,7 +146,8 @@ class ConsoleCore : public UnitAccess {
   OpenResult AddListenPort(const std::string& portName, int baudRate);
   // The first of `rates` at which `portName` brings whole frames whose
   // checksums are valid, each rate heard for at most `msEach` (a stop ends
-  // the search); 0 when none did. Nothing goes into the stream.
+  // the search); 0 when none did, -1 when the port would not open.
+  // Nothing goes into the stream.
   int SearchRate(const std::string& portName, const std::vector<int>& rates, int msEach);
   uint64_t BytesHeard() const { return heard_.BytesHeard(); }
   // Writes the read-only links refused (none is ever asked for: tests).

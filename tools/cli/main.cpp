@@ -200,7 +200,7 @@ int SearchRate(zelvan::ConsoleCore& core, const std::string& portName, zelvan::c
   const int rate = core.SearchRate(portName, rates, kMsEachRate);
   if (rate > 0) {
     std::fprintf(stderr, "zelvan-cli: listening at %d baud (found by --baud auto)\n", rate);
-  } else if (!stop.Requested()) {
+  } else if (rate == 0 && !stop.Requested()) {
     std::fprintf(stderr,
                  "zelvan-cli: --baud auto heard no whole frames with valid checksums on %s at 1200 to "
                  "57600 baud\n",
@@ -277,7 +277,10 @@ int main(int argc, char** argv) {
   int baud = ReadDialogInt(options.baud);
   if (options.command == CliCommand::kMonitor) {
     core.SetListenOnly(true);
-    if (options.baudAuto && (baud = SearchRate(core, portName, stop)) <= 0) {
+    if (options.baudAuto) baud = SearchRate(core, portName, stop);
+    // A port that would not open is told so by the open below, at the default rate.
+    if (baud < 0) baud = ReadDialogInt(options.baud);
+    if (baud == 0) {
       // A signal ends the search as it ends any run.
       return stop.Requested() && stop.Reason() == StopReason::kSignal ? kExitSignalBase + stop.Signal()
                                                                        : kExitUsageOrPort;

@@ -1,6 +1,9 @@
 #include "insight/mqtt/MqttConnection.h"
 
 #include <mosquitto.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <cerrno>
 #include <cstring>
@@ -85,6 +88,12 @@ bool MqttConnection::Publish(const MqttMessage& m) {
   if (rc != MOSQ_ERR_SUCCESS) return false;
   if (!writtenAtOnce_) (m.qos == 0 ? unconfirmed0_ : unconfirmed1_).insert(mid);
   return true;
+}
+
+void MqttConnection::Hold(bool held) {
+  const int fd = mosquitto_socket(mosq_);
+  const int on = held ? 1 : 0;
+  if (fd >= 0) setsockopt(fd, IPPROTO_TCP, TCP_CORK, &on, sizeof on);  // a hint: failure costs only packets
 }
 
 void MqttConnection::Disconnect() {

@@ -39,6 +39,10 @@ class MqttConnection {
   bool Publish(const MqttMessage& message);
   // A goodbye: the broker forgets the last will.
   void Disconnect();
+  // While held, what is published waits in the socket to leave in as few
+  // segments as it fits (TCP_CORK); messages stay one each, only the
+  // packets carrying them are fewer. Released, it all leaves at once.
+  void Hold(bool held);
 
   // Handed over and not yet written (QoS 0) or acknowledged (QoS 1 and 2).
   size_t Unconfirmed() const { return unconfirmed0_.size() + unconfirmed1_.size(); }

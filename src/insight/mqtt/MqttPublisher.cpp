@@ -152,16 +152,22 @@ void MqttPublisher::Connected(Clock::time_point now) {
 MqttPublisher::Queue::Wait MqttPublisher::Pump(Queue& queue, Clock::time_point now) {
   MqttOutcome outcome = connection_->Service();
   if (outcome.state == MqttState::kConnected) {
+    const bool batch = queue.Size() > 1;  // a batch leaves in as few packets as it fits
+    if (batch) connection_->Hold(true);
+    bool sent = false;
     while (connection_->Unconfirmed() < settings_.unconfirmedLimit) {
       std::optional<Item> item = queue.TryPop();
       if (!item) break;
       Send(*item);
+      sent = true;
     }
+    if (batch) connection_->Hold(false);
     if (now >= nextStats_) {
       PublishStats();
       nextStats_ = now + settings_.statsInterval;
+      sent = true;
     }
-    outcome = connection_->Service();
+    if (sent) outcome = connection_->Service();  // what the sends left to write
   }
   UpdateCounts();
   if (outcome.state != MqttState::kConnected) {
@@ -170,7 +176,10 @@ MqttPublisher::Queue::Wait MqttPublisher::Pump(Queue& queue, Clock::time_point n
   }
   if (connection_->Unconfirmed() > 0 || connection_->WantsWrite() || queue.Size() > 0)
     return kBusyPoll;
-  return std::min(kIdlePoll, Until(now, nextStats_));
+  // Batching, it looks on the tick: a batch is then due when it wakes, with
+  // no push having to wake it sooner.
+  const milliseconds idle = settings_.batchTick.count() > 0 ? std::min(kIdlePoll, settings_.batchTick) : kIdlePoll;
+  return std::min(idle, Until(now, nextStats_));
 }
 
 void MqttPublisher::Failed(const MqttOutcome& outcome, Clock::time_point now) {
