@@ -90,7 +90,8 @@ struct FloodedLine {
   std::unique_ptr<Jabber> jabber;
 };
 
-// Each ends its far end's writer before its descriptor goes.
+// The far end stops writing before its descriptor closes: the jabber lives
+// in the base, so it would otherwise outlive the members that own the fd.
 struct FloodedPty final : FloodedLine {
   ~FloodedPty() override { jabber.reset(); }
   test::PtyPair pty;
