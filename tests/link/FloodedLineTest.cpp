@@ -90,7 +90,10 @@ struct FloodedLine {
   std::unique_ptr<Jabber> jabber;
 };
 
+// The far end stops writing before its descriptor closes: the jabber lives
+// in the base, so it would otherwise outlive the members that own the fd.
 struct FloodedPty final : FloodedLine {
+  ~FloodedPty() override { jabber.reset(); }
   test::PtyPair pty;
   RxRingBuffer rx;
   SerialLink link{rx};
@@ -103,6 +106,7 @@ struct FloodedPty final : FloodedLine {
 };
 
 struct FloodedTcp final : FloodedLine {
+  ~FloodedTcp() override { jabber.reset(); }
   test::TcpServerEnd server;
   RxRingBuffer rx;
   TcpLink link{rx};

@@ -40,6 +40,10 @@ using harness::ConsoleHarness;
 
 namespace {
 
+// How long a window may take to be shown: a loaded machine can starve the
+// event loop for seconds. Only a bound, never a measure of speed.
+constexpr int kExposeMs = 30000;
+
 bool QtCatalogueInstalled() {
   return QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
                        QStringLiteral("/qtbase_zh_CN.qm"));
@@ -50,7 +54,7 @@ bool QtCatalogueInstalled() {
 void ShowConsole(ConsoleHarness& console) {
   console.move(0, 0);
   console.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&console));
+  QVERIFY(QTest::qWaitForWindowExposed(&console, kExposeMs));
   for (int id : {ZelvanDlg::kStatusQuery, ZelvanDlg::kAlarmQuery, ZelvanDlg::kParameterSet,
                  ZelvanDlg::kVersionInfo, ZelvanDlg::kOutputControl}) {
     console.Control(id)->setEnabled(true);
@@ -67,7 +71,7 @@ bool WhileModalIsUp(ConsoleHarness& console, int button, const std::function<voi
     opened = QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
     if (!opened) return;
     QWidget* modal = QApplication::activeModalWidget();
-    opened = QTest::qWaitForWindowExposed(modal);
+    opened = QTest::qWaitForWindowExposed(modal, kExposeMs);
     check(*modal);
     modal->close();
   });
@@ -96,7 +100,7 @@ class ConsoleWindowsTest : public QObject {
     QVERIFY(console.Click(ZelvanDlg::kAlarmQuery));
     QPointer<DataMonitDlg> data = console.DataWindow();
     QPointer<AlarmCheckDlg> alarms = console.AlarmWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(data) && QTest::qWaitForWindowExposed(alarms));
+    QVERIFY(QTest::qWaitForWindowExposed(data, kExposeMs) && QTest::qWaitForWindowExposed(alarms, kExposeMs));
     auto* log = console.Get<QPlainTextEdit>(ZelvanDlg::kSendLog);
     log->setPlainText(QStringLiteral("Tx:"));
 
@@ -250,12 +254,18 @@ class ConsoleWindowsTest : public QObject {
   // hints a window manager reads say minimum = maximum.
   void TheModalWindowsHaveAFixedSize() {
     ConsoleHarness console;
+    // Shown and kept up: the harness would close each modal window as it
+    // appears, and a loaded machine lets it do so before the window is on
+    // the screen.
+    console.HoldModalWindows(true);
     zelvan::ConsoleCore& core = console.Console();
     ParameterSetDlg parameters(core, nullptr);
     VersionDlg version(core, nullptr);
     OutPutControlDlg output(core, nullptr);
     for (QWidget* window : {static_cast<QWidget*>(&parameters), static_cast<QWidget*>(&version),
                             static_cast<QWidget*>(&output)}) {
+      window->show();
+      QVERIFY(QTest::qWaitForWindowExposed(window, kExposeMs));
       QCOMPARE(window->minimumSize(), window->maximumSize());
       QCOMPARE(window->size(), window->minimumSize());
     }
@@ -287,7 +297,7 @@ class ConsoleWindowsTest : public QObject {
     if (window == "about") made = std::make_unique<AboutDlg>(nullptr);
     QWidget& shown = made ? *made : console;
     shown.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&shown));
+    QVERIFY(QTest::qWaitForWindowExposed(&shown, kExposeMs));
     if (window == "about") harness::SaveScreenshot(shown, "about.png");
     const QSize expected = zelvan::DialogUnits::ToPixels(shown.font(), units.width(), units.height());
     QVERIFY2(std::abs(shown.width() - expected.width()) <= expected.width() * 3 / 100,
