@@ -180,11 +180,20 @@ TEST(ParseResponse, ChecksumCoversTailOfLongFrame) {
   EXPECT_EQ(t.Parse(0x42), kParseBadChecksum);
 }
 
+// The unit answers first with 80 bytes of 0xEE (a frame the test line holds
+// whole), so what a later answer leaves of the older bytes can be seen: a
+// unit heard first starts from nothing.
+void HearFirstFilled(TestLine& t) {
+  t.link.Deliver(Response(std::string(2 * 80, 'E')));
+  ASSERT_EQ(t.Parse(0x42), kParseOk);
+  ASSERT_EQ(t.Records().received[79], 0xEE);
+}
+
 TEST(ParseResponse, ManufacturerAnswerIsCopiedRaw) {
   const std::string info = std::string("ABCD\0\0\0\0\0\0", 10) + "V1.2" + "maker of zelvan~air ";
   ASSERT_EQ(info.size(), 34u);
   TestLine t;
-  t.Edit([](DeviceRecords& r) { r.received.fill(0xEE); });
+  HearFirstFilled(t);
   t.link.Deliver(Response(info));
   EXPECT_EQ(t.link.Rx().Count(), 52);
   EXPECT_EQ(t.Parse(0x51), kParseOk);
@@ -204,7 +213,7 @@ TEST(ParseResponse, RequestCodeDecidesHowInfoIsRead) {
   };
   for (const auto& c : cases) {
     TestLine t;
-    t.Edit([](DeviceRecords& r) { r.received.fill(0xEE); });
+    HearFirstFilled(t);
     t.link.Deliver(Response(c.info));
     EXPECT_EQ(t.Parse(c.cid2), kParseOk) << +c.cid2;
     const auto n = static_cast<long>(c.stored.size());

@@ -3,7 +3,10 @@
 #include <string_view>
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QLineEdit>
+#include <QPalette>
+#include <QTimer>
 #include <QPushButton>
 
 #include "console/TrafficLog.h"
@@ -37,6 +40,39 @@ ConsoleViewAdapter::ConsoleViewAdapter(const Controls& controls, UiCallQueue& qu
   failLog_.Settle(failLog_.Take(), failEdit_.TextLength());
   // A call posted after a report runs once the report is shown.
   queue_.SetBeforeServe([this] { Flush(); });
+  if (controls.sent != nullptr) QTimer::singleShot(0, controls.sent, [this] { MakeFiguresOpaque(); });
+}
+
+namespace {
+
+// What `edit` stands on: its parent's own painting (a group box's tinted
+// inside) over the window's background, at the edit's middle.
+QColor BackgroundBeneath(const QLineEdit& edit) {
+  QWidget* parent = edit.parentWidget();
+  QImage pixel(1, 1, QImage::Format_RGB32);
+  pixel.fill(edit.window()->palette().color(QPalette::Window));
+  const QPoint middle = edit.geometry().center();
+  parent->render(&pixel, QPoint(), QRegion(middle.x(), middle.y(), 1, 1), {});
+  return pixel.pixelColor(0, 0);
+}
+
+}  // namespace
+
+// The figures change with every transaction: each box fills its corners
+// with the plain background it stands on, so that Qt counts it opaque and a
+// new figure repaints the box alone, not the group box and whatever else
+// lies beneath it. Once, when they are first shown and laid out.
+void ConsoleViewAdapter::MakeFiguresOpaque() {
+  if (figuresOpaque_ || controls_.sent == nullptr || !controls_.sent->isVisible()) return;
+  figuresOpaque_ = true;
+  for (QLineEdit* edit : {controls_.status, controls_.sent, controls_.answered, controls_.failures, controls_.rate}) {
+    if (edit == nullptr || edit->parentWidget() == nullptr) continue;
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Window, BackgroundBeneath(*edit));
+    edit->setPalette(palette);
+    edit->setBackgroundRole(QPalette::Window);
+    edit->setAutoFillBackground(true);
+  }
 }
 
 ConsoleViewAdapter::~ConsoleViewAdapter() { queue_.SetBeforeServe({}); }
@@ -92,6 +128,7 @@ void SetText(QLineEdit* edit, const QString& text) {
 }  // namespace
 
 void ConsoleViewAdapter::Flush() {
+  MakeFiguresOpaque();
   Show(shows_.Take());
   ShowLog(sendLog_, sendEdit_);
   ShowLog(receiveLog_, receiveEdit_);

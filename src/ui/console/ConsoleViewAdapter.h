@@ -75,10 +75,12 @@ class ConsoleViewAdapter final : public ConsoleView {
   void LinkBack() override;
 
  private:
+  void MakeFiguresOpaque();
   void Show(const LatestShows::Shows& shows);
   static void ShowLog(LogBatch& log, LogEdit& edit);
 
   Controls controls_;
+  bool figuresOpaque_ = false;  // the figure boxes fill their own background
   UiCallQueue& queue_;
   FramePacer pacer_;  // before what wakes it
   LatestShows shows_;
