@@ -130,14 +130,15 @@ x_frame() {
 
 # The X window of the program's window of class KIND, found by its title.
 # A search that meets a window being destroyed (one just closed) fails with
-# BadWindow and is asked again; never an empty id, on which xwininfo would
-# wait for a click.
+# BadWindow and is asked again, for up to 10 s (a loaded machine may take
+# seconds to map a window or to settle its list); never an empty id, on
+# which xwininfo would wait for a click.
 x_window() {
-  local id="" tries
-  for tries in 1 2 3 4 5 6 7 8 9 10; do
+  local id="" deadline=$((SECONDS + 10))
+  while :; do
     id=$(xdotool search --all --onlyvisible --pid "$zelvan_pid" --name "^$(window "$1" | cut -d' ' -f8-)\$" \
          2>/dev/null | head -n 1) || true
-    [ -n "$id" ] && break
+    [ -n "$id" ] || [ $SECONDS -ge $deadline ] && break
     sleep 0.1
   done
   echo "${id:-0x0}"
