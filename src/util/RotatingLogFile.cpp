@@ -38,28 +38,26 @@ void RotatingLogFile::Stop() {
 }
 
 // A batch at a time, flushed once: a line rate of thousands a second costs
-// a write per wake, not per line. A batch is told as written or not whole.
+// a write per wake, not per line. A lost line is told at once; what the
+// batch wrote after it is told by the flush, so a file that can be written
+// again within one batch (the disk freed meanwhile) is told so.
 RotatingLogFile::Queue::Wait RotatingLogFile::WriteQueued(Queue& queue) {
-  bool wrote = false;
-  bool ok = true;
-  int error = 0;
+  bool wrote = false;  // since the batch began, or its last lost line
   while (std::optional<std::string> line = queue.TryPop()) {
     errno = 0;
-    if (!Write(*line) && ok) {
-      ok = false;
-      error = errno;
-    }
-    wrote = true;
+    wrote = Write(*line);
+    if (wrote) continue;
+    const int error = errno;
+    if (file_ != nullptr) std::clearerr(file_);  // the next line tries afresh
+    Outcome(false, error);
   }
   if (wrote && file_ != nullptr) {
     errno = 0;
-    if (std::fflush(file_) != 0 && ok) {
-      ok = false;
-      error = errno;
-    }
+    const bool ok = std::fflush(file_) == 0;
+    const int error = errno;
     std::clearerr(file_);  // the next batch tries afresh
+    Outcome(ok, error);
   }
-  if (wrote) Outcome(ok, error);
   if (!saidDropped_ && queue.Dropped() > 0 && settings_.told) {
     saidDropped_ = true;
     settings_.told("the traffic log " + settings_.path +
