@@ -37,7 +37,7 @@ QCommandLineOption LanguageOption() {
 
 // The publishing options of the command line's table, worded as Qt's help words its own.
 void AddPublishingOptions(QCommandLineParser& parser) {
-  for (const zelvan::MqttOptionSpec& entry : zelvan::MqttOptions::Table()) {
+  for (const zelvan::MqttOptionRow& entry : zelvan::MqttOptions::Table()) {
     QString help = QString::fromUtf8(entry.help);
     help[0] = help[0].toUpper();
     help += QLatin1Char('.');
@@ -68,7 +68,7 @@ void DescribeOptions(QCommandLineParser& parser) {
 
 zelvan::MqttOptions ReadPublishing(const QCommandLineParser& parser, std::string& error) {
   zelvan::MqttOptions options;
-  for (const zelvan::MqttOptionSpec& entry : zelvan::MqttOptions::Table()) {
+  for (const zelvan::MqttOptionRow& entry : zelvan::MqttOptions::Table()) {
     const QString name = QString::fromLatin1(entry.name + 2);
     if (!parser.isSet(name)) continue;
     // Without --mqtt, --name is X11's instance name alone.

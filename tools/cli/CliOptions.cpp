@@ -40,47 +40,47 @@ std::string Refusal(const std::string& need, const std::string& text, NumberRead
   return need + "; " + TerminalText::Quoted(text) + " " + why;
 }
 
-std::string Need(const CliOptionSpec& spec) {
-  return std::string(spec.name) + " needs " + WithRange(spec.need, spec.low, spec.high);
+std::string Need(const CliOptionRow& row) {
+  return std::string(row.name) + " needs " + WithRange(row.need, row.low, row.high);
 }
 
 // Decimal digits in the option's range; otherwise `error` says what it needs.
 template <typename Int>
-bool ReadNumber(const CliOptionSpec& spec, const std::string& text, Int& value,
+bool ReadNumber(const CliOptionRow& row, const std::string& text, Int& value,
                 std::string& error) {
   int64_t n = 0;
-  const NumberRead read = NumberText::ReadWhole(text, spec.low, spec.high, n);
+  const NumberRead read = NumberText::ReadWhole(text, row.low, row.high, n);
   if (read == NumberRead::kOk) {
     value = static_cast<Int>(n);
     return true;
   }
-  error = Refusal(Need(spec), text, read);
+  error = Refusal(Need(row), text, read);
   return false;
 }
 
 // A text value that must not be empty: a file or a folder.
-bool ReadText(const CliOptionSpec& spec, const std::string& text, std::string& value,
+bool ReadText(const CliOptionRow& row, const std::string& text, std::string& value,
               std::string& error) {
   if (text.empty()) {
-    error = Need(spec);
+    error = Need(row);
     return false;
   }
   value = text;
   return true;
 }
 
-bool TakeBaud(CliOptions& o, const CliOptionSpec& spec, const std::string& text,
+bool TakeBaud(CliOptions& o, const CliOptionRow& row, const std::string& text,
               std::string& error) {
   o.baudAuto = text == "auto";
   if (o.baudAuto) return o.baudGiven = true;
   int rate = 0;
-  if (!ReadNumber(spec, text, rate, error)) return false;
+  if (!ReadNumber(row, text, rate, error)) return false;
   o.baud = std::to_string(rate);
   o.baudGiven = true;
   return true;
 }
 
-bool TakeAddress(CliOptions& o, const CliOptionSpec& spec, const std::string& text,
+bool TakeAddress(CliOptions& o, const CliOptionRow& row, const std::string& text,
                  std::string& error) {
   if (text.find(',') != std::string::npos) {
     std::string why;
@@ -88,27 +88,27 @@ bool TakeAddress(CliOptions& o, const CliOptionSpec& spec, const std::string& te
       o.address = std::to_string(o.addresses.front());  // the others' commands go to the first
       return true;
     }
-    error = std::string(spec.name) + " needs addresses " + CliOptions::Range(spec.low, spec.high) +
+    error = std::string(row.name) + " needs addresses " + CliOptions::Range(row.low, row.high) +
             ", comma-separated, each once; " + why;
     return false;
   }
   int unit = 0;
-  if (!ReadNumber(spec, text, unit, error)) return false;
+  if (!ReadNumber(row, text, unit, error)) return false;
   o.address = text;  // read as the address box reads it: "01" is 1
   o.addresses = {static_cast<uint8_t>(unit)};
   return true;
 }
 
-using Spec = CliOptionSpec;
+using Row = CliOptionRow;
 using Cmd = CliCommand;
 
 // Globals first, then each command's own, in the order the usage lists them.
-const CliOptionSpec kTable[] = {
+const CliOptionRow kTable[] = {
     {.name = "--port", .value = "NAME",
      .help = "the serial port: COMn, a name in /dev, or a path; a device server: tcp://HOST:PORT, "
              "socket://HOST:PORT (raw) or rfc2217://HOST:PORT (sets its line to --baud); test: "
              "again for each line, run in parallel",
-     .take = [](CliOptions& o, const Spec&, const std::string& v, std::string&) {
+     .take = [](CliOptions& o, const Row&, const std::string& v, std::string&) {
        o.port = v;
        o.ports.push_back(v);
        return true;
@@ -122,43 +122,43 @@ const CliOptionSpec kTable[] = {
              "(poll: each unit in turn every cycle, --json adds perUnit; test: one after the other)",
      .take = TakeAddress},
     {.name = "--json", .help = "end with a JSON report, per-command figures included",
-     .take = [](CliOptions& o, const Spec&, const std::string&, std::string&) {
+     .take = [](CliOptions& o, const Row&, const std::string&, std::string&) {
        return o.json = true;
      }},
     {.name = "--fast",
      .help = "end each wait at the first whole answer and take only the answer to the request "
              "sent: drop what is on the line before sending; after an attempt with no whole "
              "answer, wait for the line to be quiet for the wait (plus --gap)",
-     .take = [](CliOptions& o, const Spec&, const std::string&, std::string&) {
+     .take = [](CliOptions& o, const Row&, const std::string&, std::string&) {
        return o.fast = true;
      }},
     {.name = "--gap", .value = "MS", .low = 0, .high = 60000, .need = "milliseconds {range}",
      .help = "pause MS ({range}, default 0) between transactions",
-     .take = [](CliOptions& o, const Spec& s, const std::string& v, std::string& e) {
+     .take = [](CliOptions& o, const Row& s, const std::string& v, std::string& e) {
        return ReadNumber(s, v, o.gapMs, e);
      }},
     {.name = "--record", .value = "DIR", .need = "a folder",
      .help = "record frames.csv, values.csv and alarms.csv in a new folder in DIR (which must "
              "exist) named by the start time",
-     .take = [](CliOptions& o, const Spec& s, const std::string& v, std::string& e) {
+     .take = [](CliOptions& o, const Row& s, const std::string& v, std::string& e) {
        return ReadText(s, v, o.recordDir, e);
      }},
     {.name = "--quiet",
      .help = "no traffic log on stdout: a line on stderr for each event that matters (the port "
              "lost or back, a unit that stops or starts answering, the broker lost or back, a "
              "recording or log file error), then a summary on stdout",
-     .take = [](CliOptions& o, const Spec&, const std::string&, std::string&) {
+     .take = [](CliOptions& o, const Row&, const std::string&, std::string&) {
        return o.quiet = true;
      }},
     {.name = "--log", .value = "FILE", .need = "a file",
      .help = "append the traffic log to FILE, written on a thread of its own; FILE rotates to "
              "FILE.1 .. FILE.3 at --log-max",
-     .take = [](CliOptions& o, const Spec& s, const std::string& v, std::string& e) {
+     .take = [](CliOptions& o, const Row& s, const std::string& v, std::string& e) {
        return ReadText(s, v, o.logFile, e);
      }},
     {.name = "--log-max", .value = "SIZE", .low = kMinLogBytes, .high = kMaxLogBytes,
      .help = "the size FILE rotates at: 4K to 1024G, such as 512K or 10M (default 10M)",
-     .take = [](CliOptions& o, const Spec& s, const std::string& v, std::string& e) {
+     .take = [](CliOptions& o, const Row& s, const std::string& v, std::string& e) {
        if (NumberText::ReadByteSize(v, s.low, s.high, o.logMaxBytes) == NumberRead::kOk)
          return true;
        e = "--log-max needs a size from 4K to 1024G, decimal digits with K, M or G such as 10M; " +
@@ -169,20 +169,20 @@ const CliOptionSpec kTable[] = {
      .help = "take the options of the table [NAME] of the profile file (--config, or "
              "$XDG_CONFIG_HOME/zelvan/zelvan-cli.toml) over its top-level ones; the command line "
              "beats both",
-     .take = [](CliOptions& o, const Spec& s, const std::string& v, std::string& e) {
+     .take = [](CliOptions& o, const Row& s, const std::string& v, std::string& e) {
        return ReadText(s, v, o.profileName, e);
      }},
     {.name = "--config", .value = "FILE", .need = "a file",
      .help = "the profile file to read, such as /etc/zelvan/NAME.toml for a service: its "
              "top-level options, and [NAME] with --profile",
-     .take = [](CliOptions& o, const Spec& s, const std::string& v, std::string& e) {
+     .take = [](CliOptions& o, const Row& s, const std::string& v, std::string& e) {
        return ReadText(s, v, o.configFile, e);
      }},
     {.name = "--metrics", .value = "[ADDRESS:]PORT", .need = "[ADDRESS:]PORT",
      .help = "serve the line's figures at http://ADDRESS:PORT/metrics for Prometheus (any command "
              "but test); ADDRESS 127.0.0.1 unless given (numeric, or localhost); PORT 0 to 65535, "
              "0 for a free one (told on stderr)",
-     .take = [](CliOptions& o, const Spec&, const std::string& v, std::string& e) {
+     .take = [](CliOptions& o, const Row&, const std::string& v, std::string& e) {
        std::string why;
        o.metrics = ListenAddress::Parse(v, o.metricsAt, why);
        if (!o.metrics) e = "--metrics needs [ADDRESS:]PORT; " + why;
@@ -190,48 +190,48 @@ const CliOptionSpec kTable[] = {
      }},
     {.name = "--cycles", .value = "N", .command = Cmd::kPoll, .low = 1, .high = INT_MAX,
      .need = "a whole number {range}", .help = "stop after N cycles ({range})",
-     .take = [](CliOptions& o, const Spec& s, const std::string& v, std::string& e) {
+     .take = [](CliOptions& o, const Row& s, const std::string& v, std::string& e) {
        return ReadNumber(s, v, o.poll.cycles, e);
      }},
     {.name = "--reconnect", .command = Cmd::kPoll,
      .help = "a lost port is opened again every second, the poll held meanwhile",
-     .take = [](CliOptions& o, const Spec&, const std::string&, std::string&) {
+     .take = [](CliOptions& o, const Row&, const std::string&, std::string&) {
        return o.poll.reconnect = true;
      }},
     {.name = "--from", .value = "N", .command = Cmd::kScan, .low = 0, .high = kMaxAddress,
      .need = "an address {range}", .help = "the first address ({range}, default 1)",
-     .take = [](CliOptions& o, const Spec& s, const std::string& v, std::string& e) {
+     .take = [](CliOptions& o, const Row& s, const std::string& v, std::string& e) {
        return ReadNumber(s, v, o.scan.from, e);
      }},
     {.name = "--to", .value = "N", .command = Cmd::kScan, .low = 0, .high = kMaxAddress,
      .need = "an address {range}", .help = "the last address ({range}, default 254)",
-     .take = [](CliOptions& o, const Spec& s, const std::string& v, std::string& e) {
+     .take = [](CliOptions& o, const Row& s, const std::string& v, std::string& e) {
        return ReadNumber(s, v, o.scan.to, e);
      }},
     {.name = "--timeout", .value = "MS", .command = Cmd::kScan, .low = 1, .high = 60000,
      .need = "milliseconds {range}",
      .help = "wait at most MS ({range}) for each answer instead of the fixed wait",
-     .take = [](CliOptions& o, const Spec& s, const std::string& v, std::string& e) {
+     .take = [](CliOptions& o, const Row& s, const std::string& v, std::string& e) {
        return ReadNumber(s, v, o.scan.timeoutMs, e);
      }},
     {.name = "--progress", .command = Cmd::kScan, .help = "a line per address on stderr",
-     .take = [](CliOptions& o, const Spec&, const std::string&, std::string&) {
+     .take = [](CliOptions& o, const Row&, const std::string&, std::string&) {
        return o.scan.progress = true;
      }},
     {.name = "--junit", .value = "FILE", .command = Cmd::kTest, .need = "a file",
      .help = "write a JUnit XML report to FILE",
-     .take = [](CliOptions& o, const Spec& s, const std::string& v, std::string& e) {
+     .take = [](CliOptions& o, const Row& s, const std::string& v, std::string& e) {
        return ReadText(s, v, o.test.junitFile, e);
      }},
     {.name = "--seconds", .value = "N", .command = Cmd::kMonitor, .low = 1, .high = 31 * 24 * 3600,
      .need = "a whole number {range}", .help = "stop after N seconds ({range})",
-     .take = [](CliOptions& o, const Spec& s, const std::string& v, std::string& e) {
+     .take = [](CliOptions& o, const Row& s, const std::string& v, std::string& e) {
        return ReadNumber(s, v, o.monitor.seconds, e);
      }},
 };
 
 // The commands, as the usage lists them; "{range}" as in the options.
-struct CommandSpec {
+struct CommandRow {
   const char* verb;
   CliCommand command;
   const char* args;
@@ -240,7 +240,7 @@ struct CommandSpec {
   const char* help;
 };
 
-const CommandSpec kCommands[] = {
+const CommandRow kCommands[] = {
     {"send", Cmd::kSend, "CODE", 0, 0, "one command by its hex code (42, 4d, 0x83)"},
     {"read-info", Cmd::kReadInfo, "", 0, 0, "read clock, protocol version, address and maker data"},
     {"poll", Cmd::kPoll, "", 0, 0, "poll 42 43 47 4d 82 83; without --cycles until a signal"},
@@ -280,9 +280,9 @@ bool IsParamName(const std::string& name) {
 // "--cycles N and --reconnect": the options of `command`, for a refusal.
 std::string OptionsOf(CliCommand command) {
   std::vector<std::string> names;
-  for (const CliOptionSpec& spec : kTable) {
-    if (spec.command != command) continue;
-    names.push_back(std::string(spec.name) + (spec.value ? std::string(" ") + spec.value : ""));
+  for (const CliOptionRow& row : kTable) {
+    if (row.command != command) continue;
+    names.push_back(std::string(row.name) + (row.value ? std::string(" ") + row.value : ""));
   }
   std::string text;
   for (size_t k = 0; k < names.size(); ++k)
@@ -290,8 +290,8 @@ std::string OptionsOf(CliCommand command) {
   return text;
 }
 
-std::string OptionHead(const CliOptionSpec& spec, const char* indent) {
-  return indent + std::string(spec.name) + (spec.value ? std::string(" ") + spec.value : "");
+std::string OptionHead(const CliOptionRow& row, const char* indent) {
+  return indent + std::string(row.name) + (row.value ? std::string(" ") + row.value : "");
 }
 
 }  // namespace
@@ -300,11 +300,11 @@ std::string CliOptions::Range(int64_t low, int64_t high) {
   return "from " + std::to_string(low) + " to " + std::to_string(high);
 }
 
-std::span<const CliOptionSpec> CliOptions::Table() { return kTable; }
+std::span<const CliOptionRow> CliOptions::Table() { return kTable; }
 
-const CliOptionSpec* CliOptions::Find(std::string_view name) {
-  for (const CliOptionSpec& spec : kTable)
-    if (name == spec.name) return &spec;
+const CliOptionRow* CliOptions::Find(std::string_view name) {
+  for (const CliOptionRow& row : kTable)
+    if (name == row.name) return &row;
   return nullptr;
 }
 
@@ -323,19 +323,19 @@ std::string CliOptions::UsageText() {
       "usage: zelvan-cli [OPTION...] COMMAND [ARGS] [COMMAND OPTION...]\n"
       "       zelvan-cli -h | --help | -v | --version\n"
       "commands:\n";
-  for (const CommandSpec& c : kCommands) {
+  for (const CommandRow& c : kCommands) {
     std::string head = c.verb;
     if (*c.args != '\0') head += std::string(" ") + c.args;
     text += HelpLines(head, WithRange(c.help, c.low, c.high), kHelpColumn, kHelpWidth);
-    for (const CliOptionSpec& spec : kTable)
-      if (spec.command == c.command)
-        text += HelpLines(OptionHead(spec, "  "), WithRange(spec.help, spec.low, spec.high),
+    for (const CliOptionRow& row : kTable)
+      if (row.command == c.command)
+        text += HelpLines(OptionHead(row, "  "), WithRange(row.help, row.low, row.high),
                           kHelpColumn, kHelpWidth);
   }
   text += "options, for any command:\n";
-  for (const CliOptionSpec& spec : kTable)
-    if (spec.command == CliCommand::kNone)
-      text += HelpLines(OptionHead(spec, ""), WithRange(spec.help, spec.low, spec.high),
+  for (const CliOptionRow& row : kTable)
+    if (row.command == CliCommand::kNone)
+      text += HelpLines(OptionHead(row, ""), WithRange(row.help, row.low, row.high),
                         kHelpColumn, kHelpWidth);
   return text + "publishing to an MQTT broker, for any command:\n" +
          MqttOptions::HelpText(kHelpColumn, kHelpWidth) +
@@ -366,8 +366,8 @@ ParseStatus CliOptions::Parse(const std::vector<std::string>& args, CliOptions& 
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    const CliOptionSpec* spec = Find(a.substr(0, a.find('=')));
-    if (optionsEnded || a.rfind("--", 0) != 0 || (spec && spec->command != CliCommand::kNone)) {
+    const CliOptionRow* row = Find(a.substr(0, a.find('=')));
+    if (optionsEnded || a.rfind("--", 0) != 0 || (row && row->command != CliCommand::kNone)) {
       if (!optionsEnded && (a == "-h" || a == "-v")) return a == "-h" ? ParseStatus::kHelp : ParseStatus::kVersion;
       words.push_back(a);  // a command's options are read with their command
       continue;
@@ -395,27 +395,27 @@ bool CliOptions::TakeOption(const std::vector<std::string>& args, size_t& i, std
     value = name.substr(eq + 1);
     name.erase(eq);
   }
-  const CliOptionSpec* spec = Find(name);
-  const MqttOptionSpec* publishing = MqttOptions::Find(name);
-  if (spec == nullptr && publishing == nullptr) {
+  const CliOptionRow* row = Find(name);
+  const MqttOptionRow* publishing = MqttOptions::Find(name);
+  if (row == nullptr && publishing == nullptr) {
     error = "unknown option " + name;
     return false;
   }
-  const bool takesValue = spec ? spec->value != nullptr : publishing->value != nullptr;
+  const bool takesValue = row ? row->value != nullptr : publishing->value != nullptr;
   if (!takesValue && inlineValue) {
     error = name + " takes no value";
     return false;
   }
   if (takesValue && !inlineValue) {
     if (i + 1 >= args.size()) {
-      const bool text = spec && spec->need && std::string_view(spec->need).find("{range}") == std::string_view::npos;
-      error = name + " needs " + (text ? spec->need : "a value");
+      const bool text = row && row->need && std::string_view(row->need).find("{range}") == std::string_view::npos;
+      error = name + " needs " + (text ? row->need : "a value");
       return false;
     }
     value = args[++i];
   }
   if (publishing != nullptr) return mqtt.Take(name, value, error);
-  return spec->take(*this, *spec, value, error);
+  return row->take(*this, *row, value, error);
 }
 
 bool CliOptions::TakeCommand(const std::vector<std::string>& words, std::string& error) {
@@ -441,7 +441,7 @@ bool CliOptions::TakeCommand(const std::vector<std::string>& words, std::string&
     return false;
   }
   const auto known = std::find_if(std::begin(kCommands), std::end(kCommands),
-                                  [&](const CommandSpec& c) { return verb == c.verb; });
+                                  [&](const CommandRow& c) { return verb == c.verb; });
   if (known == std::end(kCommands)) {
     error = "bad command or arguments: " + verb;
     return false;
@@ -500,10 +500,10 @@ bool CliOptions::TakeCommand(const std::vector<std::string>& words, std::string&
 // each as the command line would give it.
 bool CliOptions::TakeProfile(CliCommand forCommand, std::string& error) {
   for (const ProfileEntry& entry : profile_) {
-    const CliOptionSpec* spec = Find(entry.option);
-    if ((spec ? spec->command : CliCommand::kNone) != forCommand) continue;
+    const CliOptionRow* row = Find(entry.option);
+    if ((row ? row->command : CliCommand::kNone) != forCommand) continue;
     const bool takesValue =
-        spec ? spec->value != nullptr : MqttOptions::Find(entry.option)->value != nullptr;
+        row ? row->value != nullptr : MqttOptions::Find(entry.option)->value != nullptr;
     std::vector<std::string> args = {entry.option};
     if (takesValue) args.push_back(entry.value);
     size_t at = 0;
@@ -523,9 +523,9 @@ bool CliOptions::TakeCommandOptions(const std::vector<std::string>& words,
   for (size_t i = 1; i < words.size(); ++i) {
     const std::string& word = words[i];
     const size_t eq = word.find('=');
-    const CliOptionSpec* spec = word.rfind("--", 0) == 0 ? Find(word.substr(0, eq)) : nullptr;
-    if (spec == nullptr || spec->command != command) {
-      if (spec != nullptr && (command == Cmd::kPoll || command == Cmd::kScan || command == Cmd::kMonitor)) {
+    const CliOptionRow* row = word.rfind("--", 0) == 0 ? Find(word.substr(0, eq)) : nullptr;
+    if (row == nullptr || row->command != command) {
+      if (row != nullptr && (command == Cmd::kPoll || command == Cmd::kScan || command == Cmd::kMonitor)) {
         error = words[0] + " takes only " + OptionsOf(command);
         return false;
       }
@@ -577,8 +577,8 @@ bool CliOptions::TakeSetClock(const std::vector<std::string>& words, std::string
   for (size_t k = 0; k < 6; ++k) {
     const ClockField f = ClockRange::Field(k, clock[0], clock[1]);
     const std::string need = ClockRange::Need(k, clock[0], clock[1]);
-    const CliOptionSpec spec{.name = "set-clock", .low = f.low, .high = f.high, .need = need.c_str()};
-    if (!ReadNumber(spec, words[k], clock[k], error)) return false;
+    const CliOptionRow row{.name = "set-clock", .low = f.low, .high = f.high, .need = need.c_str()};
+    if (!ReadNumber(row, words[k], clock[k], error)) return false;
   }
   return true;
 }

@@ -76,7 +76,7 @@ class CliOptions;
 // belongs to (kNone: any), a number's range, what a refused value needs
 // and the help ("{range}" in either reads "from LOW to HIGH"), and how the
 // value is taken.
-struct CliOptionSpec {
+struct CliOptionRow {
   const char* name;            // "--gap"
   const char* value = nullptr;  // "MS"; nullptr for a switch
   CliCommand command = CliCommand::kNone;
@@ -84,7 +84,7 @@ struct CliOptionSpec {
   int64_t high = 0;
   const char* need = nullptr;  // after "--gap needs ": "milliseconds {range}"
   const char* help = "";
-  bool (*take)(CliOptions& options, const CliOptionSpec& spec, const std::string& value,
+  bool (*take)(CliOptions& options, const CliOptionRow& row, const std::string& value,
                std::string& error) = nullptr;
 };
 
@@ -97,9 +97,9 @@ class CliOptions {
   static ParseStatus Parse(const std::vector<std::string>& args, CliOptions& out,
                            std::string& error, const std::vector<ProfileEntry>& profile = {});
   static std::string UsageText();
-  static std::span<const CliOptionSpec> Table();
+  static std::span<const CliOptionRow> Table();
   // The option of the table named `name` ("--gap"); nullptr for any other.
-  static const CliOptionSpec* Find(std::string_view name);
+  static const CliOptionRow* Find(std::string_view name);
   // "from 0 to 60000".
   static std::string Range(int64_t low, int64_t high);
 

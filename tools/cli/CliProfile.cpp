@@ -18,12 +18,12 @@ std::string Where(const std::string& file, const toml::source_region& at) {
 // value. --profile and --config name the file itself.
 bool Known(const std::string& option, bool& takesValue) {
   if (option == "--profile" || option == "--config") return false;
-  if (const CliOptionSpec* spec = CliOptions::Find(option)) {
-    takesValue = spec->value != nullptr;
+  if (const CliOptionRow* row = CliOptions::Find(option)) {
+    takesValue = row->value != nullptr;
     return true;
   }
-  if (const MqttOptionSpec* spec = MqttOptions::Find(option)) {
-    takesValue = spec->value != nullptr;
+  if (const MqttOptionRow* row = MqttOptions::Find(option)) {
+    takesValue = row->value != nullptr;
     return true;
   }
   return false;

@@ -58,7 +58,7 @@ using Take = bool (*)(SimOptions&, const std::string& value, std::string& messag
 // One option: its name, value and help as --help shows them, and how its
 // value is taken (false: refused; `message` says why when it knows better
 // than "bad value").
-struct SimOptionSpec {
+struct SimOptionRow {
   const char* name;   // "--delay"
   const char* value;  // "MS"; nullptr for a switch
   const char* help;
@@ -74,7 +74,7 @@ bool Whole(const std::string& text, long long low, long long high, Int& field) {
   return true;
 }
 
-const SimOptionSpec kTable[] = {
+const SimOptionRow kTable[] = {
     {"--address", "LIST",
      "one unit for each address in LIST (decimal 0-255, comma-separated, each once, e.g. 1,2,7; "
      "default 1). Each unit has its own set-points, clock, power and alarms and answers only "
@@ -188,9 +188,9 @@ const SimOptionSpec kTable[] = {
      }},
 };
 
-const SimOptionSpec* Find(const std::string& name) {
-  for (const SimOptionSpec& spec : kTable)
-    if (name == spec.name) return &spec;
+const SimOptionRow* Find(const std::string& name) {
+  for (const SimOptionRow& row : kTable)
+    if (name == row.name) return &row;
   return nullptr;
 }
 
@@ -214,24 +214,24 @@ OptionsStatus SimOptions::Parse(int argc, const char* const* argv, SimOptions& o
     const std::string name = arg.substr(0, eq);
     const bool inlineValue = eq != std::string::npos;
     std::string value = inlineValue ? arg.substr(eq + 1) : "";
-    const SimOptionSpec* spec = Find(name);
-    if (spec == nullptr) {
+    const SimOptionRow* row = Find(name);
+    if (row == nullptr) {
       message = (name == "--help" || name == "--version" ? name + " takes no value"
                                                          : "unknown option " + name);
       return OptionsStatus::kUsageError;
     }
-    if (spec->value == nullptr && inlineValue) {
+    if (row->value == nullptr && inlineValue) {
       message = name + " takes no value";
       return OptionsStatus::kUsageError;
     }
-    if (spec->value != nullptr && !inlineValue) {
+    if (row->value != nullptr && !inlineValue) {
       if (i + 1 >= argc) {
         message = name + " needs a value";
         return OptionsStatus::kUsageError;
       }
       value = argv[++i];
     }
-    if (!spec->take(out, value, message)) {
+    if (!row->take(out, value, message)) {
       if (message.empty()) message = "bad value for " + name + ": '" + value + "'";
       return OptionsStatus::kUsageError;
     }
@@ -259,8 +259,8 @@ OptionsStatus SimOptions::CheckCombination(std::string& message) const {
 std::string SimOptions::UsageLine() {
   std::string line = "Usage: zelvan-sim";
   std::string text;
-  for (const SimOptionSpec& spec : kTable) {
-    const std::string item = std::string(" [") + spec.name + (spec.value ? std::string(" ") + spec.value : "") + "]";
+  for (const SimOptionRow& row : kTable) {
+    const std::string item = std::string(" [") + row.name + (row.value ? std::string(" ") + row.value : "") + "]";
     if (line.size() + item.size() > kHelpWidth) {
       text += line + "\n";
       line = std::string(17, ' ');
@@ -277,9 +277,9 @@ std::string SimOptions::HelpText() {
                      "on the first line of stdout, then answers the console's requests until SIGINT or\n"
                      "SIGTERM (exit 0). SIGUSR1 raises the next of the 24 alarms, one at a time.\n"
                      "\n";
-  for (const SimOptionSpec& spec : kTable) {
-    const std::string head = std::string(spec.name) + (spec.value ? std::string(" ") + spec.value : "");
-    text += HelpLines(head, spec.help, kHelpColumn, kHelpWidth);
+  for (const SimOptionRow& row : kTable) {
+    const std::string head = std::string(row.name) + (row.value ? std::string(" ") + row.value : "");
+    text += HelpLines(head, row.help, kHelpColumn, kHelpWidth);
   }
   return text + HelpLines("-h, --help", "this text", kHelpColumn, kHelpWidth) +
          HelpLines("-v, --version", "the version of zelvan-sim", kHelpColumn, kHelpWidth) +

@@ -14,7 +14,7 @@ namespace zelvan {
 
 namespace {
 
-constexpr MqttOptionSpec kTable[] = {
+constexpr MqttOptionRow kTable[] = {
     {"--mqtt", "URL",
      "publish values, alarms and statistics to an MQTT broker: "
      "mqtt://[USER[:PASSWORD]@]HOST[:PORT]/PREFIX, or mqtts://... for TLS; a password not in the "
@@ -58,17 +58,17 @@ bool ReadQos(std::string_view text, int& qos) {
 
 }  // namespace
 
-std::span<const MqttOptionSpec> MqttOptions::Table() { return kTable; }
+std::span<const MqttOptionRow> MqttOptions::Table() { return kTable; }
 
-const MqttOptionSpec* MqttOptions::Find(std::string_view name) {
-  for (const MqttOptionSpec& entry : kTable)
+const MqttOptionRow* MqttOptions::Find(std::string_view name) {
+  for (const MqttOptionRow& entry : kTable)
     if (name == entry.name) return &entry;
   return nullptr;
 }
 
 std::string MqttOptions::HelpText(size_t column, size_t width) {
   std::string text;
-  for (const MqttOptionSpec& entry : kTable) {
+  for (const MqttOptionRow& entry : kTable) {
     std::string head = entry.name;
     if (entry.value != nullptr) head += std::string(" ") + entry.value;
     text += HelpLines(head, entry.help, column, width);
@@ -117,7 +117,7 @@ bool MqttOptions::Take(std::string_view option, std::string_view value, std::str
 
 bool MqttOptions::Check(std::string& error) const {
   if (url.empty()) {
-    for (const MqttOptionSpec& entry : kTable) {
+    for (const MqttOptionRow& entry : kTable) {
       if (!given_.contains(entry.name)) continue;
       error = std::string(entry.name) + " needs --mqtt URL";
       return false;

@@ -16,7 +16,7 @@
 
 namespace zelvan {
 
-struct MqttOptionSpec {
+struct MqttOptionRow {
   const char* name;   // "--mqtt"
   const char* value;  // "URL"; nullptr for an option without a value
   const char* help;   // one English sentence, unwrapped
@@ -27,9 +27,9 @@ inline constexpr size_t kMqttQueueMax = 1000000;
 
 class MqttOptions {
  public:
-  static std::span<const MqttOptionSpec> Table();
+  static std::span<const MqttOptionRow> Table();
   // The option of the table named `name` ("--mqtt-qos"); nullptr for any other.
-  static const MqttOptionSpec* Find(std::string_view name);
+  static const MqttOptionRow* Find(std::string_view name);
   // The table as a usage text's lines: "  --mqtt URL" padded to `column`, the
   // help wrapped at `width`.
   static std::string HelpText(size_t column, size_t width);
