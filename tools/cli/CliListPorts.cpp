@@ -1,6 +1,6 @@
 #include "CliListPorts.h"
 
-#include "TerminalText.h"
+#include "util/TerminalText.h"
 #include "util/JsonText.h"
 
 namespace zelvan::cli {

@@ -3,7 +3,7 @@
 #include <toml++/toml.h>
 
 #include "CliOptions.h"
-#include "TerminalText.h"
+#include "util/TerminalText.h"
 #include "plan/TomlFields.h"
 #include "util/BoundedFile.h"
 
