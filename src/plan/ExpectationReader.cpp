@@ -1,4 +1,5 @@
 #include "plan/ExpectationReader.h"
+#include "util/HexText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,12 +10,6 @@ namespace zelvan::plan {
 namespace {
 
 using Kind = Expectation::Kind;
-
-std::string CommandText(uint8_t cid2) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", cid2);
-  return text;
-}
 
 }  // namespace
 
@@ -34,7 +29,7 @@ bool ExpectationReader::ReadBy(std::string_view name, const toml::source_region&
   }
   std::string readers;
   for (const uint8_t cid2 : values_.ReadersOf(name))
-    readers += (readers.empty() ? "" : ", ") + CommandText(cid2);
+    readers += (readers.empty() ? "" : ", ") + HexByteText(cid2);
   return fields_.Fail(PlanError::Kind::kBadValue, at,
                       std::string(name) + " is not read by this step's commands; it is read by " +
                           (readers.empty() ? std::string("no command") : readers));

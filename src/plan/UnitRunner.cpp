@@ -4,16 +4,11 @@
 #include <cstdio>
 
 #include "plan/ExpectationCheck.h"
+#include "util/HexText.h"
 
 namespace zelvan::plan {
 
 namespace {
-
-std::string CommandText(uint8_t cid2) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", cid2);
-  return text;
-}
 
 std::string SecondsText(int64_t ms) {
   char text[32];
@@ -136,7 +131,7 @@ bool UnitRunner::ReadValues(const std::vector<uint8_t>& commands, StepOutcome& o
   for (const uint8_t cid2 : commands) {
     const LineResult result = line_.Read(cid2);
     if (result.end != LineEnd::kAnswered) {
-      outcome.checks.push_back(StepLine::AnswerCheck(result, CommandText(cid2).c_str()));
+      outcome.checks.push_back(StepLine::AnswerCheck(result, HexByteText(cid2).c_str()));
       return false;
     }
     records = result.records;

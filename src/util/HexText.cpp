@@ -1,5 +1,7 @@
 #include "util/HexText.h"
 
+#include <cstdio>
+
 namespace zelvan {
 
 int HexDigitValue(char c) {
@@ -32,6 +34,12 @@ bool ReadHexBytes(std::string_view text, std::vector<uint8_t>& bytes) {
     if (comma == std::string_view::npos) return true;
     text.remove_prefix(comma + 1);
   }
+}
+
+std::string HexByteText(uint8_t value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", value);
+  return text;
 }
 
 }  // namespace zelvan

@@ -6,6 +6,7 @@
 
 #include "JsonReport.h"
 #include "OpenFailureMessage.h"
+#include "util/HexText.h"
 
 namespace zelvan::cli {
 
@@ -13,12 +14,6 @@ namespace {
 
 // How often the run looks for its end: well within a second of a stop.
 constexpr int kLookMs = 50;
-
-std::string Hex(uint8_t value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", value);
-  return text;
-}
 
 std::string Ms(double ms) {
   char text[32];
@@ -85,14 +80,14 @@ std::string CliMonitor::SummaryText(const ListenSummarySnapshot& s, int baud, bo
   t += "monitor: cycle (address:command)" + (cycle.empty() ? std::string(" none") : cycle) +
        "; mean gap between requests " + Ms(s.meanGapMs) + " ms\n";
   for (const HeardCommandFigures& c : s.commands) {
-    t += "monitor:   " + Hex(c.command) + " requests " + std::to_string(c.requests) + ", retries " +
+    t += "monitor:   " + HexByteText(c.command) + " requests " + std::to_string(c.requests) + ", retries " +
          std::to_string(c.retries) + ", answered " + std::to_string(c.answered) + ", unanswered " +
          std::to_string(c.unanswered) + ", every " + Ms(c.periodMs) + " ms\n";
   }
   t += "monitor: addresses that never answered: " + AddressList(s.silentAddresses) + "\n";
   t += "monitor: writes " + std::to_string(s.writes.size()) + (s.writes.empty() ? "" : ":");
   for (const HeardWrite& w : s.writes) {
-    t += "\nmonitor:   " + std::to_string(w.address) + ":" + Hex(w.command).substr(2) + " " + w.values + " (" +
+    t += "\nmonitor:   " + std::to_string(w.address) + ":" + HexByteText(w.command).substr(2) + " " + w.values + " (" +
          (w.answered ? "answered" : "not answered") + ")";
   }
   return t;
@@ -103,11 +98,11 @@ std::string CliMonitor::SummaryJson(const ListenSummarySnapshot& s, int baud, bo
   std::string cycle;
   for (const auto& step : s.cycle) {
     cycle += std::string(cycle.empty() ? "" : ", ") + "{\"address\": " + n(step.first) + ", \"command\": \"" +
-             Hex(step.second) + "\"}";
+             HexByteText(step.second) + "\"}";
   }
   std::string commands;
   for (const HeardCommandFigures& c : s.commands) {
-    commands += std::string(commands.empty() ? "" : ", ") + "{\"command\": \"" + Hex(c.command) +
+    commands += std::string(commands.empty() ? "" : ", ") + "{\"command\": \"" + HexByteText(c.command) +
                 "\", \"requests\": " + n(c.requests) + ", \"retries\": " + n(c.retries) + ", \"answered\": " +
                 n(c.answered) + ", \"unanswered\": " + n(c.unanswered) + ", \"periodMs\": " + Ms(c.periodMs) + "}";
   }
@@ -116,7 +111,7 @@ std::string CliMonitor::SummaryJson(const ListenSummarySnapshot& s, int baud, bo
   std::string writes;
   for (const HeardWrite& w : s.writes) {
     writes += std::string(writes.empty() ? "" : ", ") + "{\"utcMs\": " + n(w.utcMs) + ", \"address\": " +
-              n(w.address) + ", \"command\": \"" + Hex(w.command) + "\", \"values\": " + JsonReport::Quote(w.values) +
+              n(w.address) + ", \"command\": \"" + HexByteText(w.command) + "\", \"values\": " + JsonReport::Quote(w.values) +
               ", \"answered\": " + (w.answered ? "true" : "false") + "}";
   }
   return "{\"baud\": " + n(baud) + ", \"baudAuto\": " + (searched ? "true" : "false") + ", \"bytesHeard\": " +

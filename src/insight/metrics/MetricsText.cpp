@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "protocol/AlarmLamps.h"
+#include "util/HexText.h"
 
 namespace zelvan {
 namespace {
@@ -73,11 +74,6 @@ class Page {
 };
 
 std::string Count(uint64_t n) { return std::to_string(n); }
-std::string Hex(uint8_t code) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", code);
-  return text;
-}
 
 Labels UnitLabels(const MetricsSnapshot& s, uint8_t address) {
   return {{"line", s.line}, {"address", std::to_string(address)}};
@@ -155,7 +151,7 @@ void CommandCounter(const MetricsSnapshot& s, Page& page, const char* name, cons
   page.Family(name, "counter", help);
   for (const auto& [address, unit] : s.units)
     for (const auto& [command, counts] : unit.commands)
-      page.Sample(With(UnitLabels(s, address), "command", Hex(command)), Count(read(counts)));
+      page.Sample(With(UnitLabels(s, address), "command", HexByteText(command)), Count(read(counts)));
 }
 
 void CommandFamilies(const MetricsSnapshot& s, Page& page) {
@@ -167,7 +163,7 @@ void CommandFamilies(const MetricsSnapshot& s, Page& page) {
   for (const auto& [address, unit] : s.units)
     for (const auto& [command, counts] : unit.commands)
       for (size_t r = 1; r < kResultCount; ++r)
-        page.Sample(With(With(UnitLabels(s, address), "command", Hex(command)), "cause",
+        page.Sample(With(With(UnitLabels(s, address), "command", HexByteText(command)), "cause",
                          ResultName(static_cast<ParseResult>(r))),
                     Count(counts.failures[r]));
   page.Family("zelvan_transactions_total", "counter", "Transactions, by how they ended.");
@@ -175,7 +171,7 @@ void CommandFamilies(const MetricsSnapshot& s, Page& page) {
   for (const auto& [address, unit] : s.units)
     for (const auto& [command, counts] : unit.commands)
       for (size_t e = 0; e < kTransactionEnds; ++e)
-        page.Sample(With(With(UnitLabels(s, address), "command", Hex(command)), "end", kEnds[e]),
+        page.Sample(With(With(UnitLabels(s, address), "command", HexByteText(command)), "end", kEnds[e]),
                     Count(counts.transactions[e]));
   CommandCounter(s, page, "zelvan_line_clears_total",
                  "Fast mode: times bytes were dropped from the line before a request.",
@@ -187,7 +183,7 @@ void AnswerTimes(const MetricsSnapshot& s, Page& page) {
               "From the end of the request to the valid answer's last byte.");
   for (const auto& [address, unit] : s.units) {
     for (const auto& [command, counts] : unit.commands) {
-      const Labels labels = With(UnitLabels(s, address), "command", Hex(command));
+      const Labels labels = With(UnitLabels(s, address), "command", HexByteText(command));
       uint64_t below = 0;
       for (size_t b = 0; b < kAnswerBucketsMs.size(); ++b) {
         below += counts.timeBuckets[b];

@@ -7,6 +7,7 @@
 #include "util/CsvRow.h"
 #include "util/GbkText.h"
 #include "util/TimeText.h"
+#include "util/HexText.h"
 
 namespace zelvan {
 
@@ -25,12 +26,6 @@ constexpr const char* kValueColumns[] = {
 constexpr const char* kInfoColumns[] = {"collector_name",   "software_version",
                                         "manufacturer_name", "protocol_version",
                                         "device_address",   "version_note"};
-
-std::string HexCode(uint8_t value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", value);
-  return text;
-}
 
 std::string Note(bool heard, bool lateAnswer) {
   std::string note = heard ? kHeardNote : "";
@@ -78,7 +73,7 @@ std::string RecordingRows::FramesHeader() {
 std::string RecordingRows::FrameRow(const AttemptRecord& r, bool lateAnswer) {
   CsvRow row;
   AddTimes(row, r.writtenUtcMs);
-  row.Add(int64_t{r.address}).Add(HexCode(r.command)).Add(int64_t{r.attempt});
+  row.Add(int64_t{r.address}).Add(HexByteText(r.command)).Add(int64_t{r.attempt});
   row.Add(Hex(r.request)).Add(Hex(r.answer));
   row.Add(r.answerMs >= 0 ? std::to_string(r.answerMs) : std::string());
   row.Add(ResultName(r.result));
@@ -86,7 +81,7 @@ std::string RecordingRows::FrameRow(const AttemptRecord& r, bool lateAnswer) {
   // An incomplete one is only a frame's beginning.
   const bool hasFields = !r.answer.empty() && r.result != ParseResult::kNoFrame &&
                          r.result != ParseResult::kTooShort && r.result != ParseResult::kIncomplete;
-  row.Add(hasFields ? HexCode(r.returnCode) : std::string());
+  row.Add(hasFields ? HexByteText(r.returnCode) : std::string());
   row.Add(Note(r.heard, lateAnswer));
   return row.Finish();
 }
@@ -103,7 +98,7 @@ std::string RecordingRows::ValuesHeader() {
 std::string RecordingRows::ValueRow(const DecodedAnswer& a, bool lateAnswer) {
   CsvRow row;
   AddTimes(row, a.utcMs);
-  row.Add(int64_t{a.address}).Add(HexCode(a.command)).Add(Note(a.heard, lateAnswer));
+  row.Add(int64_t{a.address}).Add(HexByteText(a.command)).Add(Note(a.heard, lateAnswer));
   AddValues(row, a.data);
   for (int entry = 1; entry <= 24; ++entry)
     row.Add(int64_t{a.alarms.entry[static_cast<size_t>(entry)] != 0 ? 1 : 0});
