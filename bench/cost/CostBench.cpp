@@ -28,7 +28,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -140,10 +139,6 @@ int main(int argc, char** argv) {
   const int seconds = argc > next + 1 ? std::max(1, std::atoi(argv[next + 1])) : (flood ? 4 : 8);
   const auto unset = [](const char* name) { return std::getenv(name) == nullptr || *std::getenv(name) == 0; };
   if (unset("QT_QPA_PLATFORM") && unset("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  // The windows start from no saved settings, the same each run.
-  char folder[] = "/tmp/zelvan-cost-XXXXXX";
-  if (mkdtemp(folder) == nullptr) return std::fprintf(stderr, "no temporary folder\n"), 1;
-  setenv("XDG_CONFIG_HOME", folder, 1);
   const std::string loadBefore = LoadAverage();
   zelvan::e2e::SimProcess sim(flood ? std::vector<std::string>{"--steady"}
                                     : std::vector<std::string>{"--steady", "--pace"});
@@ -156,7 +151,6 @@ int main(int argc, char** argv) {
     figures.Add(r);
     std::fprintf(stderr, "round %d of %d done\n", round + 1, rounds);
   }
-  std::filesystem::remove_all(folder);
   std::printf("zelvan-cost-bench: %s, zelvan-sim --steady%s on a pty, 9600 baud, medians of %d interleaved rounds\n",
               flood ? "flood (the simulator answers at once)" : "at the line's pace", flood ? "" : " --pace",
               rounds);

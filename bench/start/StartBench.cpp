@@ -2,7 +2,7 @@
 // and shown (its first expose), for the console window and for a bare Qt
 // dialog the bench builds itself with the same CJK font and about as many
 // widgets (55: group boxes, labels, line edits, combo boxes, buttons, check
-// boxes, three text boxes), and each one's private memory then. Each is a
+// boxes, three text boxes), and each one's private (dirty) memory then. Each is a
 // child process of this program, started afresh, in interleaved runs; the
 // medians and their ratio are printed. Run it under an X server (xvfb-run)
 // with QT_QPA_PLATFORM=xcb, as a user's window is drawn; the platform used
@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@
 #include <QWindow>
 
 #include "e2e/ChildSpawn.h"
+#include "app/ZelvanApp.h"
 #include "ui/common/TemplateFont.h"
 #include "ui/console/ZelvanDlg.h"
 
@@ -48,11 +50,14 @@ int64_t MonotonicNs() {
   return t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
+// Private_Dirty: what the process wrote (heap, relocations, caches). Clean
+// private pages are shared library pages no other process happens to map at
+// the moment, so they move with whatever else runs.
 long PrivateKb() {
   std::ifstream rollup("/proc/self/smaps_rollup");
   long total = 0;
   for (std::string line; std::getline(rollup, line);)
-    if (line.rfind("Private_", 0) == 0) total += std::atol(line.c_str() + line.find(':') + 1);
+    if (line.rfind("Private_Dirty:", 0) == 0) total += std::atol(line.c_str() + line.find(':') + 1);
   return total;
 }
 
@@ -80,20 +85,29 @@ QDialog* BareDialog() {
 
 // Child: builds its window, shows it and reports the first expose.
 // `eager`: the date box's calendar made before the show, as it once was.
-int Child(int argc, char** argv, bool console, bool eager) {
-  QApplication app(argc, argv);
-  QApplication::setFont(zelvan::TemplateFont::Song(10));
+int Child(char** argv, bool console, bool eager) {
+  const int64_t entered = MonotonicNs();
+  // The console starts as the program does: its settings, language, font
+  // and translations; the bare dialog has only its font.
+  int appArgc = 1;
+  std::unique_ptr<QApplication> app =
+      console ? std::make_unique<ZelvanApp>(appArgc, argv) : std::make_unique<QApplication>(appArgc, argv);
+  if (!console) QApplication::setFont(zelvan::TemplateFont::Song(10));
+  const int64_t applied = MonotonicNs();
   QWidget* window = console ? static_cast<QWidget*>(new ZelvanDlg) : BareDialog();
   if (eager)
     for (QDateEdit* date : window->findChildren<QDateEdit*>()) date->calendarWidget();
+  const int64_t built = MonotonicNs();
   window->show();
+  const int64_t shown = MonotonicNs();
   QWindow* handle = window->windowHandle();
   while (handle == nullptr || !handle->isExposed()) {
     QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     handle = window->windowHandle();
   }
-  std::printf("%lld %ld %s\n", static_cast<long long>(MonotonicNs()), PrivateKb(),
-              qPrintable(QGuiApplication::platformName()));
+  std::printf("%lld %ld %s %lld %lld %lld %lld\n", static_cast<long long>(MonotonicNs()), PrivateKb(),
+              qPrintable(QGuiApplication::platformName()), static_cast<long long>(entered),
+              static_cast<long long>(applied), static_cast<long long>(built), static_cast<long long>(shown));
   std::fflush(stdout);
   pause();  // stopped by the parent
   return 0;
@@ -103,7 +117,12 @@ struct Start {
   double ms = 0;
   long privateKb = 0;
   std::string platform;
+  // Where the time went: to main, the application object, the window
+  // built, show(), to the first expose.
+  double phaseMs[5] = {};
 };
+
+constexpr const char* kPhases[5] = {"exec to main", "application", "window built", "show()", "to expose"};
 
 // One child run: spawned, its report read within 20 s, then stopped by pid.
 bool RunChild(const char* self, const char* mode, Start& start) {
@@ -123,12 +142,23 @@ bool RunChild(const char* self, const char* mode, Start& start) {
   zelvan::e2e::StopChild(child.pid, 2000);
   close(child.stdoutFd);
   if (child.stderrFd >= 0) close(child.stderrFd);
-  long long shown = 0;
+  long long exposed = 0, entered = 0, applied = 0, built = 0, shown = 0;
   char platform[64] = {};
-  if (std::sscanf(line.c_str(), "%lld %ld %63s", &shown, &start.privateKb, platform) != 3) return false;
-  start.ms = (shown - before) / 1e6;
+  if (std::sscanf(line.c_str(), "%lld %ld %63s %lld %lld %lld %lld", &exposed, &start.privateKb, platform, &entered,
+                  &applied, &built, &shown) != 7)
+    return false;
+  start.ms = (exposed - before) / 1e6;
+  const long long marks[6] = {before, entered, applied, built, shown, exposed};
+  for (int i = 0; i < 5; ++i) start.phaseMs[i] = (marks[i + 1] - marks[i]) / 1e6;
   start.platform = platform;
   return true;
+}
+
+std::string LoadAverage() {
+  std::ifstream file("/proc/loadavg");
+  std::string one, five, fifteen;
+  file >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
 }
 
 double Median(std::vector<double> v) {
@@ -140,10 +170,12 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "--console" || mode == "--eager") return Child(argc, argv, true, mode == "--eager");
-  if (mode == "--bare") return Child(argc, argv, false, false);
+  if (mode == "--console" || mode == "--eager") return Child(argv, true, mode == "--eager");
+  if (mode == "--bare") return Child(argv, false, false);
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const std::string loadBefore = LoadAverage();
   std::vector<double> consoleMs, bareMs, consoleKb, bareKb, eagerMs;
+  std::vector<double> consolePhases[5], barePhases[5];
   std::string platform;
   for (int round = 0; round < rounds; ++round) {  // interleaved: the load falls on both
     Start console, bare, eager;
@@ -153,14 +185,24 @@ int main(int argc, char** argv) {
     consoleMs.push_back(console.ms), bareMs.push_back(bare.ms);
     consoleKb.push_back(console.privateKb), bareKb.push_back(bare.privateKb);
     eagerMs.push_back(eager.ms);
+    for (int i = 0; i < 5; ++i) consolePhases[i].push_back(console.phaseMs[i]), barePhases[i].push_back(bare.phaseMs[i]);
     platform = console.platform;
   }
   std::printf("zelvan-start-bench: start to a shown window (first expose, %s), medians of %d interleaved runs\n",
               platform.c_str(), rounds);
-  std::printf("  console window     %7.1f ms, private memory %6.0f kB\n", Median(consoleMs), Median(consoleKb));
+  std::printf("  machine: %ld cores online, load average %s before, %s after\n", sysconf(_SC_NPROCESSORS_ONLN),
+              loadBefore.c_str(), LoadAverage().c_str());
+  std::printf("  console window     %7.1f ms, private (dirty) memory %6.0f kB\n", Median(consoleMs), Median(consoleKb));
   std::printf("  console, calendar made at start %5.1f ms (as before it was made on demand)\n", Median(eagerMs));
-  std::printf("  bare Qt dialog     %7.1f ms, private memory %6.0f kB\n", Median(bareMs), Median(bareKb));
+  std::printf("  bare Qt dialog     %7.1f ms, private (dirty) memory %6.0f kB\n", Median(bareMs), Median(bareKb));
   std::printf("  ratio              %7.2f x time (goal at most 1.1 x), %.2f x memory (goal at most 1.3 x)\n",
               Median(consoleMs) / Median(bareMs), Median(consoleKb) / Median(bareKb));
+  std::printf("  phases (medians)   ");
+  for (const char* phase : kPhases) std::printf("%14s", phase);
+  std::printf("\n  console            ");
+  for (const auto& phase : consolePhases) std::printf("%11.1f ms", Median(phase));
+  std::printf("\n  bare dialog        ");
+  for (const auto& phase : barePhases) std::printf("%11.1f ms", Median(phase));
+  std::printf("\n");
   return 0;
 }
