@@ -2,7 +2,7 @@
 // and shown (its first expose), for the console window and for a bare Qt
 // dialog the bench builds itself with the same CJK font and about as many
 // widgets (55: group boxes, labels, line edits, combo boxes, buttons, check
-// boxes, three text boxes), and each one's private (dirty) memory then. Each is a
+// boxes, three text boxes), and each one's private (anonymous) memory then. Each is a
 // child process of this program, started afresh, in interleaved runs; the
 // medians and their ratio are printed. Run it under an X server (xvfb-run)
 // with QT_QPA_PLATFORM=xcb, as a user's window is drawn; the platform used
@@ -12,6 +12,7 @@
 //
 //   zelvan-start-bench [ROUNDS]   (default 5)
 #include <poll.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -50,14 +51,15 @@ int64_t MonotonicNs() {
   return t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
-// Private_Dirty: what the process wrote (heap, relocations, caches). Clean
-// private pages are shared library pages no other process happens to map at
-// the moment, so they move with whatever else runs.
+// Anonymous memory: what the process itself holds (heap, stacks, pages it
+// wrote). Private file pages are left out: they are library and program
+// pages no other process happens to map at the moment, or dirty in the page
+// cache after a build, so they move with whatever else the machine does.
 long PrivateKb() {
   std::ifstream rollup("/proc/self/smaps_rollup");
   long total = 0;
   for (std::string line; std::getline(rollup, line);)
-    if (line.rfind("Private_Dirty:", 0) == 0) total += std::atol(line.c_str() + line.find(':') + 1);
+    if (line.rfind("Anonymous:", 0) == 0) total += std::atol(line.c_str() + line.find(':') + 1);
   return total;
 }
 
@@ -105,9 +107,13 @@ int Child(char** argv, bool console, bool eager) {
     QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     handle = window->windowHandle();
   }
-  std::printf("%lld %ld %s %lld %lld %lld %lld\n", static_cast<long long>(MonotonicNs()), PrivateKb(),
+  rusage used{};
+  getrusage(RUSAGE_SELF, &used);
+  const double cpuMs = used.ru_utime.tv_sec * 1e3 + used.ru_utime.tv_usec / 1e3 + used.ru_stime.tv_sec * 1e3 +
+                       used.ru_stime.tv_usec / 1e3;
+  std::printf("%lld %ld %s %lld %lld %lld %lld %.3f\n", static_cast<long long>(MonotonicNs()), PrivateKb(),
               qPrintable(QGuiApplication::platformName()), static_cast<long long>(entered),
-              static_cast<long long>(applied), static_cast<long long>(built), static_cast<long long>(shown));
+              static_cast<long long>(applied), static_cast<long long>(built), static_cast<long long>(shown), cpuMs);
   std::fflush(stdout);
   pause();  // stopped by the parent
   return 0;
@@ -116,6 +122,7 @@ int Child(char** argv, bool console, bool eager) {
 struct Start {
   double ms = 0;
   long privateKb = 0;
+  double cpuMs = 0;  // the process's, all threads, until the expose
   std::string platform;
   // Where the time went: to main, the application object, the window
   // built, show(), to the first expose.
@@ -144,8 +151,8 @@ bool RunChild(const char* self, const char* mode, Start& start) {
   if (child.stderrFd >= 0) close(child.stderrFd);
   long long exposed = 0, entered = 0, applied = 0, built = 0, shown = 0;
   char platform[64] = {};
-  if (std::sscanf(line.c_str(), "%lld %ld %63s %lld %lld %lld %lld", &exposed, &start.privateKb, platform, &entered,
-                  &applied, &built, &shown) != 7)
+  if (std::sscanf(line.c_str(), "%lld %ld %63s %lld %lld %lld %lld %lf", &exposed, &start.privateKb, platform,
+                  &entered, &applied, &built, &shown, &start.cpuMs) != 8)
     return false;
   start.ms = (exposed - before) / 1e6;
   const long long marks[6] = {before, entered, applied, built, shown, exposed};
@@ -175,7 +182,7 @@ int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const std::string loadBefore = LoadAverage();
   std::vector<double> consoleMs, bareMs, consoleKb, bareKb, eagerMs;
-  std::vector<double> consolePhases[5], barePhases[5];
+  std::vector<double> consolePhases[5], barePhases[5], consoleCpu, bareCpu;
   std::string platform;
   for (int round = 0; round < rounds; ++round) {  // interleaved: the load falls on both
     Start console, bare, eager;
@@ -185,6 +192,7 @@ int main(int argc, char** argv) {
     consoleMs.push_back(console.ms), bareMs.push_back(bare.ms);
     consoleKb.push_back(console.privateKb), bareKb.push_back(bare.privateKb);
     eagerMs.push_back(eager.ms);
+    consoleCpu.push_back(console.cpuMs), bareCpu.push_back(bare.cpuMs);
     for (int i = 0; i < 5; ++i) consolePhases[i].push_back(console.phaseMs[i]), barePhases[i].push_back(bare.phaseMs[i]);
     platform = console.platform;
   }
@@ -192,11 +200,13 @@ int main(int argc, char** argv) {
               platform.c_str(), rounds);
   std::printf("  machine: %ld cores online, load average %s before, %s after\n", sysconf(_SC_NPROCESSORS_ONLN),
               loadBefore.c_str(), LoadAverage().c_str());
-  std::printf("  console window     %7.1f ms, private (dirty) memory %6.0f kB\n", Median(consoleMs), Median(consoleKb));
+  std::printf("  console window     %7.1f ms, private (anonymous) memory %6.0f kB\n", Median(consoleMs), Median(consoleKb));
   std::printf("  console, calendar made at start %5.1f ms (as before it was made on demand)\n", Median(eagerMs));
-  std::printf("  bare Qt dialog     %7.1f ms, private (dirty) memory %6.0f kB\n", Median(bareMs), Median(bareKb));
+  std::printf("  bare Qt dialog     %7.1f ms, private (anonymous) memory %6.0f kB\n", Median(bareMs), Median(bareKb));
   std::printf("  ratio              %7.2f x time (goal at most 1.1 x), %.2f x memory (goal at most 1.3 x)\n",
               Median(consoleMs) / Median(bareMs), Median(consoleKb) / Median(bareKb));
+  std::printf("  CPU until shown    %7.1f ms console, %.1f ms bare dialog: %.2f x (all threads)\n", Median(consoleCpu),
+              Median(bareCpu), Median(consoleCpu) / Median(bareCpu));
   std::printf("  phases (medians)   ");
   for (const char* phase : kPhases) std::printf("%14s", phase);
   std::printf("\n  console            ");
