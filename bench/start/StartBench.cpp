@@ -1,19 +1,20 @@
 // zelvan-start-bench: the time from starting a process to its window mapped
-// and shown (its first expose), for the console window and for a bare Qt
-// dialog the bench builds itself with the same CJK font and about as many
-// widgets (55: group boxes, labels, line edits, combo boxes, buttons, check
-// boxes, three text boxes), and each one's private (anonymous) memory then. Each is a
-// child process of this program, started afresh, in interleaved runs; the
-// medians and their ratio are printed. Run it under an X server (xvfb-run)
-// with QT_QPA_PLATFORM=xcb, as a user's window is drawn; the platform used
-// is printed. The console is also started with its date box's calendar made
-// before the show, as it was before it was made on demand. It measures and
-// prints, it asserts nothing.
+// (as the X server tells a window manager), for the program itself
+// (zelvan, unchanged), for its console window built in a child of this
+// bench (which also stamps its first expose and the phases on the way), and
+// for a bare Qt dialog the bench builds itself with the same CJK font and
+// about as many controls (53: group boxes, labels, line edits, combo boxes,
+// buttons, check boxes, three text boxes); then each one's private memory
+// (anonymous pages) and CPU (all threads) 200 ms after the map. Every child
+// is started afresh, in interleaved rounds, and stopped by pid; the medians
+// and the ratios to the bare dialog are printed with the core count and
+// load. It needs an X server (DISPLAY):
 //
-//   zelvan-start-bench [ROUNDS]   (default 5)
+//   xvfb-run -a -s '-screen 0 1920x1200x24' zelvan-start-bench [ROUNDS]   (default 7)
+//
+// It measures and prints, it asserts nothing.
+#include <dirent.h>
 #include <poll.h>
-#include <sys/resource.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,9 +27,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCalendarWidget>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -38,30 +37,15 @@
 #include <QPushButton>
 #include <QWindow>
 
-#include "e2e/ChildSpawn.h"
+#include "MapWatch.h"
 #include "app/ZelvanApp.h"
+#include "e2e/ChildSpawn.h"
 #include "ui/common/TemplateFont.h"
 #include "ui/console/ZelvanDlg.h"
 
 namespace {
 
-int64_t MonotonicNs() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1000000000LL + t.tv_nsec;
-}
-
-// Anonymous memory: what the process itself holds (heap, stacks, pages it
-// wrote). Private file pages are left out: they are library and program
-// pages no other process happens to map at the moment, or dirty in the page
-// cache after a build, so they move with whatever else the machine does.
-long PrivateKb() {
-  std::ifstream rollup("/proc/self/smaps_rollup");
-  long total = 0;
-  for (std::string line; std::getline(rollup, line);)
-    if (line.rfind("Anonymous:", 0) == 0) total += std::atol(line.c_str() + line.find(':') + 1);
-  return total;
-}
+using zelvan::bench::MonotonicNs;
 
 // The bare dialog: the console's kinds of widgets, about as many, nothing behind them.
 QDialog* BareDialog() {
@@ -85,9 +69,9 @@ QDialog* BareDialog() {
   return dialog;
 }
 
-// Child: builds its window, shows it and reports the first expose.
-// `eager`: the date box's calendar made before the show, as it once was.
-int Child(char** argv, bool console, bool eager) {
+// Child: builds its window, shows it and reports its first expose and the
+// marks on the way there.
+int Child(char** argv, bool console) {
   const int64_t entered = MonotonicNs();
   // The console starts as the program does: its settings, language, font
   // and translations; the bare dialog has only its font.
@@ -97,8 +81,6 @@ int Child(char** argv, bool console, bool eager) {
   if (!console) QApplication::setFont(zelvan::TemplateFont::Song(10));
   const int64_t applied = MonotonicNs();
   QWidget* window = console ? static_cast<QWidget*>(new ZelvanDlg) : BareDialog();
-  if (eager)
-    for (QDateEdit* date : window->findChildren<QDateEdit*>()) date->calendarWidget();
   const int64_t built = MonotonicNs();
   window->show();
   const int64_t shown = MonotonicNs();
@@ -107,58 +89,98 @@ int Child(char** argv, bool console, bool eager) {
     QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     handle = window->windowHandle();
   }
-  rusage used{};
-  getrusage(RUSAGE_SELF, &used);
-  const double cpuMs = used.ru_utime.tv_sec * 1e3 + used.ru_utime.tv_usec / 1e3 + used.ru_stime.tv_sec * 1e3 +
-                       used.ru_stime.tv_usec / 1e3;
-  std::printf("%lld %ld %s %lld %lld %lld %lld %.3f\n", static_cast<long long>(MonotonicNs()), PrivateKb(),
-              qPrintable(QGuiApplication::platformName()), static_cast<long long>(entered),
-              static_cast<long long>(applied), static_cast<long long>(built), static_cast<long long>(shown), cpuMs);
+  std::printf("%lld %lld %lld %lld %lld %s\n", static_cast<long long>(entered), static_cast<long long>(applied),
+              static_cast<long long>(built), static_cast<long long>(shown), static_cast<long long>(MonotonicNs()),
+              qPrintable(QGuiApplication::platformName()));
   std::fflush(stdout);
-  pause();  // stopped by the parent
+  return app->exec();  // until stopped by the parent
+}
+
+// The process's anonymous memory: what it holds itself (heap, stacks, pages
+// it wrote). Its private file pages are left out: library and program pages
+// no other process happens to map at the moment, or dirty in the page cache
+// after a build, they move with whatever else the machine does.
+long AnonymousKb(pid_t pid) {
+  std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  for (std::string line; std::getline(rollup, line);)
+    if (line.rfind("Anonymous:", 0) == 0) return std::atol(line.c_str() + line.find(':') + 1);
   return 0;
 }
 
+// CPU of every live thread, in ms, from the scheduler's own count (ns).
+double CpuMs(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = opendir(tasks.c_str());
+  if (dir == nullptr) return 0;
+  double ns = 0;
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
+    double onCpu = 0;
+    if (stat >> onCpu) ns += onCpu;
+  }
+  closedir(dir);
+  return ns / 1e6;
+}
+
 struct Start {
-  double ms = 0;
-  long privateKb = 0;
-  double cpuMs = 0;  // the process's, all threads, until the expose
-  std::string platform;
-  // Where the time went: to main, the application object, the window
-  // built, show(), to the first expose.
+  double mappedMs = 0;  // from the spawn to the X server's map
+  long anonymousKb = 0;
+  double cpuMs = 0;
+  // Children of the bench only: where the time went, to the first expose.
   double phaseMs[5] = {};
+  std::string platform;
 };
 
 constexpr const char* kPhases[5] = {"exec to main", "application", "window built", "show()", "to expose"};
 
-// One child run: spawned, its report read within 20 s, then stopped by pid.
-bool RunChild(const char* self, const char* mode, Start& start) {
-  const int64_t before = MonotonicNs();
-  zelvan::e2e::SpawnedChild child = zelvan::e2e::SpawnChild(self, {mode});
-  if (child.pid <= 0) return false;
+// The child's report of its marks, read within `ms`.
+std::string ReadLine(int fd, int ms) {
   std::string line;
-  const int64_t deadline = before + 20000000000LL;
+  const int64_t deadline = MonotonicNs() + ms * 1000000LL;
   while (line.find('\n') == std::string::npos && MonotonicNs() < deadline) {
-    pollfd p{child.stdoutFd, POLLIN, 0};
+    pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, 200) != 1) continue;
     char buffer[256];
-    const ssize_t n = read(child.stdoutFd, buffer, sizeof buffer);
+    const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n <= 0) break;
     line.append(buffer, static_cast<size_t>(n));
   }
-  zelvan::e2e::StopChild(child.pid, 2000);
-  close(child.stdoutFd);
-  if (child.stderrFd >= 0) close(child.stderrFd);
-  long long exposed = 0, entered = 0, applied = 0, built = 0, shown = 0;
+  return line;
+}
+
+bool ReadMarks(const std::string& line, int64_t before, Start& start) {
+  long long marks[6] = {before};
   char platform[64] = {};
-  if (std::sscanf(line.c_str(), "%lld %ld %63s %lld %lld %lld %lld %lf", &exposed, &start.privateKb, platform,
-                  &entered, &applied, &built, &shown, &start.cpuMs) != 8)
+  if (std::sscanf(line.c_str(), "%lld %lld %lld %lld %lld %63s", &marks[1], &marks[2], &marks[3], &marks[4],
+                  &marks[5], platform) != 6)
     return false;
-  start.ms = (exposed - before) / 1e6;
-  const long long marks[6] = {before, entered, applied, built, shown, exposed};
   for (int i = 0; i < 5; ++i) start.phaseMs[i] = (marks[i + 1] - marks[i]) / 1e6;
   start.platform = platform;
   return true;
+}
+
+// One child run: spawned, its map awaited within 20 s, its memory and CPU
+// read 200 ms later (its first paint done), then stopped by pid.
+bool RunChild(zelvan::bench::MapWatch& watch, const std::string& program, const std::vector<std::string>& args,
+              bool reports, Start& start) {
+  watch.Drain();
+  const int64_t before = MonotonicNs();
+  const zelvan::e2e::SpawnedChild child = zelvan::e2e::SpawnChild(program, args);
+  if (child.pid <= 0) return false;
+  const int64_t mapped = watch.NextMap(before + 20000000000LL);
+  bool ok = mapped > 0 && (!reports || ReadMarks(ReadLine(child.stdoutFd, 20000), before, start));
+  if (ok) {
+    const int64_t settled = mapped + 200000000LL;
+    while (MonotonicNs() < settled) usleep(10000);
+    start.mappedMs = (mapped - before) / 1e6;
+    start.anonymousKb = AnonymousKb(child.pid);
+    start.cpuMs = CpuMs(child.pid);
+  }
+  zelvan::e2e::StopChild(child.pid, 3000);
+  close(child.stdoutFd);
+  if (child.stderrFd >= 0) close(child.stderrFd);
+  return ok;
 }
 
 std::string LoadAverage() {
@@ -170,49 +192,72 @@ std::string LoadAverage() {
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
+  if (v.empty()) return 0;
+  const size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+struct Kind {
+  const char* name;
+  std::vector<Start> runs;
+  double Median(double Start::*field) const {
+    std::vector<double> v;
+    for (const Start& s : runs) v.push_back(s.*field);
+    return ::Median(v);
+  }
+  double MedianKb() const {
+    std::vector<double> v;
+    for (const Start& s : runs) v.push_back(static_cast<double>(s.anonymousKb));
+    return ::Median(v);
+  }
+  double Phase(int i) const {
+    std::vector<double> v;
+    for (const Start& s : runs) v.push_back(s.phaseMs[i]);
+    return ::Median(v);
+  }
+};
+
+void Print(const Kind kinds[3], int rounds, const std::string& loadBefore) {
+  const Kind& bare = kinds[2];
+  std::printf("zelvan-start-bench: start to a mapped window, medians of %d interleaved rounds (%s)\n", rounds,
+              kinds[1].runs.front().platform.c_str());
+  std::printf("  machine: %ld cores online, load average %s before, %s after\n", sysconf(_SC_NPROCESSORS_ONLN),
+              loadBefore.c_str(), LoadAverage().c_str());
+  std::printf("  %-26s %10s %10s %16s %10s %10s\n", "", "mapped", "ratio", "anonymous mem", "ratio", "CPU");
+  for (int k = 0; k < 3; ++k) {
+    const Kind& kind = kinds[k];
+    std::printf("  %-26s %7.1f ms %8.2f x %13.0f kB %8.2f x %7.1f ms\n", kind.name, kind.Median(&Start::mappedMs),
+                kind.Median(&Start::mappedMs) / bare.Median(&Start::mappedMs), kind.MedianKb(),
+                kind.MedianKb() / bare.MedianKb(), kind.Median(&Start::cpuMs));
+  }
+  std::printf("  goals: the program at most 1.1 x the bare dialog's time, at most 1.3 x its memory\n");
+  std::printf("  %-26s", "phases to the first expose");
+  for (const char* phase : kPhases) std::printf("%14s", phase);
+  for (int k = 1; k < 3; ++k) {
+    std::printf("\n  %-26s", kinds[k].name);
+    for (int i = 0; i < 5; ++i) std::printf("%11.1f ms", kinds[k].Phase(i));
+  }
+  std::printf("\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "--console" || mode == "--eager") return Child(argv, true, mode == "--eager");
-  if (mode == "--bare") return Child(argv, false, false);
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  if (mode == "--console" || mode == "--bare") return Child(argv, mode == "--console");
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+  zelvan::bench::MapWatch watch;
+  if (!watch.Connected()) return std::fprintf(stderr, "zelvan-start-bench needs an X server (DISPLAY): run it in xvfb-run\n"), 1;
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
   const std::string loadBefore = LoadAverage();
-  std::vector<double> consoleMs, bareMs, consoleKb, bareKb, eagerMs;
-  std::vector<double> consolePhases[5], barePhases[5], consoleCpu, bareCpu;
-  std::string platform;
-  for (int round = 0; round < rounds; ++round) {  // interleaved: the load falls on both
-    Start console, bare, eager;
-    if (!RunChild(argv[0], "--console", console) || !RunChild(argv[0], "--bare", bare) ||
-        !RunChild(argv[0], "--eager", eager))
-      return std::fprintf(stderr, "a child did not show its window within 20 s\n"), 1;
-    consoleMs.push_back(console.ms), bareMs.push_back(bare.ms);
-    consoleKb.push_back(console.privateKb), bareKb.push_back(bare.privateKb);
-    eagerMs.push_back(eager.ms);
-    consoleCpu.push_back(console.cpuMs), bareCpu.push_back(bare.cpuMs);
-    for (int i = 0; i < 5; ++i) consolePhases[i].push_back(console.phaseMs[i]), barePhases[i].push_back(bare.phaseMs[i]);
-    platform = console.platform;
+  Kind kinds[3] = {{"zelvan (the program)", {}}, {"console window in a child", {}}, {"bare Qt dialog", {}}};
+  for (int round = 0; round < rounds; ++round) {  // interleaved: the load falls on all
+    Start program, console, bare;
+    if (!RunChild(watch, ZELVAN_PROGRAM_PATH, {}, false, program) ||
+        !RunChild(watch, argv[0], {"--console"}, true, console) || !RunChild(watch, argv[0], {"--bare"}, true, bare))
+      return std::fprintf(stderr, "a child did not map its window within 20 s\n"), 1;
+    kinds[0].runs.push_back(program), kinds[1].runs.push_back(console), kinds[2].runs.push_back(bare);
   }
-  std::printf("zelvan-start-bench: start to a shown window (first expose, %s), medians of %d interleaved runs\n",
-              platform.c_str(), rounds);
-  std::printf("  machine: %ld cores online, load average %s before, %s after\n", sysconf(_SC_NPROCESSORS_ONLN),
-              loadBefore.c_str(), LoadAverage().c_str());
-  std::printf("  console window     %7.1f ms, private (anonymous) memory %6.0f kB\n", Median(consoleMs), Median(consoleKb));
-  std::printf("  console, calendar made at start %5.1f ms (as before it was made on demand)\n", Median(eagerMs));
-  std::printf("  bare Qt dialog     %7.1f ms, private (anonymous) memory %6.0f kB\n", Median(bareMs), Median(bareKb));
-  std::printf("  ratio              %7.2f x time (goal at most 1.1 x), %.2f x memory (goal at most 1.3 x)\n",
-              Median(consoleMs) / Median(bareMs), Median(consoleKb) / Median(bareKb));
-  std::printf("  CPU until shown    %7.1f ms console, %.1f ms bare dialog: %.2f x (all threads)\n", Median(consoleCpu),
-              Median(bareCpu), Median(consoleCpu) / Median(bareCpu));
-  std::printf("  phases (medians)   ");
-  for (const char* phase : kPhases) std::printf("%14s", phase);
-  std::printf("\n  console            ");
-  for (const auto& phase : consolePhases) std::printf("%11.1f ms", Median(phase));
-  std::printf("\n  bare dialog        ");
-  for (const auto& phase : barePhases) std::printf("%11.1f ms", Median(phase));
-  std::printf("\n");
+  Print(kinds, rounds, loadBefore);
   return 0;
 }
