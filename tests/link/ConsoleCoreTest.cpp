@@ -99,7 +99,7 @@ class ConsoleCoreTest : public ::testing::Test {
 TEST_F(ConsoleCoreTest, OneTransactionPutsItsFrameOnTheWireAndDecodesTheAnswer) {
   ASSERT_EQ(view.OpenPort(*core), 1);
   PlayDevice([](const std::string&) { return kAnswer42; });
-  EXPECT_EQ(core->SendListItem(0), 0);
+  EXPECT_TRUE(core->Submit(zelvan::Command::ListItem(0)).Wait().Answered());
 
   EXPECT_EQ(requests, std::vector<std::string>{kRequest42});
   const auto shown = view.State();
@@ -126,7 +126,7 @@ TEST_F(ConsoleCoreTest, OneTransactionPutsItsFrameOnTheWireAndDecodesTheAnswer) 
 TEST_F(ConsoleCoreTest, SilentDeviceGetsFourAttemptsEachCountedAsAFailure) {
   ASSERT_EQ(view.OpenPort(*core), 1);
   PlayDevice([](const std::string&) { return std::string(); });
-  EXPECT_EQ(core->RunTransaction(0x42), 1);
+  EXPECT_FALSE(core->Submit(zelvan::Command::Read(0x42)).Wait().Answered());
 
   EXPECT_EQ(requests, std::vector<std::string>(4, kRequest42));
   const auto shown = view.State();
@@ -149,7 +149,7 @@ TEST_F(ConsoleCoreTest, LateAnswerIsTakenByTheNextAttempt) {
     if (!late) DeliverNow(kAnswer42);
     late = true;
   };
-  EXPECT_EQ(core->RunTransaction(0x42), 0);
+  EXPECT_TRUE(core->Submit(zelvan::Command::Read(0x42)).Wait().Answered());
   EXPECT_EQ(requests.size(), 2u);
   const auto shown = view.State();
   EXPECT_EQ(shown.sent, "2");
@@ -164,7 +164,7 @@ TEST_F(ConsoleCoreTest, ClosedPortCountsEveryAttemptAsAFailure) {
   EXPECT_EQ(core->OpenPort(pty.Path(), 0).error, OpenError::kBadRate);
   EXPECT_EQ(core->BaudRate(), 0);
 
-  EXPECT_EQ(core->RunTransaction(0x42), 1);
+  EXPECT_FALSE(core->Submit(zelvan::Command::Read(0x42)).Wait().Answered());
   const auto shown = view.State();
   EXPECT_EQ(shown.waits, std::vector<int>(4, 500));  // no division by the 0 rate
   EXPECT_EQ(shown.sent, "4");
@@ -186,7 +186,7 @@ TEST_F(ConsoleCoreTest, BoxesGiveTheFrameAddressAndTheWait) {
     view.address = c.address;
     view.baud = c.baud;
     ASSERT_EQ(view.OpenPort(*core), 1) << c.baud;
-    EXPECT_EQ(core->RunTransaction(0x4F), 0);
+    EXPECT_TRUE(core->Submit(zelvan::Command::Read(0x4F)).Wait().Answered());
     EXPECT_EQ(requests.back().substr(3, 2), c.adr) << c.address;
     EXPECT_EQ(view.State().waits.back(), c.waitMs) << c.baud;
     core->ClosePort();
@@ -196,7 +196,7 @@ TEST_F(ConsoleCoreTest, BoxesGiveTheFrameAddressAndTheWait) {
 TEST_F(ConsoleCoreTest, ReadParametersStopsAtTheFirstFailedRead) {
   ASSERT_EQ(view.OpenPort(*core), 1);
   PlayDevice([](const std::string& r) { return CodeOf(r) == "50" ? "" : kAnswerEmpty; });
-  EXPECT_EQ(core->ReadParametersAndVersion(), 1);
+  EXPECT_FALSE(core->Submit(zelvan::Command::ReadParametersAndVersion()).Wait().Answered());
   EXPECT_EQ(Codes(), (std::vector<std::string>{"4D", "4F", "50", "50", "50", "50"}));
   EXPECT_EQ(core->Snapshot().info.protocolVersion, "0x21");
 }
@@ -204,11 +204,11 @@ TEST_F(ConsoleCoreTest, ReadParametersStopsAtTheFirstFailedRead) {
 TEST_F(ConsoleCoreTest, SendListItemPicksTheCodeAndNoSelectionSendsNothing) {
   ASSERT_EQ(view.OpenPort(*core), 1);
   PlayDevice([](const std::string&) { return kAnswerEmpty; });
-  EXPECT_EQ(core->SendListItem(-1), -1);
-  EXPECT_EQ(core->SendListItem(12), -1);
+  EXPECT_EQ(core->Submit(zelvan::Command::ListItem(-1)).Wait().End(), zelvan::ReplyEnd::kNotSent);
+  EXPECT_EQ(core->Submit(zelvan::Command::ListItem(12)).Wait().End(), zelvan::ReplyEnd::kNotSent);
   EXPECT_EQ(view.State().sent, "");
-  EXPECT_EQ(core->SendListItem(8), 0);
-  EXPECT_EQ(core->SendListItem(11), 0);
+  EXPECT_TRUE(core->Submit(zelvan::Command::ListItem(8)).Wait().Answered());
+  EXPECT_TRUE(core->Submit(zelvan::Command::ListItem(11)).Wait().Answered());
   EXPECT_EQ(Codes(), (std::vector<std::string>{"50", "83"}));
 }
 
@@ -260,7 +260,7 @@ TEST_F(ConsoleCoreTest, FastModeLogsAndDecidesAsTheFixedWaitDoes) {
         return attempt < c.replies.size() ? c.replies[attempt++] : std::string();
       });
       core->SetFastMode(fast);
-      EXPECT_EQ(core->RunTransaction(0x42), c.result) << c.what << (fast ? " fast" : "");
+      EXPECT_EQ(core->Submit(zelvan::Command::Read(0x42)).Wait().Answered() ? 0 : 1, c.result) << c.what << (fast ? " fast" : "");
       logs[fast] = view.send.Text() + "|" + view.receive.Text();
       view.send.Clear();
       view.receive.Clear();
@@ -280,8 +280,8 @@ TEST_F(ConsoleCoreTest, PollingThatCannotStartLeavesTheConsoleNotPolling) {
 TEST_F(ConsoleCoreTest, AWriteThatFindsNoWorkerEndsAtOnceSendingNothing) {
   ConsoleCore starved(view, clock, Starved());
   int ended = 0;
-  starved.SwitchPower(true, [&] { ++ended; });
-  starved.WriteSetpoint(kTypeTempSetpoint, 25, [&] { ++ended; });
+  starved.Submit(zelvan::Command::Power(true)).OnFinished([&](const zelvan::Reply&) { ++ended; });
+  starved.Submit(zelvan::Command::Setpoint(kTypeTempSetpoint, 25)).OnFinished([&](const zelvan::Reply&) { ++ended; });
   EXPECT_EQ(ended, 2);
   EXPECT_EQ(starved.StatsSnapshot().sentCount, 0u);
 }
@@ -291,7 +291,7 @@ TEST_F(ConsoleCoreTest, ButtonsWhilePollingTakeTurnsAndTheCountsAddUp) {
   PlayDevice([](const std::string&) { return kAnswerEmpty; });
   core->StartPolling();
   EXPECT_TRUE(core->PollingActive());
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(core->SendListItem(7), 0);  // 0x4F, not polled
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(core->Submit(zelvan::Command::ListItem(7)).Wait().Answered());  // 0x4F, not polled
   core->PausePolling();
   EXPECT_FALSE(core->PollingActive());
   core->StartPolling();  // resumes the same thread

@@ -135,8 +135,9 @@ void ZelvanDlg::CreateCore() {
   address(addressBox_->currentText());
   connect(addressBox_, &QComboBox::currentTextChanged, this, address);
   connect(addressBox_, &QComboBox::editTextChanged, this, address);
-  presses_->SetLine([core = core_.get()](std::function<void()> job) { return core->Post(std::move(job)); },
-                    queue_.get());
+  presses_->SetLine([core = core_.get()](std::function<void()> job) { return core->Post(std::move(job)); });
+  // A press's end comes after what the line showed before it.
+  presses_->SetCatchUp([queue = queue_.get()] { queue->ServePending(); });
   connect(presses_, &zelvan::PressQueue::TransactionsEnded, this, &ZelvanDlg::FinishPendingClose);
   insights_ = new ConsoleInsights(*core_, clock_, this, &placer_);
   planSession_ = std::make_unique<zelvan::plan::PlanSession>(*core_);
@@ -696,12 +697,13 @@ void ZelvanDlg::GiveUpReconnecting() {
 }
 
 void ZelvanDlg::OnSend() {
-  presses_->RunOnLine([core = core_.get(), item = SelectedCommand()] { return core->SendListItem(item); });
+  presses_->Await(core_->Submit(zelvan::Command::ListItem(SelectedCommand())));
 }
 
 void ZelvanDlg::OnReadParameters() {
-  presses_->RunOnLine([core = core_.get()] { return core->ReadParametersAndVersion(); },
-                      [this](int result) { ShowMessage(result == 0 ? tr("读取成功！") : tr("读取失败！")); });
+  presses_->Await(core_->Submit(zelvan::Command::ReadParametersAndVersion()), [this](const zelvan::Reply& reply) {
+    ShowMessage(reply.Answered() ? tr("读取成功！") : tr("读取失败！"));
+  });
 }
 
 void ZelvanDlg::OnPollButton() {
