@@ -2,8 +2,10 @@
 // as the device, inside the view's wait (no real waiting).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -210,6 +212,87 @@ TEST_F(ConsoleCoreTest, SendListItemPicksTheCodeAndNoSelectionSendsNothing) {
   EXPECT_TRUE(core->Submit(zelvan::Command::ListItem(8)).Wait().Answered());
   EXPECT_TRUE(core->Submit(zelvan::Command::ListItem(11)).Wait().Answered());
   EXPECT_EQ(Codes(), (std::vector<std::string>{"50", "83"}));
+}
+
+// Whoever asks, the reply says how the request ended, with the record of
+// every attempt it made (the failures before an answer among them) and the
+// outcome of its last transaction.
+TEST_F(ConsoleCoreTest, AReplyTellsHowItsRequestEndedWithEveryAttemptsRecord) {
+  const struct {
+    const char* what;
+    Command command;
+    std::vector<std::string> replies;  // by request, in order; then silence
+    ReplyEnd end;
+    size_t attempts;
+    std::optional<uint8_t> lastCode;  // the outcome's; none: nothing sent
+  } cases[] = {
+      {"answered at once", Command::Read(0x42), {kAnswer42}, ReplyEnd::kAnswered, 1, 0x42},
+      {"answered on the second attempt", Command::Read(0x42), {"", kAnswer42}, ReplyEnd::kAnswered, 2, 0x42},
+      {"never answered", Command::Read(0x42), {}, ReplyEnd::kFailed, 4, 0x42},
+      {"a probe's single attempt", Command::Probe(0x50, 100), {}, ReplyEnd::kFailed, 1, 0x50},
+      {"the read button, stopping at 0x50", Command::ReadParametersAndVersion(), {kAnswerEmpty, kAnswerEmpty},
+       ReplyEnd::kFailed, 6, 0x50},
+      {"no item selected", Command::ListItem(-1), {}, ReplyEnd::kNotSent, 0, std::nullopt},
+  };
+  ASSERT_EQ(view.OpenPort(*core), 1);
+  for (const auto& c : cases) {
+    size_t next = 0;
+    PlayDevice([&](const std::string&) { return next < c.replies.size() ? c.replies[next++] : std::string(); });
+    const Reply reply = core->Submit(c.command);
+    EXPECT_EQ(reply.Wait().End(), c.end) << c.what;
+    EXPECT_EQ(reply.Attempts().size(), c.attempts) << c.what;
+    const std::optional<TransactionOutcome> outcome = reply.Outcome();
+    ASSERT_EQ(outcome.has_value(), c.lastCode.has_value()) << c.what;
+    if (!outcome) continue;
+    EXPECT_EQ(outcome->command, *c.lastCode) << c.what;
+    EXPECT_EQ(reply.Attempts().back().result, outcome->lastResult) << c.what;
+  }
+}
+
+TEST_F(ConsoleCoreTest, AReplyCarriesTheRecordsAsItsRequestLeftThemOnlyWhenAsked) {
+  ASSERT_EQ(view.OpenPort(*core), 1);
+  PlayDevice([](const std::string&) { return kAnswer42; });
+  EXPECT_FALSE(core->Submit(Command::Read(0x42)).Wait().Records().has_value());
+  const std::optional<DeviceRecords> records = core->Submit(Command::Read(0x42).KeepRecords()).Wait().Records();
+  ASSERT_TRUE(records.has_value());
+  EXPECT_EQ(records->data.indoorTemp, 253);
+}
+
+// A stop, a cancel before its turn: nothing is sent, and the reply still
+// ends, so whoever waits for it is not left waiting.
+TEST_F(ConsoleCoreTest, ARequestKeptFromTheLineSendsNothingAndItsReplyEndsStopped) {
+  ASSERT_EQ(view.OpenPort(*core), 1);
+  PlayDevice([](const std::string&) { return kAnswer42; });
+  std::binary_semaphore release(0);
+  ASSERT_TRUE(core->Post([&release] { release.try_acquire_for(std::chrono::seconds(10)); }));
+  const Reply cancelled = core->Submit(Command::Read(0x42));
+  EXPECT_FALSE(cancelled.WaitFor(std::chrono::milliseconds(0)));
+  EXPECT_TRUE(cancelled.Cancel());
+  release.release();
+  EXPECT_EQ(cancelled.Wait().End(), ReplyEnd::kStopped);
+
+  const Reply begun = core->Submit(Command::Read(0x42));
+  EXPECT_TRUE(begun.Wait().Answered());
+  EXPECT_FALSE(begun.Cancel());  // over: too late
+
+  core->RequestStop();
+  const Reply stopped = core->Submit(Command::Power(true));
+  EXPECT_EQ(stopped.Wait().End(), ReplyEnd::kStopped);
+  int told = 0;
+  stopped.OnFinished([&](const Reply&) { ++told; });  // over already: at once
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(Codes(), std::vector<std::string>{"42"});
+}
+
+// A job on the worker that makes a request (a plan's step) must not wait
+// for itself.
+TEST_F(ConsoleCoreTest, ARequestMadeOnTheLineWorkerIsCarriedOutBeforeSubmitReturns) {
+  ASSERT_EQ(view.OpenPort(*core), 1);
+  PlayDevice([](const std::string&) { return kAnswer42; });
+  ReplyEnd end = ReplyEnd::kPending;
+  ASSERT_TRUE(core->Post([&] { end = core->Submit(Command::Read(0x42)).End(); }));
+  core->Drain();
+  EXPECT_EQ(end, ReplyEnd::kAnswered);
 }
 
 TEST_F(ConsoleCoreTest, VanishingDeviceMidPollSendsNothingMoreAndTellsTheView) {
