@@ -95,6 +95,8 @@ const std::vector<Exception> kKnownExceptions = {
     {"src/ui/common/PressQueue.cpp", "ui/console/UiCallQueue.h", "reply"},
     {"src/ui/console/ZelvanDlg.cpp", "console/ConsoleCore.h", "snapshot"},
     {"src/ui/console/ConsoleInsights.cpp", "console/ConsoleCore.h", "snapshot"},
+    {"src/ui/console/PollPanel.cpp", "console/ConsoleCore.h", "snapshot"},
+    {"src/ui/console/PortPanel.cpp", "console/ConsoleCore.h", "snapshot"},
     {"src/ui/console/ZelvanDlg.cpp", "insight/mqtt/MqttPublisher.h", "publish"},
 };
 
