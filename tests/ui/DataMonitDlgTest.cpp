@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "e2e/SimProcess.h"
+#include "support/ConsoleHarness.h"
 #include "support/SubWindowHarness.h"
 #include "ui/windows/AlarmCheckDlg.h"
 #include "ui/windows/DataMonitDlg.h"
@@ -251,10 +252,10 @@ class DataMonitDlgTest : public QObject {
       ZelvanDlg console;
       console.SetPortName(QString::fromStdString(sim.PortPath()));
       console.show();
-      QTest::mouseClick(console.Control(ZelvanDlg::kPortButton), Qt::LeftButton);
-      QTRY_VERIFY(console.Control(ZelvanDlg::kStatusQuery)->isEnabled());
+      QTest::mouseClick(harness::ControlOf(console, ZelvanDlg::kPortButton), Qt::LeftButton);
+      QTRY_VERIFY(harness::ControlOf(console, ZelvanDlg::kStatusQuery)->isEnabled());
       for (int id : {ZelvanDlg::kStatusQuery, ZelvanDlg::kAlarmQuery})
-        for (int press = 0; press < 2; ++press) QTest::mouseClick(console.Control(id), Qt::LeftButton);
+        for (int press = 0; press < 2; ++press) QTest::mouseClick(harness::ControlOf(console, id), Qt::LeftButton);
       QCOMPARE(console.findChildren<DataMonitDlg*>().size(), 1);
       QCOMPARE(console.findChildren<AlarmCheckDlg*>().size(), 1);
       data = console.DataWindow();
@@ -264,7 +265,7 @@ class DataMonitDlgTest : public QObject {
       QTRY_VERIFY(data.isNull());
       QCOMPARE(console.DataWindow(), nullptr);
       QCOMPARE(console.Console().RunTransaction(0x42), 0);
-      QTest::mouseClick(console.Control(ZelvanDlg::kStatusQuery), Qt::LeftButton);
+      QTest::mouseClick(harness::ControlOf(console, ZelvanDlg::kStatusQuery), Qt::LeftButton);
       data = console.DataWindow();
       QVERIFY(data);
       QCOMPARE(BoxText(*data, 1019), QStringLiteral("25.3"));

@@ -19,6 +19,7 @@
 #include "console/ConsoleSnapshotKeeper.h"
 #include "console/RecordKeeper.h"
 #include "console/TrafficLog.h"
+#include "support/ConsoleHarness.h"
 #include "transaction/RecordStream.h"
 #include "ui/console/ConsoleViewAdapter.h"
 #include "ui/console/LogEdit.h"
@@ -341,7 +342,7 @@ void ZelvanDlgViewTest::WorkerShowsItsValuesAndTheWindowPassesItsBoxes() {
   QCOMPARE(widgets.rate.text(), QStringLiteral("14.29"));
 
   ZelvanDlg console;
-  auto* address = qobject_cast<QComboBox*>(console.Control(ZelvanDlg::kAddressBox));
+  auto* address = qobject_cast<QComboBox*>(harness::ControlOf(console, ZelvanDlg::kAddressBox));
   QVERIFY(address != nullptr);
   QCOMPARE(console.Console().Address(), uint8_t{1});  // "01", as the box starts
   address->setEditText(QStringLiteral("300"));

@@ -15,7 +15,20 @@
 
 namespace harness {
 
+QWidget* ControlOf(const QWidget& console, int id) {
+  for (QWidget* widget : console.findChildren<QWidget*>(QString::number(id))) {
+    if (widget->window() == &console) return widget;
+  }
+  return nullptr;
+}
+
 ConsoleHarness::ConsoleHarness() {
+  // Every control of the console carries its id as object name.
+  for (QWidget* widget : findChildren<QWidget*>()) {
+    bool isId = false;
+    const int id = widget->objectName().toInt(&isId);
+    if (isId && widget->window() == this) controls_.emplace(id, widget);
+  }
   // The program's own font, so sizes and screenshots match it.
   QApplication::setFont(zelvan::TemplateFont::Song(10));
   connect(&watcher_, &QTimer::timeout, this, &ConsoleHarness::CloseModalWindows);
@@ -23,6 +36,11 @@ ConsoleHarness::ConsoleHarness() {
 }
 
 ConsoleHarness::~ConsoleHarness() { watcher_.stop(); }
+
+QWidget* ConsoleHarness::Control(int id) const {
+  const auto found = controls_.find(id);
+  return found == controls_.end() ? nullptr : found->second;
+}
 
 QString ConsoleHarness::EditText(int id) const {
   QWidget* widget = Control(id);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <vector>
 
 #include <QLineEdit>
@@ -17,6 +18,10 @@
 #include "ui/console/ZelvanDlg.h"
 
 namespace harness {
+
+// The console's control of `id` (its object name), or nullptr: a control of
+// the console itself, never one of a sub-window over it.
+QWidget* ControlOf(const QWidget& console, int id);
 
 class ConsoleHarness final : public ZelvanDlg {
   Q_OBJECT
@@ -36,6 +41,8 @@ class ConsoleHarness final : public ZelvanDlg {
   ~ConsoleHarness() override;
   using ZelvanDlg::ShowMessage;
 
+  // The control of `id`, as the console built it.
+  QWidget* Control(int id) const;
   template <class Widget>
   Widget* Get(int id) const {
     return qobject_cast<Widget*>(Control(id));
@@ -79,6 +86,7 @@ class ConsoleHarness final : public ZelvanDlg {
   void CloseModalWindows();
   static SeenWindow Describe(const QDialog& dialog);
 
+  std::map<int, QWidget*> controls_;  // by id
   QTimer watcher_;
   QMessageBox::StandardButton answer_ = QMessageBox::No;
   QString savePath_;
