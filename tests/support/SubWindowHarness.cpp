@@ -122,7 +122,7 @@ void SubWindowHarness::AnswerEveryRequest(const std::string& frame) {
 
 int SubWindowHarness::Exchange(uint8_t cid2, const std::string& frame) {
   QueueAnswer(frame);
-  const int result = core_.RunTransaction(cid2);
+  const int result = core_.Submit(zelvan::Command::Read(cid2)).Wait().Answered() ? 0 : 1;
   Settle();
   return result;
 }
