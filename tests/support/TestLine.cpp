@@ -98,22 +98,6 @@ bool ScriptedLink::WaitForBytes(RxRingBuffer::Deadline deadline, int) {
   return Received().Count() > 0;
 }
 
-// --- view ---
-
-int ShownView::Log::TextLength() { return Cp936Length(text_); }
-
-std::vector<std::string> ShownView::Log::Lines() const {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text_.size()) {
-    size_t end = text_.find("\r\n", start);
-    if (end == std::string::npos) end = text_.size();
-    if (end > start) lines.push_back(text_.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
 std::vector<std::string> Collected::Dropped() const {
   std::vector<std::string> out;
   for (const DroppedBytes& d : drops) out.push_back(Chars(d.bytes));
