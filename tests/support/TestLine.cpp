@@ -78,15 +78,15 @@ int64_t ScriptedLink::Ms(RxRingBuffer::Deadline deadline) const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(deadline.time_since_epoch()).count();
 }
 
-// As a real line's: over at a whole frame, each arrival in its turn.
-bool ScriptedLink::WaitForFrame(RxRingBuffer::Deadline deadline, int) {
+// As a real line's: over once `awaited` is met, each arrival in its turn.
+bool ScriptedLink::WaitFor(Awaited awaited, RxRingBuffer::Deadline deadline, int) {
   const int64_t until = Ms(deadline);
   for (;;) {
-    if (Received().HoldsFrame()) return true;
+    if (Received().StillToCome(awaited) == 0) return true;
     const int64_t next = NextArrivalMs();
     const bool arrives = next >= 0 && next <= until;
-    if (!clock_.MoveTo(arrives ? next : until)) return Received().HoldsFrame();
-    if (!arrives) return Received().HoldsFrame();
+    if (!clock_.MoveTo(arrives ? next : until)) return Received().StillToCome(awaited) == 0;
+    if (!arrives) return Received().StillToCome(awaited) == 0;
   }
 }
 

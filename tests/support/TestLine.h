@@ -73,7 +73,7 @@ class ScriptedLink final : public Link {
   RxRingBuffer& Received() override;
   int Rate() const override { return baud; }
   bool Lost() const override { return lost; }
-  bool WaitForFrame(RxRingBuffer::Deadline deadline, int cancelFd) override;
+  bool WaitFor(Awaited awaited, RxRingBuffer::Deadline deadline, int cancelFd) override;
   bool WaitForBytes(RxRingBuffer::Deadline deadline, int cancelFd) override;
 
  private:
