@@ -35,9 +35,9 @@
 #include "CostFigures.h"
 #include "MinimalMaster.h"
 #include "WindowChild.h"
-#include "e2e/ChildSpawn.h"
-#include "e2e/CliProcess.h"
-#include "e2e/SimProcess.h"
+#include "support/ChildSpawn.h"
+#include "support/CliProcess.h"
+#include "support/SimProcess.h"
 #include "protocol/CommandSet.h"
 
 namespace {

@@ -39,7 +39,7 @@
 
 #include "MapWatch.h"
 #include "app/ZelvanApp.h"
-#include "e2e/ChildSpawn.h"
+#include "support/ChildSpawn.h"
 #include "ui/common/TemplateFont.h"
 #include "ui/console/ZelvanDlg.h"
 

@@ -48,7 +48,7 @@ using zelvan::ConsoleCore;
 using zelvan::ConsoleViewAdapter;
 using zelvan::UiCallQueue;
 
-ZelvanDlg::ZelvanDlg(QWidget* parent) : QDialog(parent) {
+ZelvanDlg::ZelvanDlg(QWidget* parent, zelvan::LineClock* lineClock) : QDialog(parent) {
   InitZelvanResources();
   setWindowTitle(QStringLiteral("NorvikV00_SCI"));
   setWindowIcon(QIcon(QStringLiteral(":/zelvan/zelvan.png")));
@@ -56,7 +56,7 @@ ZelvanDlg::ZelvanDlg(QWidget* parent) : QDialog(parent) {
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setFont(zelvan::TemplateFont::Song(10));
   layout_ = std::make_unique<ConsoleLayout>(*this);
-  CreateCore();
+  CreateCore(lineClock);
   CreatePanels();
   ConnectButtons();
   resize(zelvan::DialogUnits::ToPixels(font(), 403, 430).expandedTo(minimumSizeHint()));
@@ -87,7 +87,7 @@ void ZelvanDlg::TearDown() {
   queue_->Shutdown();
 }
 
-void ZelvanDlg::CreateCore() {
+void ZelvanDlg::CreateCore(zelvan::LineClock* lineClock) {
   presses_ = new zelvan::PressQueue(this);
   queue_ = std::make_unique<UiCallQueue>();
   const ConsoleLayout& c = *layout_;
@@ -112,7 +112,9 @@ void ZelvanDlg::CreateCore() {
   // A lost line is handled like a press: after any transaction under way.
   view_->SetLostHandler([this] { presses_->Press([this] { port_->OnLinkLost(); }); });
   view_->SetBackHandler([this] { presses_->Press([this] { port_->OnLinkBack(); }); });
-  core_ = std::make_unique<ConsoleCore>(*view_, clock_);
+  ConsoleCore::Options options;
+  options.lineClock = lineClock;
+  core_ = std::make_unique<ConsoleCore>(*view_, clock_, std::move(options));
   // Every request goes to the address the box reads as it changes.
   const auto address = [this](const QString& text) {
     core_->SetAddress(static_cast<uint8_t>(zelvan::ReadDialogInt(text.toStdString()) & 0xFF));
@@ -120,8 +122,9 @@ void ZelvanDlg::CreateCore() {
   address(c.addressBox->currentText());
   connect(c.addressBox, &QComboBox::currentTextChanged, this, address);
   connect(c.addressBox, &QComboBox::editTextChanged, this, address);
-  presses_->SetLine([core = core_.get()](std::function<void()> job) { return core->Post(std::move(job)); },
-                    queue_.get());
+  presses_->SetLine([core = core_.get()](std::function<void()> job) { return core->Post(std::move(job)); });
+  // A press's end comes after what the line showed before it.
+  presses_->SetCatchUp([queue = queue_.get()] { queue->ServePending(); });
   insights_ = new ConsoleInsights(*core_, clock_, this, &placer_);
   planSession_ = std::make_unique<zelvan::plan::PlanSession>(*core_);
 }
@@ -139,10 +142,7 @@ void ZelvanDlg::ConnectButtons() {
   const ConsoleLayout& c = *layout_;
   const std::pair<QPushButton*, std::function<void()>> handlers[] = {
       {c.portButton, [this] { port_->OnPortButton(); }},
-      {c.sendButton,
-       [this] {
-         presses_->RunOnLine([core = core_.get(), item = SelectedCommand()] { return core->SendListItem(item); });
-       }},
+      {c.sendButton, [this] { presses_->Await(core_->Submit(zelvan::Command::ListItem(SelectedCommand()))); }},
       {c.readParameters, [this] { poll_->OnReadParameters(); }},
       {c.pollButton, [this] { poll_->OnPollButton(); }},
       {c.statusQuery, [this] { OnStatusQuery(); }},
