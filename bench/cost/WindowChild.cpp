@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -15,7 +16,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/ZelvanApp.h"
+#include "ui/common/TemplateFont.h"
 #include "ui/console/ZelvanDlg.h"
 
 namespace zelvan::bench {
@@ -100,7 +101,8 @@ int WindowChild(int argc, char** argv) {
   const int warmMs = std::atoi(argv[4]);
   const int spanMs = std::atoi(argv[5]);
   int appArgc = 1;
-  ZelvanApp app(appArgc, argv);
+  QApplication app(appArgc, argv);
+  QApplication::setFont(zelvan::TemplateFont::Song(10));
   ZelvanDlg window;
   window.show();
   auto* count = Find<QLineEdit>(window, ZelvanDlg::kSentCount);

@@ -38,7 +38,6 @@
 #include <QWindow>
 
 #include "MapWatch.h"
-#include "app/ZelvanApp.h"
 #include "support/ChildSpawn.h"
 #include "ui/common/TemplateFont.h"
 #include "ui/console/ZelvanDlg.h"
@@ -73,12 +72,11 @@ QDialog* BareDialog() {
 // marks on the way there.
 int Child(char** argv, bool console) {
   const int64_t entered = MonotonicNs();
-  // The console starts as the program does: its settings, language, font
-  // and translations; the bare dialog has only its font.
+  // The application object alone, with the windows' font; the program's
+  // own start (settings, language, translations) is the first row's.
   int appArgc = 1;
-  std::unique_ptr<QApplication> app =
-      console ? std::make_unique<ZelvanApp>(appArgc, argv) : std::make_unique<QApplication>(appArgc, argv);
-  if (!console) QApplication::setFont(zelvan::TemplateFont::Song(10));
+  auto app = std::make_unique<QApplication>(appArgc, argv);
+  QApplication::setFont(zelvan::TemplateFont::Song(10));
   const int64_t applied = MonotonicNs();
   QWidget* window = console ? static_cast<QWidget*>(new ZelvanDlg) : BareDialog();
   const int64_t built = MonotonicNs();
