@@ -2,9 +2,11 @@
 // (as the X server tells a window manager), for the program itself
 // (zelvan, unchanged), for its console window built in a child of this
 // bench (which also stamps its first expose and the phases on the way), and
-// for a bare Qt dialog the bench builds itself with the same CJK font and
-// about as many controls (53: group boxes, labels, line edits, combo boxes,
-// buttons, check boxes, three text boxes); then each one's private memory
+// for a bare Qt dialog the bench builds with the same CJK font and about as
+// many controls (53: group boxes, labels, line edits, combo boxes, buttons,
+// check boxes, three text boxes): in a program of its own linked with Qt
+// alone (zelvan-bare-dialog, the baseline), and in a child of this bench,
+// which loads the program's libraries as well; then each one's private memory
 // (anonymous pages) and CPU (all threads) 200 ms after the map. Every child
 // is started afresh, in interleaved rounds, and stopped by pid; the medians
 // and the ratios to the bare dialog are printed with the core count and
@@ -21,23 +23,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDialog>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QWindow>
 
+#include "BareDialog.h"
 #include "MapWatch.h"
+#include "ShownChild.h"
 #include "support/ChildSpawn.h"
 #include "ui/common/TemplateFont.h"
 #include "ui/console/ZelvanDlg.h"
@@ -46,52 +40,19 @@ namespace {
 
 using zelvan::bench::MonotonicNs;
 
-// The bare dialog: the console's kinds of widgets, about as many, nothing behind them.
-QDialog* BareDialog() {
-  auto* dialog = new QDialog;
-  auto* grid = new QGridLayout(dialog);
-  for (int g = 0; g < 5; ++g) {  // 5 boxes of 9 controls each, with the boxes 50 widgets
-    auto* group = new QGroupBox(QStringLiteral("串口设置 %1").arg(g), dialog);
-    auto* layout = new QGridLayout(group);
-    for (int row = 0; row < 2; ++row) {
-      layout->addWidget(new QLabel(QStringLiteral("命令地址："), group), row, 0);
-      layout->addWidget(new QLineEdit(group), row, 1);
-      auto* combo = new QComboBox(group);
-      combo->addItems({QStringLiteral("获取模拟量数据"), QStringLiteral("获取告警状态")});
-      layout->addWidget(combo, row, 2);
-      layout->addWidget(new QPushButton(QStringLiteral("发送命令"), group), row, 3);
-    }
-    layout->addWidget(new QCheckBox(QStringLiteral("快速应答"), group), 2, 0);
-    grid->addWidget(group, g / 2, g % 2);
-  }
-  for (int t = 0; t < 3; ++t) grid->addWidget(new QPlainTextEdit(dialog), 4, t);  // 53 and the dialog
-  return dialog;
-}
 
-// Child: builds its window, shows it and reports its first expose and the
-// marks on the way there.
+// Child: the console, or the bare dialog in this program (with the
+// program's libraries loaded), shown and its first expose reported.
 int Child(char** argv, bool console) {
   const int64_t entered = MonotonicNs();
   // The application object alone, with the windows' font; the program's
   // own start (settings, language, translations) is the first row's.
   int appArgc = 1;
-  auto app = std::make_unique<QApplication>(appArgc, argv);
+  QApplication app(appArgc, argv);
   QApplication::setFont(zelvan::TemplateFont::Song(10));
-  const int64_t applied = MonotonicNs();
-  QWidget* window = console ? static_cast<QWidget*>(new ZelvanDlg) : BareDialog();
-  const int64_t built = MonotonicNs();
-  window->show();
-  const int64_t shown = MonotonicNs();
-  QWindow* handle = window->windowHandle();
-  while (handle == nullptr || !handle->isExposed()) {
-    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-    handle = window->windowHandle();
-  }
-  std::printf("%lld %lld %lld %lld %lld %s\n", static_cast<long long>(entered), static_cast<long long>(applied),
-              static_cast<long long>(built), static_cast<long long>(shown), static_cast<long long>(MonotonicNs()),
-              qPrintable(QGuiApplication::platformName()));
-  std::fflush(stdout);
-  return app->exec();  // until stopped by the parent
+  return zelvan::bench::ShowAndReport(entered, MonotonicNs(), [console] {
+    return console ? static_cast<QWidget*>(new ZelvanDlg) : zelvan::bench::BareDialog();
+  });
 }
 
 // The process's anonymous memory: what it holds itself (heap, stacks, pages
@@ -215,23 +176,26 @@ struct Kind {
   }
 };
 
-void Print(const Kind kinds[3], int rounds, const std::string& loadBefore) {
+constexpr int kKinds = 4;
+
+void Print(const Kind kinds[kKinds], int rounds, const std::string& loadBefore) {
   const Kind& bare = kinds[2];
   std::printf("zelvan-start-bench: start to a mapped window, medians of %d interleaved rounds (%s)\n", rounds,
               kinds[1].runs.front().platform.c_str());
   std::printf("  machine: %ld cores online, load average %s before, %s after\n", sysconf(_SC_NPROCESSORS_ONLN),
               loadBefore.c_str(), LoadAverage().c_str());
   std::printf("  %-26s %10s %10s %16s %10s %10s\n", "", "mapped", "ratio", "anonymous mem", "ratio", "CPU");
-  for (int k = 0; k < 3; ++k) {
+  for (int k = 0; k < kKinds; ++k) {
     const Kind& kind = kinds[k];
     std::printf("  %-26s %7.1f ms %8.2f x %13.0f kB %8.2f x %7.1f ms\n", kind.name, kind.Median(&Start::mappedMs),
                 kind.Median(&Start::mappedMs) / bare.Median(&Start::mappedMs), kind.MedianKb(),
                 kind.MedianKb() / bare.MedianKb(), kind.Median(&Start::cpuMs));
   }
-  std::printf("  goals: the program at most 1.1 x the bare dialog's time, at most 1.3 x its memory\n");
+  std::printf("  goals: the program at most 1.1 x the bare dialog's time (%s), at most 1.3 x its memory\n",
+              bare.name);
   std::printf("  %-26s", "phases to the first expose");
   for (const char* phase : kPhases) std::printf("%14s", phase);
-  for (int k = 1; k < 3; ++k) {
+  for (int k = 1; k < kKinds; ++k) {
     std::printf("\n  %-26s", kinds[k].name);
     for (int i = 0; i < 5; ++i) std::printf("%11.1f ms", kinds[k].Phase(i));
   }
@@ -248,13 +212,18 @@ int main(int argc, char** argv) {
   if (!watch.Connected()) return std::fprintf(stderr, "zelvan-start-bench needs an X server (DISPLAY): run it in xvfb-run\n"), 1;
   setenv("QT_QPA_PLATFORM", "xcb", 1);
   const std::string loadBefore = LoadAverage();
-  Kind kinds[3] = {{"zelvan (the program)", {}}, {"console window in a child", {}}, {"bare Qt dialog", {}}};
+  Kind kinds[kKinds] = {{"zelvan (the program)", {}},
+                        {"console window in a child", {}},
+                        {"bare dialog, Qt alone", {}},
+                        {"bare dialog in a child", {}}};
   for (int round = 0; round < rounds; ++round) {  // interleaved: the load falls on all
-    Start program, console, bare;
-    if (!RunChild(watch, ZELVAN_PROGRAM_PATH, {}, false, program) ||
-        !RunChild(watch, argv[0], {"--console"}, true, console) || !RunChild(watch, argv[0], {"--bare"}, true, bare))
+    Start starts[kKinds];
+    if (!RunChild(watch, ZELVAN_PROGRAM_PATH, {}, false, starts[0]) ||
+        !RunChild(watch, argv[0], {"--console"}, true, starts[1]) ||
+        !RunChild(watch, ZELVAN_BARE_DIALOG_PATH, {}, true, starts[2]) ||
+        !RunChild(watch, argv[0], {"--bare"}, true, starts[3]))
       return std::fprintf(stderr, "a child did not map its window within 20 s\n"), 1;
-    kinds[0].runs.push_back(program), kinds[1].runs.push_back(console), kinds[2].runs.push_back(bare);
+    for (int k = 0; k < kKinds; ++k) kinds[k].runs.push_back(starts[k]);
   }
   Print(kinds, rounds, loadBefore);
   return 0;
