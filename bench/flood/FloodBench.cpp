@@ -39,8 +39,8 @@
 #include <QTimer>
 
 #include "FloodProbe.h"
-#include "e2e/CliProcess.h"
-#include "e2e/SimProcess.h"
+#include "support/CliProcess.h"
+#include "support/SimProcess.h"
 #include "protocol/CommandSet.h"
 #include "console/ConsoleCore.h"
 #include "ui/common/TemplateFont.h"
