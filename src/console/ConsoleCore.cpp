@@ -7,6 +7,7 @@
 #include "link/MakePortLink.h"
 #include "link/ReadOnlyLink.h"
 #include "protocol/FrameCodec.h"
+#include "protocol/FrameEnd.h"
 #include "transaction/HeardScanner.h"
 #include "protocol/CommandSet.h"
 
@@ -359,6 +360,7 @@ constexpr int kTwoWaySliceMs = 5;
 
 std::unique_ptr<PortLink> ConsoleCore::MakePort(const std::string& portName, RxRingBuffer& rx) {
   std::unique_ptr<PortLink> link = ports_(portName, rx);
+  link->ReadToward(&FrameCharsToGo);  // the answers and what is heard are frames
   if (!listenOnly_.load()) return link;
   return std::make_unique<ReadOnlyLink>(std::move(link));
 }

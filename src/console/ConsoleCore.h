@@ -1,7 +1,7 @@
 // Everything a connection to the device needs, without windows: the port,
 // the line worker that runs every transaction, the transaction itself, and
 // the one ordered stream of records that the standard subscribers (records,
-// traffic log, view feed, statistics, trends, alarms, recording) and any
+// traffic log, snapshot, statistics, trends, alarms, recording) and any
 // other listener derive what they show from. The window and the
 // command-line console each own one.
 //
@@ -215,7 +215,7 @@ class ConsoleCore : public UnitAccess {
   // --- records: copies for readers, edits for the windows' writers ---
   DeviceRecords Snapshot() const override { return standard_.Records().Snapshot(); }
   void EditRecords(const std::function<void(DeviceRecords&)>& edit) { standard_.Records().Edit(edit); }
-  CommStats StatsSnapshot() const { return standard_.Feed().Snapshot(); }
+  CommStats StatsSnapshot() const { return standard_.Snapshot().Stats(); }
 
   // --- UnitAccess ---
   UtcTime Now() const override { return clock_.Now(); }

@@ -91,7 +91,6 @@ const std::vector<Exception> kKnownExceptions = {
     {"src/insight/mqtt/MqttPublisher.h", "insight/stats/UnitStats.h", "publish"},
     {"src/insight/record/Recorder.h", "insight/alarms/AlarmChangeTracker.h", "publish"},
     {"src/insight/record/RecordingRows.h", "insight/alarms/AlarmChangeTracker.h", "publish"},
-    {"src/transaction/CommProtocol.cpp", "link/RxRingBuffer.h", "layering"},
     {"src/ui/console/ZelvanDlg.cpp", "console/ConsoleCore.h", "snapshot"},
     {"src/ui/console/ConsoleInsights.cpp", "console/ConsoleCore.h", "snapshot"},
     {"src/ui/console/PollPanel.cpp", "console/ConsoleCore.h", "snapshot"},
