@@ -158,7 +158,9 @@ MqttPublisher::Queue::Wait MqttPublisher::Pump(Queue& queue, Clock::time_point n
       nextStats_ = now + settings_.statsInterval;
       sent = true;
     }
-    if (sent) outcome = connection_->Service();  // what the sends left to write
+    // What the sends left to write; a socket that took it all needs no look
+    // until the next tick.
+    if (sent && connection_->WantsWrite()) outcome = connection_->Service();
   }
   UpdateCounts();
   if (outcome.state != MqttState::kConnected) {
@@ -199,7 +201,7 @@ void MqttPublisher::Finish(Queue& queue) {
                connection_->Unconfirmed() == 0) {
       break;
     }
-    std::this_thread::sleep_for(kBusyPoll);
+    connection_->WaitForBroker(kBusyPoll);  // its acknowledgements, or the moment to look again
   }
   connection_->Disconnect();
   lost_ += connection_->TakeLost();
