@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "QuietConsoleView.h"
-#include "e2e/CliProcess.h"
-#include "e2e/SimProcess.h"
+#include "support/CliProcess.h"
+#include "support/SimProcess.h"
 #include "transaction/CommProtocol.h"
 #include "protocol/CommandSet.h"
 #include "transaction/AttemptSubscriber.h"

@@ -14,7 +14,7 @@ bin=$PWD/build/default
 ZELVAN_SCREENSHOT_DIR=$out QT_QPA_PLATFORM=offscreen ctest --preset default -j4 \
   -R '^ui_(AlarmCheckDlg|ConsoleWindows|DataMonitDlg|EnglishWindows|OutPutControlDlg|ParameterSetDlg|PlanDlg|VersionDlg|ZelvanDlg|ZelvanDlgInsights)Test$' >/dev/null
 
-source tests/ui/XTestSupport.sh
+source tests/support/XTestSupport.sh
 start_xvfb 1920x1200
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)

@@ -39,8 +39,8 @@
 #include <QTimer>
 
 #include "FloodProbe.h"
-#include "e2e/CliProcess.h"
-#include "e2e/SimProcess.h"
+#include "support/CliProcess.h"
+#include "support/SimProcess.h"
 #include "protocol/CommandSet.h"
 #include "console/ConsoleCore.h"
 #include "ui/common/TemplateFont.h"
@@ -116,7 +116,9 @@ struct Console {
   std::unique_ptr<ZelvanDlg> window;
   std::unique_ptr<FloodProbe> probe;
 
-  QPushButton* Button(int id) const { return qobject_cast<QPushButton*>(window->Control(id)); }
+  // The console's controls carry their ids as object names.
+  QWidget* Control(int id) const { return window->findChild<QWidget*>(QString::number(id)); }
+  QPushButton* Button(int id) const { return qobject_cast<QPushButton*>(Control(id)); }
   zelvan::ConsoleCore& Core() const { return window->Console(); }
 };
 
@@ -126,9 +128,9 @@ bool OpenConsole(Console& c, const SimProcess& sim, bool fast) {
   c.window->SetPortName(QString::fromStdString(sim.PortPath()));
   c.Button(ZelvanDlg::kPortButton)->click();
   if (!RunUntil([&] { return c.Core().PortOpen() && !c.window->Busy(); }, 10000)) return false;
-  qobject_cast<QCheckBox*>(c.window->Control(ZelvanDlg::kFastMode))->setChecked(fast);
-  c.probe = std::make_unique<FloodProbe>(qobject_cast<QLineEdit*>(c.window->Control(ZelvanDlg::kSentCount)),
-                                         qobject_cast<QPlainTextEdit*>(c.window->Control(ZelvanDlg::kSendLog)));
+  qobject_cast<QCheckBox*>(c.Control(ZelvanDlg::kFastMode))->setChecked(fast);
+  c.probe = std::make_unique<FloodProbe>(qobject_cast<QLineEdit*>(c.Control(ZelvanDlg::kSentCount)),
+                                         qobject_cast<QPlainTextEdit*>(c.Control(ZelvanDlg::kSendLog)));
   c.Core().Subscribe(*c.probe);
   return true;
 }

@@ -19,9 +19,9 @@
 #include <thread>
 #include <vector>
 
-#include "e2e/CliProcess.h"
-#include "e2e/Ser2netProcess.h"
-#include "e2e/SimProcess.h"
+#include "support/CliProcess.h"
+#include "support/Ser2netProcess.h"
+#include "support/SimProcess.h"
 
 namespace {
 

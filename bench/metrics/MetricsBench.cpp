@@ -21,10 +21,10 @@
 #include <thread>
 #include <vector>
 
-#include "e2e/CliProcess.h"
-#include "e2e/SimProcess.h"
-#include "metrics/support/HttpClient.h"
-#include "metrics/support/ServedPort.h"
+#include "support/CliProcess.h"
+#include "support/SimProcess.h"
+#include "support/HttpClient.h"
+#include "support/ServedPort.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include <map>
 #include <string>
 
-#include "e2e/CliJson.h"
-#include "e2e/CliProcess.h"
-#include "e2e/SimProcess.h"
+#include "support/CliJson.h"
+#include "support/CliProcess.h"
+#include "support/SimProcess.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include <string>
 #include <thread>
 
-#include "e2e/ChildSpawn.h"
+#include "support/ChildSpawn.h"
 #include "insight/mqtt/MqttPublisher.h"
-#include "mqtt/support/BrokerProcess.h"
+#include "support/BrokerProcess.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "e2e/CliProcess.h"
-#include "e2e/SimProcess.h"
-#include "mqtt/support/BrokerProcess.h"
+#include "support/CliProcess.h"
+#include "support/SimProcess.h"
+#include "support/BrokerProcess.h"
 #include "protocol/CommandSet.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "QuietConsoleView.h"
-#include "e2e/SimProcess.h"
+#include "support/SimProcess.h"
 #include "protocol/AnswerInfoLength.h"
 #include "protocol/CommandSet.h"
 #include "console/ConsoleCore.h"

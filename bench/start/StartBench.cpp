@@ -36,7 +36,7 @@
 #include <QPushButton>
 #include <QWindow>
 
-#include "e2e/ChildSpawn.h"
+#include "support/ChildSpawn.h"
 #include "ui/common/TemplateFont.h"
 #include "ui/console/ZelvanDlg.h"
 

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "console/ConsoleCore.h"
 #include "plan/ConsolePlanLine.h"
 #include "plan/PlanRunner.h"
 

@@ -13,10 +13,13 @@
 #include <thread>
 #include <vector>
 
-#include "console/ConsoleCore.h"
 #include "plan/Plan.h"
 #include "plan/PlanLine.h"
 #include "plan/PlanReport.h"
+
+namespace zelvan {
+class ConsoleCore;  // named only: a window holding a session does not reach the line through it
+}  // namespace zelvan
 
 namespace zelvan::plan {
 

@@ -85,6 +85,19 @@ enum class PortChange : uint8_t {
   kLost,      // the line went away by itself (the unit hung up, the adapter was pulled)
   kReleased,  // the console closed a lost port: the fail record says when it went
   kBack,      // a lost port opened again by its name (reconnecting)
+  kOpening,     // an open begins (a device server may take seconds to answer)
+  kOpenFailed,  // it did not open
+  kGaveUp,      // a port away is tried no more (closed by hand, the tries turned off, a stop)
+};
+
+// Where the port's life stands after a change.
+enum class PortPhase : uint8_t {
+  kClosed,    // never opened, closed by the console, or an open failed
+  kOpening,
+  kOpen,      // also once back after a loss
+  kLost,      // went away by itself, not yet let go, and not to be tried again
+  kAway,      // went away while reconnecting: let go and tried again until back
+  kReleased,  // went away and let go, tried no more
 };
 
 struct PortEvent {
@@ -92,6 +105,7 @@ struct PortEvent {
   std::string portName;
   int64_t utcMs = 0;
   UtcTime at;  // the same moment, as the log stamps it
+  PortPhase phase = PortPhase::kOpen;  // after the change
 };
 
 enum class TransactionEnd : uint8_t {

@@ -22,8 +22,8 @@
 
 #include <gtest/gtest.h>
 
-#include "link/PtyPair.h"
-#include "link/TcpServerEnd.h"
+#include "support/PtyPair.h"
+#include "support/TcpServerEnd.h"
 #include "link/serial/SerialLink.h"
 #include "link/tcp/TcpLink.h"
 

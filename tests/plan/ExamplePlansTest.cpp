@@ -4,7 +4,7 @@
 #include <iterator>
 #include <memory>
 
-#include "FakePlanLine.h"
+#include "support/FakePlanLine.h"
 #include "plan/PlanReader.h"
 #include "plan/PlanRunner.h"
 

@@ -4,9 +4,9 @@
 #include <map>
 #include <memory>
 
-#include "FakePlanLine.h"
-#include "JunitXml.h"
-#include "e2e/CliJson.h"
+#include "support/FakePlanLine.h"
+#include "support/JunitXml.h"
+#include "support/CliJson.h"
 #include "plan/JunitReport.h"
 #include "plan/PlanJson.h"
 #include "plan/PlanReader.h"

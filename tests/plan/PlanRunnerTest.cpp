@@ -3,7 +3,7 @@
 
 #include <stop_token>
 
-#include "FakePlanLine.h"
+#include "support/FakePlanLine.h"
 #include "plan/PlanReader.h"
 #include "plan/PlanRunner.h"
 #include "plan/PlanTable.h"

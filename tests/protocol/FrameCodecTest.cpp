@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "TestLine.h"
+#include "support/TestLine.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/FrameScanner.h"
 

@@ -87,6 +87,9 @@ void LineMetrics::OnPort(const PortEvent& event) {
       ++state_.portLosses;
       break;
     case PortChange::kReleased: break;  // still away, as far as a scraper cares
+    case PortChange::kOpening:
+    case PortChange::kOpenFailed:
+    case PortChange::kGaveUp: break;  // as the port was before
   }
 }
 

@@ -3,19 +3,10 @@
 #include <QWidget>
 
 #include "console/ConsoleCore.h"
+#include "ui/common/ShowOrCreate.h"
 #include "ui/windows/StatsDetailDlg.h"
 #include "ui/trend/TrendDlg.h"
 #include "util/UtcClock.h"
-
-namespace {
-
-void Raise(QWidget* window) {
-  window->show();
-  window->raise();
-  window->activateWindow();
-}
-
-}  // namespace
 
 ConsoleInsights::ConsoleInsights(zelvan::ConsoleCore& core, const zelvan::UtcClock& clock,
                                  QWidget* console, SubWindowPlacer* placer)
@@ -44,19 +35,11 @@ StatsDetailDlg* ConsoleInsights::StatsWindow() const { return statsWindow_; }
 TrendDlg* ConsoleInsights::TrendWindow() const { return trendWindow_; }
 
 void ConsoleInsights::ShowStatsWindow() {
-  if (statsWindow_) {
-    Raise(statsWindow_);
-    return;
-  }
-  statsWindow_ = new StatsDetailDlg(insights_.Stats(), console_, placer_);
+  ShowOrCreate(statsWindow_, [this] { return new StatsDetailDlg(insights_.Stats(), console_, placer_); });
 }
 
 void ConsoleInsights::ShowTrendWindow() {
-  if (trendWindow_) {
-    Raise(trendWindow_);
-    return;
-  }
-  trendWindow_ = new TrendDlg(insights_.Trends(), clock_, console_, placer_);
+  ShowOrCreate(trendWindow_, [this] { return new TrendDlg(insights_.Trends(), clock_, console_, placer_); });
 }
 
 QString ConsoleInsights::StartRecording(const QString& parentDir) {

@@ -1,0 +1,44 @@
+#include "ui/console/PollPanel.h"
+
+#include <QPushButton>
+
+#include "console/ConsoleCore.h"
+#include "ui/common/PressQueue.h"
+#include "ui/console/ConsoleCaptions.h"
+#include "ui/console/ConsoleLayout.h"
+
+using namespace console_captions;
+
+PollPanel::PollPanel(ConsoleLayout& controls, zelvan::ConsoleCore& core, zelvan::PressQueue& presses,
+                     Message message)
+    : controls_(controls), core_(core), presses_(presses), message_(std::move(message)) {}
+
+void PollPanel::OnPollButton() {
+  auto& c = controls_;
+  if (!polling_) {
+    if (!core_.StartPolling()) {
+      message_(tr("无法开始读取实时数据"), tr("系统无法再启动一个线程。"));
+      return;
+    }
+    polling_ = true;
+    c.pollButton->setText(tr(kStopPolling));
+    ConsoleLayout::SetEnabled({c.readParameters, c.parameterSet, c.versionInfo, c.outputControl}, false);
+  } else {
+    core_.PausePolling();
+    ShowStopped();
+    ConsoleLayout::SetEnabled({c.readParameters, c.parameterSet, c.versionInfo, c.outputControl}, true);
+  }
+  // The modal windows stay available while polling: their transactions
+  // queue between the poll's.
+  ConsoleLayout::SetEnabled({c.sendButton, c.parameterSet, c.versionInfo, c.outputControl}, true);
+}
+
+void PollPanel::ShowStopped() {
+  polling_ = false;
+  controls_.pollButton->setText(tr(kStartPolling));
+}
+
+void PollPanel::OnReadParameters() {
+  presses_.RunOnLine([core = &core_] { return core->ReadParametersAndVersion(); },
+                     [this](int result) { message_(result == 0 ? tr("读取成功！") : tr("读取失败！"), {}); });
+}
