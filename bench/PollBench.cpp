@@ -129,14 +129,14 @@ int FastCycleAgainstWireTime(int baud, int cycles) {
     return std::fprintf(stderr, "cannot open %s\n", sim.PortPath().c_str()), 1;
   }
   core.SetFastMode(true);
-  for (uint8_t cid2 : zelvan::kPollCycle) core.RunTransaction(cid2);  // settles the line
+  for (uint8_t cid2 : zelvan::kPollCycle) core.Submit(zelvan::Command::Read(cid2)).Wait();  // settles the line
   WireChars wire;
   core.Subscribe(wire);
   std::vector<double> per;
   const auto start = Clock::now();
   for (int c = 0; c < cycles; ++c) {
     const auto cycleStart = Clock::now();
-    for (uint8_t cid2 : zelvan::kPollCycle) core.RunTransaction(cid2);
+    for (uint8_t cid2 : zelvan::kPollCycle) core.Submit(zelvan::Command::Read(cid2)).Wait();
     per.push_back(Ms(Clock::now() - cycleStart));
   }
   const double mean = Ms(Clock::now() - start) / cycles;

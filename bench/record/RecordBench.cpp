@@ -107,7 +107,8 @@ bool PollSimulator(zelvan::Recorder& recorder, int attempts, Figures& f) {
   core.Subscribe(recorder);
   int failed = 0;
   for (int i = 0; static_cast<int>(core.StatsSnapshot().sentCount) < attempts; ++i) {
-    failed += core.RunTransaction(zelvan::kPollCycle[static_cast<size_t>(i) % zelvan::kPollCycle.size()]);
+    const uint8_t cid2 = zelvan::kPollCycle[static_cast<size_t>(i) % zelvan::kPollCycle.size()];
+    failed += core.Submit(zelvan::Command::Read(cid2)).Wait().Answered() ? 0 : 1;
     if (i % (attempts / 4 + 1) == 0) Sample("transactions", i, f);
   }
   core.Unsubscribe(recorder);

@@ -1,4 +1,4 @@
-// Request/answer/failure counts of the session, as the view feed keeps them.
+// Request/answer/failure counts of the session, as the snapshot's keeper keeps them.
 #pragma once
 
 #include <cstdint>

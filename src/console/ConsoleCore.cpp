@@ -8,6 +8,7 @@
 #include "link/MakePortLink.h"
 #include "link/ReadOnlyLink.h"
 #include "protocol/FrameCodec.h"
+#include "protocol/FrameEnd.h"
 #include "transaction/HeardScanner.h"
 #include "protocol/CommandSet.h"
 
@@ -32,6 +33,7 @@ ConsoleCore::ConsoleCore(ConsoleView& view, const UtcClock& clock, Options optio
       heard_(stream_, clock),
       worker_(LineWorker::UnitStep([this](int unit, uint8_t cid2) { return PollStep(unit, cid2); }),
               std::move(options.threads)) {
+  stream_.Subscribe(tap_);
   port_ = ports_(std::string(), rx_);
   port_->SetLostHandler([this] { LineWentAway(); });
 }
@@ -269,38 +271,42 @@ void ConsoleCore::StreamLossMet() {
   if (port->IsOpen() && port->Lost()) StreamLoss(Event(PortChange::kLost, port->PortName()), openings_.load());
 }
 
-std::optional<TransactionOutcome> ConsoleCore::RunOwnTransaction(uint8_t address, uint8_t cid2) {
-  std::optional<TransactionOutcome> outcome;
-  OnLine([&] { outcome = Transaction(cid2, kMaxAttempts, 0, OwnAnswer{address}); });
-  return outcome;
+Reply ConsoleCore::Submit(Command command) {
+  Reply reply = Reply::Pending();
+  if (worker_.OnWorker()) {
+    Carry(command, reply);
+    return reply;
+  }
+  // A job the worker drops unrun (a stop, the console going) still ends
+  // its reply, so whoever waits for it is not left waiting.
+  const std::shared_ptr<void> dropped(nullptr, [reply](void*) { reply.Finish(ReplyEnd::kStopped); });
+  if (!Post([this, command = std::move(command), reply, dropped] { Carry(command, reply); })) {
+    reply.Finish(ReplyEnd::kNotSent);
+  }
+  return reply;
 }
 
-int ConsoleCore::RunTransaction(uint8_t cid2) {
-  int result = 1;
-  OnLine([&] { result = Answered(Transaction(cid2, kMaxAttempts)) ? 0 : 1; });
-  return result;
-}
-
-int ConsoleCore::ProbeOnce(uint8_t cid2, int waitMs) {
-  int result = 1;
-  OnLine([&] { result = Answered(Transaction(cid2, 1, waitMs)) ? 0 : 1; });
-  return result;
-}
-
-int ConsoleCore::SendListItem(int index) {
-  if (index < 0 || index >= static_cast<int>(kCommandList.size())) return -1;
-  return RunTransaction(kCommandList[static_cast<size_t>(index)]);
-}
-
-int ConsoleCore::ReadParametersAndVersion() {
-  int result = 1;
-  OnLine([&] {
-    for (uint8_t cid2 : kReadParametersCycle) {
-      if (!Answered(Transaction(cid2, kMaxAttempts))) return;
-    }
-    result = 0;
-  });
-  return result;
+void ConsoleCore::Carry(const Command& command, const Reply& reply) {
+  if (!reply.Begin()) {
+    reply.Finish(ReplyEnd::kStopped);
+    return;
+  }
+  // The values go with their transaction, so a write queued behind another
+  // sends its own.
+  if (command.HasValues()) EditRecords([&command](DeviceRecords& r) { command.Apply(r); });
+  ReplyEnd end = command.Codes().empty() ? ReplyEnd::kNotSent : ReplyEnd::kAnswered;
+  tap_.reply = &reply;
+  for (const uint8_t cid2 : command.Codes()) {
+    const std::optional<OwnAnswer> own =
+        command.OwnAddress() ? std::optional<OwnAnswer>(OwnAnswer{*command.OwnAddress()}) : std::nullopt;
+    const std::optional<TransactionOutcome> outcome = Transaction(cid2, command.Attempts(), command.WaitMs(), own);
+    reply.SetOutcome(outcome);
+    if (Answered(outcome)) continue;
+    end = !outcome || outcome->end == TransactionEnd::kStopped ? ReplyEnd::kStopped : ReplyEnd::kFailed;
+    break;
+  }
+  tap_.reply = nullptr;
+  reply.Finish(end, LinkLost(), command.KeepsRecords() ? std::optional<DeviceRecords>(Snapshot()) : std::nullopt);
 }
 
 void ConsoleCore::ClearStats() { stream_.OnStatsCleared(clock_.NowMs()); }
@@ -314,46 +320,6 @@ void ConsoleCore::SetFastMode(bool on) {
 
 void ConsoleCore::EditSettings(const std::function<void(SettingValues&)>& edit) {
   EditRecords([&edit](DeviceRecords& r) { edit(r.settings); });
-}
-
-void ConsoleCore::Write(uint8_t cid2, const std::function<void(DeviceRecords&)>& edit, Done done) {
-  // The edit goes with its transaction, so a write queued behind another
-  // sends its own values.
-  const bool queued = Post([this, cid2, edit, done] {
-    EditRecords(edit);
-    Transaction(cid2, kMaxAttempts);
-    if (done) done();
-  });
-  if (!queued && done) done();  // no worker: nothing was sent, but it is over
-}
-
-void ConsoleCore::WriteSetpoint(uint8_t type, int16_t value, Done done) {
-  Write(kSetParameter, [type, value](DeviceRecords& r) {
-    switch (type) {
-      case kTypeTempSetpoint: r.settings.tempSetpoint = value; break;
-      case kTypeTempDeviation: r.settings.tempDeviation = value; break;
-      case kTypeHumiditySetpoint: r.settings.humiditySetpoint = value; break;
-      case kTypeHumidityDeviation: r.settings.humidityDeviation = value; break;
-      default: break;
-    }
-    r.command[0] = type;
-  }, std::move(done));
-}
-
-void ConsoleCore::WriteClock(const ClockFields& clock, Done done) {
-  Write(kSetClock, [clock](DeviceRecords& r) {
-    r.settings.year = clock.year;
-    r.settings.month = clock.month;
-    r.settings.day = clock.day;
-    r.settings.hour = clock.hour;
-    r.settings.minute = clock.minute;
-    r.settings.second = clock.second;
-  }, std::move(done));
-}
-
-void ConsoleCore::SwitchPower(bool on, Done done) {
-  Write(kRemoteOnOff, [on](DeviceRecords& r) { r.command[0] = on ? kSwitchOn : kSwitchOff; },
-        std::move(done));
 }
 
 // --- polling ---
@@ -417,6 +383,7 @@ constexpr int kTwoWaySliceMs = 5;
 
 std::unique_ptr<PortLink> ConsoleCore::MakePort(const std::string& portName, RxRingBuffer& rx) {
   std::unique_ptr<PortLink> link = ports_(portName, rx);
+  link->ReadToward(&FrameCharsToGo);  // the answers and what is heard are frames
   if (!listenOnly_.load()) return link;
   return std::make_unique<ReadOnlyLink>(std::move(link));
 }

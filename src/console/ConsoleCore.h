@@ -1,7 +1,7 @@
 // Everything a connection to the device needs, without windows: the port,
 // the line worker that runs every transaction, the transaction itself, and
 // the one ordered stream of records that the standard subscribers (records,
-// traffic log, view feed, statistics, trends, alarms, recording) and any
+// traffic log, snapshot, statistics, trends, alarms, recording) and any
 // other listener derive what they show from. The window and the
 // command-line console each own one.
 //
@@ -41,12 +41,14 @@
 #include <utility>
 #include <vector>
 
+#include "console/Command.h"
 #include "console/ConsoleView.h"
 #include "console/HeardLine.h"
 #include "console/LineWorker.h"
 #include "console/StandardSubscribers.h"
 #include "console/UnitAccess.h"
 #include "console/PortOpenResult.h"
+#include "console/Reply.h"
 #include "link/PortLink.h"
 #include "link/RxRingBuffer.h"
 #include "protocol/DeviceRecords.h"
@@ -157,21 +159,10 @@ class ConsoleCore : public UnitAccess {
   // The address every request goes to from now on (the address box).
   void SetAddress(uint8_t address) { address_.store(address); }
   uint8_t Address() const { return address_.load(); }
-  int RunTransaction(uint8_t cid2);  // 0 answered, 1 failed
-  // A single attempt waiting at most `waitMs` (shortened by fast mode):
-  // 0 answered, 1 not.
-  int ProbeOnce(uint8_t cid2, int waitMs);
-  // A test plan's transaction: to `address` whatever the address box says,
-  // and only the request's own answer counts: from that address, fitting
-  // the command, with nothing left on the line from before (fast mode's
-  // care, with the fixed wait unless fast mode is on). Nullopt when a stop
-  // kept it from being sent.
-  std::optional<TransactionOutcome> RunOwnTransaction(uint8_t address, uint8_t cid2);
-  // The send button: the command of list index `index`; -1 when no item is
-  // selected (nothing is sent).
-  int SendListItem(int index);
-  // 0x4D, 0x4F, 0x50, 0x51, stopping at the first failure: 0 all read.
-  int ReadParametersAndVersion();
+  // A request, from any thread: queued behind those before it and carried
+  // out on the line worker (at once when asked there); its reply is handed
+  // out at once and finished there. A stop keeps it from being sent.
+  Reply Submit(Command command) override;
   // From any thread, at once: the counts are zeroed and shown as such, in
   // order with the records before and after.
   void ClearStats();
@@ -218,19 +209,24 @@ class ConsoleCore : public UnitAccess {
   // --- records: copies for readers, edits for the windows' writers ---
   DeviceRecords Snapshot() const override { return standard_.Records().Snapshot(); }
   void EditRecords(const std::function<void(DeviceRecords&)>& edit) { standard_.Records().Edit(edit); }
-  CommStats StatsSnapshot() const { return standard_.Feed().Snapshot(); }
+  CommStats StatsSnapshot() const { return standard_.Snapshot().Stats(); }
 
   // --- UnitAccess ---
   UtcTime Now() const override { return clock_.Now(); }
   void EditSettings(const std::function<void(SettingValues&)>& edit) override;
-  void WriteSetpoint(uint8_t type, int16_t value, Done done) override;
-  void WriteClock(const ClockFields& clock, Done done) override;
-  void SwitchPower(bool on, Done done) override;
 
  private:
   // Runs `job` on the worker and waits for it; at once when already there.
   void OnLine(const std::function<void()>& job);
-  void Write(uint8_t cid2, const std::function<void(DeviceRecords&)>& edit, Done done);
+  // On the worker: `command`'s transactions in turn, into `reply`.
+  void Carry(const Command& command, const Reply& reply);
+  // Hands each attempt's record to the reply under way.
+  struct ReplyTap final : AttemptSubscriber {
+    const Reply* reply = nullptr;  // line worker only
+    void OnAttempt(const AttemptRecord& record) override {
+      if (reply != nullptr) reply->AddAttempt(record);
+    }
+  };
   // A plan's say over a transaction: its unit, and its own answer only.
   struct OwnAnswer {
     uint8_t address = 0;
@@ -275,6 +271,7 @@ class ConsoleCore : public UnitAccess {
   RecordStream stream_;
   StandardSubscribers standard_;
   CommProtocol protocol_;
+  ReplyTap tap_;
   RxRingBuffer rx_;
   mutable std::mutex portMutex_;  // the pointer; the worker alone replaces it
   std::shared_ptr<PortLink> port_;

@@ -1,46 +1,28 @@
-// What the console's view shows, as the core's view feed tells it. The
-// window implements it, and so do the command-line console and the test
-// doubles. Every call comes from the line worker (the zeros of a clear
-// from the thread that clears), in the order things happened, and carries
-// its values; none may wait for the thread that owns the view: the window
-// keeps each as state it draws on its own tick, and returns. A view shows
-// what it has room for: what it leaves out costs it nothing.
+// What a view of the console is told at once, on the thread that changed
+// it (the line worker; the clearing thread for a clear), in the order
+// things happened: that the snapshot moved on, and each traffic-log entry
+// as it is written. Neither may wait for the thread that owns the view: a
+// window asks for its next frame and reads the snapshot then; a printer
+// prints the entry. A view that shows nothing is this class itself.
 #pragma once
 
-#include <cstdint>
-#include <string>
-
-#include "console/LogView.h"
-#include "protocol/DeviceRecords.h"
+#include "console/ConsoleSnapshot.h"
 
 namespace zelvan {
+
+class ConsoleSnapshotKeeper;
+
+enum class LogKind { kSend, kReceive, kFail };
 
 class ConsoleView {
  public:
   virtual ~ConsoleView() = default;
 
-  virtual void ShowStatus(const std::string& /*text*/) {}
-  virtual void ShowSentCount(uint32_t /*n*/) {}
-  virtual void ShowAnsweredCount(uint32_t /*n*/) {}
-  virtual void ShowFailureCount(uint32_t /*n*/) {}
-  virtual void ShowFailureRate(const std::string& /*text*/) {}
-  virtual void EnableSendButton() {}
-
-  virtual LogView& SendLog() = 0;
-  virtual LogView& ReceiveLog() = 0;
-  virtual LogView& FailRecord() = 0;
-
-  // After a decoded answer, with the records as it left them; only open
-  // windows are refreshed.
-  virtual void RefreshAlarmWindow(const DeviceRecords& /*records*/) {}
-  virtual void RefreshDataWindow(const DeviceRecords& /*records*/) {}
-
-  // The port went away by itself (the unit hung up, the adapter was
-  // pulled), told in the records' order: hand it on without waiting.
-  virtual void LinkLost() {}
-  // A lost port that was being tried again opened by its name: the
-  // console carries on where it was.
-  virtual void LinkBack() {}
+  // `snapshot` holds a later revision; it may be read now or later, from
+  // any thread, and outlives the view's use of it.
+  virtual void Changed(const ConsoleSnapshotKeeper& /*snapshot*/) {}
+  // One entry of one log, just written (before Changed tells of it).
+  virtual void Logged(LogKind /*log*/, const LogEntry& /*entry*/) {}
 };
 
 }  // namespace zelvan

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "console/ConsoleSnapshot.h"
+
 namespace zelvan {
 
 inline constexpr int kLogLimit = 1024;  // a log reaching this is emptied
@@ -17,9 +19,8 @@ class LogView {
   virtual void Clear() = 0;
 
   // A whole line of the traffic log. The edits are kept small: one reaching
-  // the limit is emptied, the line just written included. A view whose
-  // edit lives on another thread carries the whole step over, so the
-  // length is read where the text is.
+  // the limit is emptied, the line just written included. The length is
+  // read where the text is, so whatever the operator did to it counts.
   virtual void AppendLine(const std::string& line) {
     Insert(line);
     if (TextLength() >= kLogLimit) Clear();
@@ -28,6 +29,16 @@ class LogView {
   // note before it has no line end of its own.
   virtual void AppendOwnLine(const std::string& line) {
     AppendLine(TextLength() != 0 ? "\r\n" + line : line);
+  }
+
+  // Writes `entry` as the log wrote it.
+  void Apply(const LogEntry& entry) {
+    switch (entry.kind) {
+      case LogEntry::Kind::kLine: AppendLine(entry.text); return;
+      case LogEntry::Kind::kOwnLine: AppendOwnLine(entry.text); return;
+      case LogEntry::Kind::kNote: Insert(entry.text); return;
+      case LogEntry::Kind::kClear: Clear(); return;
+    }
   }
 };
 

@@ -8,18 +8,17 @@ StandardSubscribers::StandardSubscribers(RecordStream& stream, ConsoleView& view
                                          const UtcClock& clock)
     : stream_(stream),
       records_(stream, clock),
-      log_(view.SendLog(), view.ReceiveLog(), view.FailRecord(), clock),
-      feed_(view, log_, records_),
+      snapshot_(view, records_, clock),
       recorder_([&clock] { return clock.NowMs(); }) {
   for (AttemptSubscriber* s : std::initializer_list<AttemptSubscriber*>{
-           &records_, &log_, &feed_, &stats_, &trends_, &alarms_, &recorder_, &heard_}) {
+           &records_, &snapshot_.Log(), &snapshot_, &stats_, &trends_, &alarms_, &recorder_, &heard_}) {
     stream_.Subscribe(*s);
   }
 }
 
 StandardSubscribers::~StandardSubscribers() {
   for (AttemptSubscriber* s : std::initializer_list<AttemptSubscriber*>{
-           &records_, &log_, &feed_, &stats_, &trends_, &alarms_, &recorder_, &heard_}) {
+           &records_, &snapshot_.Log(), &snapshot_, &stats_, &trends_, &alarms_, &recorder_, &heard_}) {
     stream_.Unsubscribe(*s);
   }
   recorder_.Stop();

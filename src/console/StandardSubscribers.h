@@ -1,8 +1,8 @@
 // The console's standard subscribers, wired to its record stream in one
 // place for the window and the command line alike, in the order they hear
 // each record: the records' keeper (an answer is decoded before anyone
-// hears of it), the traffic log, the view feed (totals, status, Fail
-// lines, refreshes), then what is learnt beyond the totals: per-command
+// hears of it), the traffic log, the snapshot's keeper (totals, status,
+// Fail lines, refreshes, the logs' tails), then what is learnt beyond the totals: per-command
 // statistics, trends, alarm history, the recording and what a listener
 // learns of another master. Each keeps its
 // state from the moment the console exists, whether or not anyone looks.
@@ -16,8 +16,8 @@
 #include "console/ConsoleView.h"
 #include "console/Publishing.h"
 #include "console/RecordKeeper.h"
+#include "console/ConsoleSnapshotKeeper.h"
 #include "console/TrafficLog.h"
-#include "console/ViewFeed.h"
 #include "insight/alarms/AlarmHistory.h"
 #include "insight/listen/ListenSummary.h"
 #include "insight/record/Recorder.h"
@@ -39,9 +39,9 @@ class StandardSubscribers {
 
   RecordKeeper& Records() { return records_; }
   const RecordKeeper& Records() const { return records_; }
-  TrafficLog& Log() { return log_; }
-  ViewFeed& Feed() { return feed_; }
-  const ViewFeed& Feed() const { return feed_; }
+  TrafficLog& Log() { return snapshot_.Log(); }
+  ConsoleSnapshotKeeper& Snapshot() { return snapshot_; }
+  const ConsoleSnapshotKeeper& Snapshot() const { return snapshot_; }
   CommandStats& Stats() { return stats_; }
   TrendStore& Trends() { return trends_; }
   AlarmHistory& Alarms() { return alarms_; }
@@ -63,8 +63,7 @@ class StandardSubscribers {
  private:
   RecordStream& stream_;
   RecordKeeper records_;
-  TrafficLog log_;
-  ViewFeed feed_;
+  ConsoleSnapshotKeeper snapshot_;
   CommandStats stats_;
   TrendStore trends_;
   AlarmHistory alarms_;

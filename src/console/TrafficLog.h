@@ -1,8 +1,8 @@
 // The three traffic logs, written from the records: a time-stamped hex
 // line of every frame sent and received with the parser's note, the bytes
 // fast mode dropped, and in the failure record every change of the
-// failure count (told by the view feed, which keeps the counts) and the
-// port lost. The one formatter of these lines, for the window and the CLI.
+// failure count (told by the snapshot's keeper, which keeps the counts)
+// and the port lost. The one formatter of these lines, for the window and the CLI.
 #pragma once
 
 #include <cstdint>

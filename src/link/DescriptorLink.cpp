@@ -182,20 +182,20 @@ void DescriptorLink::SetLostHandler(std::function<void()> handler) {
 
 // A frame under way arrives a character or two per wake-up at low rates
 // (a USB adapter hands over what came each millisecond). Waking for each
-// piece is what costs: instead the thread sleeps as long as the rest of the
-// frame takes on the line, then reads what came. Before the header is in,
-// that is the rest of the shortest frame (no valid frame ends sooner, so
-// none is seen late and its answer time stays true); after it, the rest
-// its length field announces. Characters cannot cross the line faster, so
-// a frame is seen as its last character arrives, two wake-ups after its
-// first; a frame whose length cannot be told gathers a UART FIFO's worth
-// at a time.
-// No frame is longer than the ring buffer: more than that gathered with
-// no frame whole is a line that never goes quiet, and the read lock goes
-// back (a waiter may be asking for it) with the gathering.
+// piece is what costs: instead the thread sleeps as long as the rest takes
+// on the line, as the rule it was told counts it, then reads what came.
+// The frame's rule counts so that none is seen late and its answer time
+// stays true; characters cannot cross the line faster, so a frame is seen
+// as its last character arrives, two wake-ups after its first. When the
+// rule cannot tell, a UART FIFO's worth is gathered at a time.
+// Nothing the rule awaits is longer than the ring buffer: more than that
+// gathered with it not met is a line that never goes quiet, and the read
+// lock goes back (a waiter may be asking for it) with the gathering.
 bool DescriptorLink::GatherFrame() {
+  const Awaited awaited = gatherTo_.load();
+  if (awaited == nullptr) return true;
   for (int gathered = 0; gathered <= RxRingBuffer::kStorage && !waiterReads_.load();) {
-    const int gatherMs = GatherMs();
+    const int gatherMs = GatherMs(awaited);
     if (gatherMs <= 0) return true;
     // Only the wake descriptor: closing the port still ends the gathering at once.
     pollfd wake{wakeFd_, POLLIN, 0};
@@ -208,8 +208,10 @@ bool DescriptorLink::GatherFrame() {
   return true;
 }
 
-int DescriptorLink::GatherMs() const {
-  const int32_t left = rx_.CharsToFrameEnd();
+// 0 when nothing is held (nothing to gather) or `awaited` is met.
+int DescriptorLink::GatherMs(Awaited awaited) const {
+  if (rx_.Count() == 0) return 0;
+  const int32_t left = rx_.StillToCome(awaited);
   if (left == 0) return 0;
   return CharsMs(left > 0 ? left : kGatherChars);
 }
@@ -244,10 +246,10 @@ void DescriptorLink::TakeArrived() {
   taken_ = true;
 }
 
-bool DescriptorLink::WaitForFrame(RxRingBuffer::Deadline deadline, int cancelFd) {
-  if (!waiterReads_.load() || !open_.load()) return Link::WaitForFrame(deadline, cancelFd);
+bool DescriptorLink::WaitFor(Awaited awaited, RxRingBuffer::Deadline deadline, int cancelFd) {
+  if (!waiterReads_.load() || !open_.load()) return Link::WaitFor(awaited, deadline, cancelFd);
   std::lock_guard<std::mutex> reading(readMutex_);
-  return ReadUntilFrame(deadline, cancelFd);
+  return ReadUntilMet(awaited, deadline, cancelFd);
 }
 
 bool DescriptorLink::WaitForBytes(RxRingBuffer::Deadline deadline, int cancelFd) {
@@ -281,11 +283,12 @@ bool DescriptorLink::ReadUntilBytes(RxRingBuffer::Deadline deadline, int cancelF
 }
 
 // The gathering of GatherFrame, on the waiting thread. Before anything has
-// come on a line known to keep to its rate, the first sleep is the
-// shortest frame's time: no answer can end sooner after its request, and
-// waking for its first character would cost a wake-up more. Otherwise the
-// line itself wakes the wait when something comes.
-bool DescriptorLink::ReadUntilFrame(RxRingBuffer::Deadline deadline, int cancelFd) {
+// come on a line known to keep to its rate, the first sleep is what
+// `awaited` needs of nothing (for an answer, the shortest frame: none can
+// end sooner after its request, and waking for its first character would
+// cost a wake-up more). Otherwise the line itself wakes the wait when
+// something comes.
+bool DescriptorLink::ReadUntilMet(Awaited awaited, RxRingBuffer::Deadline deadline, int cancelFd) {
   using Clock = std::chrono::steady_clock;
   // Just after TakeArrived and a request, only the request's answer can be
   // coming, and it cannot have come yet: a read would only say EAGAIN.
@@ -294,31 +297,33 @@ bool DescriptorLink::ReadUntilFrame(RxRingBuffer::Deadline deadline, int cancelF
   for (bool first = true;; first = false) {
     if (got < 0) {
       WaiterSawEnd();
-      return rx_.HoldsFrame();
+      return rx_.StillToCome(awaited) == 0;
     }
-    if (rx_.HoldsFrame()) return true;
+    const int32_t toGo = rx_.StillToCome(awaited);
+    if (toGo == 0) return true;
     const int64_t left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return false;
-    int ms = GatherMs();  // 0: nothing held
-    if (ms == 0) ms = first && paced_ ? CharsMs(RxRingBuffer::kShortestFrame) : -1;
+    int ms = GatherMs(awaited);  // 0: nothing held
+    if (ms == 0) ms = first && paced_ && toGo > 0 ? CharsMs(toGo) : -1;
     if (!first && got == 0) ms = -1;  // the line went quiet: wait for it
     const int32_t held = rx_.Count();
     const Clock::time_point from = Clock::now();
     const Woke woke = Doze(ms < 0 ? left : std::min<int64_t>(ms, left), ms < 0, cancelFd);
-    if (woke == Woke::kCancel) return rx_.HoldsFrame();
+    if (woke == Woke::kCancel) return rx_.StillToCome(awaited) == 0;
     got = DrainInput();
     if (woke == Woke::kGone) got = -1;
     const auto slept = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from);
-    if (got > 0) LearnPace(ms < 0, held, got, slept.count());
+    if (got > 0) LearnPace(awaited, ms < 0, held, got, slept.count());
   }
 }
 
-// A line's first characters woken for: a frame not yet whole came at the
-// line's rate. Characters that came faster than the rate during a sleep:
-// the line outruns it, and waking for them is both cheaper and exact.
-void DescriptorLink::LearnPace(bool watched, int32_t heldBefore, int got, int64_t sleptMs) {
+// A line's first characters woken for: what is awaited not yet met, they
+// came at the line's rate. Characters that came faster than the rate
+// during a sleep: the line outruns it, and waking for them is both
+// cheaper and exact.
+void DescriptorLink::LearnPace(Awaited awaited, bool watched, int32_t heldBefore, int got, int64_t sleptMs) {
   if (watched) {
-    if (heldBefore == 0) paced_ = !rx_.HoldsFrame();
+    if (heldBefore == 0) paced_ = rx_.StillToCome(awaited) != 0;
     return;
   }
   const int64_t rate = std::max(rate_.load(), 1);

@@ -37,16 +37,17 @@ class DescriptorLink : public PortLink {
   RxRingBuffer& Received() final { return rx_; }
   int Rate() const final { return rate_.load(); }
   bool Lost() const final { return receiverEnded_.load() || waiterSawEnd_.load(); }
-  // Reading while waiting: the wait sleeps as long as the frame under way
-  // needs to cross the line, reading only then, so an answer costs two or
-  // three wake-ups of this one thread.
-  bool WaitForFrame(RxRingBuffer::Deadline deadline, int cancelFd = -1) final;
+  // Reading while waiting: the wait sleeps as long as what `awaited` still
+  // needs takes to cross the line, reading only then, so an answer costs
+  // two or three wake-ups of this one thread.
+  bool WaitFor(Awaited awaited, RxRingBuffer::Deadline deadline, int cancelFd = -1) final;
   bool WaitForBytes(RxRingBuffer::Deadline deadline, int cancelFd = -1) final;
   // A reading wait ends at once, now and until the port is opened again.
   void Interrupt() final;
   void ReadWhileWaiting(bool on) final;
   void KeepEveryByte(bool on) final { keepEvery_.store(on); }
   void TakeArrived() final;
+  void ReadToward(Awaited awaited) final { gatherTo_.store(awaited); }
 
   // --- PortLink ---
   // Refuses a second open and keeps the name (the console shows it even
@@ -99,14 +100,14 @@ class DescriptorLink : public PortLink {
   bool ReceiveBurst(short revents);  // false when the far end has gone
   int DrainInput();  // the data bytes read, or -1 when the far end has gone
   bool GatherFrame();  // false when the far end has gone
-  int GatherMs() const;
+  int GatherMs(Awaited awaited) const;
   int CharsMs(int64_t chars) const;
   enum class Woke { kTime, kLine, kCancel, kGone };
   Woke Doze(int64_t ms, bool watchLine, int cancelFd);
-  bool ReadUntilFrame(RxRingBuffer::Deadline deadline, int cancelFd);
+  bool ReadUntilMet(Awaited awaited, RxRingBuffer::Deadline deadline, int cancelFd);
   bool ReadUntilBytes(RxRingBuffer::Deadline deadline, int cancelFd);
   void WaiterSawEnd();
-  void LearnPace(bool watched, int32_t heldBefore, int got, int64_t sleptMs);
+  void LearnPace(Awaited awaited, bool watched, int32_t heldBefore, int got, int64_t sleptMs);
   bool WaitWritable(int64_t deadlineMs);
 
   RxRingBuffer& rx_;
@@ -126,6 +127,7 @@ class DescriptorLink : public PortLink {
   std::atomic<bool> waiterReads_{false};
   std::atomic<bool> keepEvery_{false};
   std::atomic<bool> waiterSawEnd_{false};  // a reading wait found the line gone
+  std::atomic<Awaited> gatherTo_{nullptr};  // what the receive thread gathers toward
   int modeFd_ = -1;       // eventfd: the receive thread looks again at who reads
   int interruptFd_ = -1;  // eventfd: Interrupt() ends reading waits
   int cancelFd_ = -1;     // eventfd: CancelOpen() ends an open under way

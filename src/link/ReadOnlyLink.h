@@ -23,8 +23,8 @@ class ReadOnlyLink final : public PortLink {
   RxRingBuffer& Received() override { return line_->Received(); }
   int Rate() const override { return line_->Rate(); }
   bool Lost() const override { return line_->Lost(); }
-  bool WaitForFrame(RxRingBuffer::Deadline deadline, int cancelFd = -1) override {
-    return line_->WaitForFrame(deadline, cancelFd);
+  bool WaitFor(Awaited awaited, RxRingBuffer::Deadline deadline, int cancelFd = -1) override {
+    return line_->WaitFor(awaited, deadline, cancelFd);
   }
   bool WaitForBytes(RxRingBuffer::Deadline deadline, int cancelFd = -1) override {
     return line_->WaitForBytes(deadline, cancelFd);
@@ -33,6 +33,7 @@ class ReadOnlyLink final : public PortLink {
   void ReadWhileWaiting(bool on) override { line_->ReadWhileWaiting(on); }
   void TakeArrived() override { line_->TakeArrived(); }
   void KeepEveryByte(bool on) override { line_->KeepEveryByte(on); }
+  void ReadToward(Awaited awaited) override { line_->ReadToward(awaited); }
 
   OpenResult Open(const std::string& portName, int baudRate) override {
     return line_->Open(portName, baudRate);

@@ -2,17 +2,7 @@
 
 #include <algorithm>
 
-#include "util/HexText.h"
-
 namespace zelvan {
-
-namespace {
-constexpr uint8_t kSoi = 0x7E;
-constexpr uint8_t kEoi = 0x0D;
-constexpr int32_t kLengthAt = 9;  // LENGTH's four characters follow SOI and eight more
-constexpr int32_t kHeaderChars = kLengthAt + 4;
-
-}  // namespace
 
 RxRingBuffer::RxRingBuffer(int32_t capacity)
     : capacity_(std::clamp(capacity, 1, kStorage)) {}
@@ -31,7 +21,9 @@ void RxRingBuffer::Write(const uint8_t* bytes, int32_t n, int64_t arrivalMs) {
         head_ = (head_ + 1) % capacity_;
       }
     }
-    if (n <= 0 || (byteWaiters_ == 0 && !HoldsFrameLocked())) return;
+    if (n <= 0) return;
+    const bool met = ruleWaiters_ > 1 || (ruleWaiters_ == 1 && StillToComeLocked(awaited_) == 0);
+    if (byteWaiters_ == 0 && !met) return;
   }
   arrived_.notify_all();
 }
@@ -58,49 +50,26 @@ int32_t RxRingBuffer::Head() const {
   return head_;
 }
 
-bool RxRingBuffer::HoldsFrame() const {
+int32_t RxRingBuffer::StillToCome(Awaited awaited) const {
   std::lock_guard lock(mutex_);
-  return HoldsFrameLocked();
+  return StillToComeLocked(awaited);
 }
 
-bool RxRingBuffer::HoldsFrameLocked() const {
-  bool started = false;
-  for (int32_t i = 0; i < count_; ++i) {
-    const uint8_t byte = data_[(head_ + i) % capacity_];
-    if (byte == kSoi) started = true;
-    if (started && byte == kEoi) return true;
-  }
-  return false;
+// The rule reads the bytes in one piece, oldest first.
+int32_t RxRingBuffer::StillToComeLocked(Awaited awaited) const {
+  uint8_t held[kStorage];
+  for (int32_t i = 0; i < count_; ++i) held[i] = data_[(head_ + i) % capacity_];
+  return awaited(std::span<const uint8_t>(held, static_cast<size_t>(count_)));
 }
 
-int32_t RxRingBuffer::CharsToFrameEnd() const {
-  std::lock_guard lock(mutex_);
-  if (count_ == 0 || HoldsFrameLocked()) return 0;
-  int32_t start = -1;  // the last start byte: one before it began a frame that broke off
-  for (int32_t i = 0; i < count_; ++i) {
-    if (data_[(head_ + i) % capacity_] == kSoi) start = i;
-  }
-  if (start < 0) return -1;
-  const int32_t have = count_ - start;
-  if (have < kHeaderChars) return kShortestFrame - have;
-  // LENGTH: a checksum nibble, then LENID (the INFO characters) in three.
-  int sum = 0;
-  int32_t lenid = 0;
-  for (int32_t k = 0; k < 4; ++k) {
-    const int nibble = HexDigitValue(static_cast<char>(data_[(head_ + start + kLengthAt + k) % capacity_]));
-    if (nibble < 0) return -1;
-    sum += nibble;
-    if (k > 0) lenid = lenid * 16 + nibble;
-  }
-  const int32_t left = kShortestFrame + lenid - have;
-  return (sum & 0x0F) != 0 || left <= 0 ? -1 : left;
-}
-
-bool RxRingBuffer::WaitForFrame(Deadline deadline) {
+bool RxRingBuffer::WaitFor(Awaited awaited, Deadline deadline) {
   std::unique_lock lock(mutex_);
   const uint64_t seen = interrupts_;
-  arrived_.wait_until(lock, deadline, [&] { return HoldsFrameLocked() || interrupts_ != seen; });
-  return HoldsFrameLocked();
+  ++ruleWaiters_;
+  awaited_ = awaited;
+  arrived_.wait_until(lock, deadline, [&] { return StillToComeLocked(awaited) == 0 || interrupts_ != seen; });
+  --ruleWaiters_;
+  return StillToComeLocked(awaited) == 0;
 }
 
 bool RxRingBuffer::WaitForBytes(Deadline deadline) {

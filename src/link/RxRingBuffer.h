@@ -1,21 +1,27 @@
 // First-in, first-out store of received bytes between the receive thread
 // (the only writer) and the response parser (the only reader). Each byte
 // keeps the time it arrived, so an answer's time can be told after the
-// fact, and a reader may sleep until a whole frame is held.
+// fact, and a reader may sleep until what it awaits is held: what that is
+// the reader says, as a rule on the bytes (the ring knows no frames).
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <span>
 
 namespace zelvan {
+
+// What a wait awaits, told by the layer that knows what the bytes mean:
+// given the bytes held, oldest first, how many characters are still to
+// come before they make it. 0 once they do; -1 when more are to come but
+// how many cannot be told.
+using Awaited = int32_t (*)(std::span<const uint8_t> held);
 
 class RxRingBuffer {
  public:
   static constexpr int kStorage = 200;
-  // SOI, VER, ADR, CID1, CID2/RTN, LENGTH, CHKSUM, EOI: a frame without INFO.
-  static constexpr int32_t kShortestFrame = 18;
   using Deadline = std::chrono::steady_clock::time_point;
 
   // capacity is clamped to 1..kStorage.
@@ -32,30 +38,28 @@ class RxRingBuffer {
   int32_t Capacity() const { return capacity_; }
   int32_t Head() const;  // index of the oldest byte (for tests)
 
-  // True when the bytes held have a 0x7E followed, later, by a 0x0D.
-  bool HoldsFrame() const;
-  // Characters still to come before the frame under way (from the last
-  // 0x7E held) ends: from its length field once its header is in, before
-  // that what the shortest frame still needs (no valid frame ends sooner).
-  // 0 when nothing is held or a frame is; -1 when no 0x7E is held or its
-  // length field is not a valid one.
-  int32_t CharsToFrameEnd() const;
-  // Sleeps until a frame is held, `deadline` passes or Interrupt() is
-  // called; true when a frame is held.
-  bool WaitForFrame(Deadline deadline);
+  // What `awaited` says of the bytes held.
+  int32_t StillToCome(Awaited awaited) const;
+  // Sleeps until `awaited` says the bytes held are enough, `deadline`
+  // passes or Interrupt() is called; true when they are.
+  bool WaitFor(Awaited awaited, Deadline deadline);
   // Sleeps until any byte is held, `deadline` passes or Interrupt() is
   // called; true when bytes are held.
   bool WaitForBytes(Deadline deadline);
-  // Wakes every WaitForFrame at once (stop, close).
+  // Wakes every wait at once (stop, close).
   void Interrupt();
 
  private:
-  bool HoldsFrameLocked() const;
+  int32_t StillToComeLocked(Awaited awaited) const;
 
   mutable std::mutex mutex_;
   std::condition_variable arrived_;
   uint64_t interrupts_ = 0;
   int byteWaiters_ = 0;  // a write wakes these whatever it brought
+  // Waits for what a rule awaits, and the last one's rule: a write wakes
+  // them once it is met (when two wait, at every write).
+  int ruleWaiters_ = 0;
+  Awaited awaited_ = nullptr;
   int32_t capacity_;
   int32_t count_ = 0;
   int32_t head_ = 0;

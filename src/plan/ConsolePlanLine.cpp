@@ -3,9 +3,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 #include "protocol/AnswerInfoLength.h"
-#include "protocol/CommandSet.h"
 #include "protocol/FrameCodec.h"
 #include "util/SteadyMs.h"
 
@@ -16,37 +16,12 @@ namespace {
 constexpr std::chrono::milliseconds kCancelGrace{1000};
 }  // namespace
 
-// Shared by the plan's thread and the worker: the plan's thread may give
-// up on a job (cancel) while it is still queued.
-struct ConsolePlanLine::Job {
-  uint8_t address = 0;
-  uint8_t cid2 = 0;
-  Edit edit;
-  std::mutex mutex;
-  std::condition_variable_any changed;
-  bool started = false;
-  bool done = false;
-  bool abandoned = false;
-  // Written on the worker before `done`.
-  std::vector<AttemptRecord> attempts;
-  DeviceRecords records;
-  bool lost = false;
-  bool stopped = false;  // the core's stop ended it, or kept it from being sent
-};
-
 ConsolePlanLine::ConsolePlanLine(ConsoleCore& core, std::string name, std::stop_token stop,
                                  std::stop_token cancel)
-    : core_(core), name_(std::move(name)), stop_(std::move(stop)), cancel_(std::move(cancel)) {
-  core_.Subscribe(*this);
-}
+    : core_(core), name_(std::move(name)), stop_(std::move(stop)), cancel_(std::move(cancel)) {}
 
 ConsolePlanLine::~ConsolePlanLine() {
-  if (last_) {
-    std::unique_lock<std::mutex> lock(last_->mutex);
-    last_->abandoned = true;
-    last_->changed.wait(lock, [&] { return !last_->started || last_->done; });
-  }
-  core_.Unsubscribe(*this);
+  if (last_ && !last_->Cancel()) last_->Wait();
 }
 
 bool ConsolePlanLine::OwnAnswer(const AttemptRecord& r) {
@@ -82,85 +57,36 @@ LineResult ConsolePlanLine::Outcome(const std::vector<AttemptRecord>& attempts, 
   return result;
 }
 
-LineResult ConsolePlanLine::Transact(uint8_t address, uint8_t cid2, Edit edit) {
+LineResult ConsolePlanLine::Transact(uint8_t address, Command command) {
   if (cancel_.stop_requested()) return Outcome({}, core_.LinkLost(), true);
-  auto job = std::make_shared<Job>();
-  job->address = address;
-  job->cid2 = cid2;
-  job->edit = std::move(edit);
-  last_ = job;
-  const bool posted = core_.Post([this, job] {
-    {
-      const std::lock_guard<std::mutex> lock(job->mutex);
-      if (job->abandoned) return;
-      job->started = true;
-    }
-    Run(*job);
-    const std::lock_guard<std::mutex> lock(job->mutex);
-    job->done = true;
-    job->changed.notify_all();
-  });
-  if (!posted) return Outcome({}, true, false);  // no worker: nothing can be sent on this line
-  std::unique_lock<std::mutex> lock(job->mutex);
-  const auto done = [&] { return job->done; };
+  const Reply reply = core_.Submit(std::move(command.To(address).KeepRecords()));
+  last_ = reply;
+  if (reply.End() == ReplyEnd::kNotSent) return Outcome({}, true, false);  // no worker: nothing can be sent
   // A hard stop ends the transaction under way at its next boundary (its
   // owner stops the core as well): what it did on the wire is still its
   // outcome, so a write the unit answered is not reported as stopped. A
-  // worker that does not come back within the grace is given up.
-  if (!job->changed.wait(lock, cancel_, done) &&
-      (!job->started || !job->changed.wait_for(lock, kCancelGrace, done))) {
-    job->abandoned = true;
+  // request not begun is not sent; a worker that does not come back within
+  // the grace is given up.
+  if (!reply.Wait(cancel_) && (reply.Cancel() || !reply.WaitFor(kCancelGrace))) {
     return Outcome({}, core_.LinkLost(), true);
   }
-  LineResult result = Outcome(job->attempts, job->lost, job->stopped || cancel_.stop_requested());
-  result.records = job->records;
+  LineResult result =
+      Outcome(reply.Attempts(), reply.LinkLost(), reply.End() == ReplyEnd::kStopped || cancel_.stop_requested());
+  if (std::optional<DeviceRecords> records = reply.Records()) result.records = std::move(*records);
   return result;
 }
 
-void ConsolePlanLine::Run(Job& job) {
-  if (job.edit) core_.EditRecords(job.edit);
-  current_ = &job;
-  const std::optional<TransactionOutcome> outcome = core_.RunOwnTransaction(job.address, job.cid2);
-  current_ = nullptr;
-  job.stopped = !outcome || outcome->end == TransactionEnd::kStopped;
-  job.records = core_.Snapshot();
-  job.lost = core_.LinkLost();
-}
-
-void ConsolePlanLine::OnAttempt(const AttemptRecord& record) {
-  if (current_ != nullptr) current_->attempts.push_back(record);
-}
-
-LineResult ConsolePlanLine::Read(uint8_t address, uint8_t cid2) { return Transact(address, cid2, {}); }
+LineResult ConsolePlanLine::Read(uint8_t address, uint8_t cid2) { return Transact(address, Command::Read(cid2)); }
 
 LineResult ConsolePlanLine::WriteSetpoint(uint8_t address, uint8_t type, int16_t wholeUnits) {
-  return Transact(address, kSetParameter, [type, wholeUnits](DeviceRecords& r) {
-    switch (type) {
-      case kTypeTempSetpoint: r.settings.tempSetpoint = wholeUnits; break;
-      case kTypeTempDeviation: r.settings.tempDeviation = wholeUnits; break;
-      case kTypeHumiditySetpoint: r.settings.humiditySetpoint = wholeUnits; break;
-      case kTypeHumidityDeviation: r.settings.humidityDeviation = wholeUnits; break;
-      default: break;
-    }
-    r.command[0] = type;
-  });
+  return Transact(address, Command::Setpoint(type, wholeUnits));
 }
 
 LineResult ConsolePlanLine::WriteClock(uint8_t address, const ModuleClock& c) {
-  return Transact(address, kSetClock, [c](DeviceRecords& r) {
-    r.settings.year = c.year;
-    r.settings.month = c.month;
-    r.settings.day = c.day;
-    r.settings.hour = c.hour;
-    r.settings.minute = c.minute;
-    r.settings.second = c.second;
-  });
+  return Transact(address, Command::Clock({c.year, c.month, c.day, c.hour, c.minute, c.second}));
 }
 
-LineResult ConsolePlanLine::SwitchPower(uint8_t address, bool on) {
-  return Transact(address, kRemoteOnOff,
-                  [on](DeviceRecords& r) { r.command[0] = on ? kSwitchOn : kSwitchOff; });
-}
+LineResult ConsolePlanLine::SwitchPower(uint8_t address, bool on) { return Transact(address, Command::Power(on)); }
 
 int64_t ConsolePlanLine::SteadyMs() { return zelvan::SteadyMs(); }
 

@@ -1,9 +1,9 @@
 // A plan's line over the console core, one per open port. Each transaction
-// is one job on the core's line worker, queued behind the presses and writes
+// is one request to the core (Submit), queued behind the presses and writes
 // before it as any press is, sent to the plan's address; the core's logs,
 // counts, recording and windows see it as they see any other.
 //
-// How a transaction ended is read from its own attempt records, and an
+// How a transaction ended is read from its reply's attempt records, and an
 // answer counts only when it is the request's own: its last byte came after
 // the request was written, it names the address asked, and it carries the
 // INFO the command's answer carries. The core is asked for that care (it
@@ -12,19 +12,20 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
 
 #include "console/ConsoleCore.h"
 #include "plan/PlanLine.h"
-#include "transaction/AttemptSubscriber.h"
+#include "console/Command.h"
+#include "console/Reply.h"
+#include "transaction/AttemptRecord.h"
 
 namespace zelvan::plan {
 
-class ConsolePlanLine final : public PlanLine, private AttemptSubscriber {
+class ConsolePlanLine final : public PlanLine {
  public:
   // `stop` is the plan's: it ends a Sleep early. `cancel` is for an owner
   // that stops hard or goes away: nothing more is sent, and the transaction
@@ -33,7 +34,7 @@ class ConsolePlanLine final : public PlanLine, private AttemptSubscriber {
   // reported as stopped.
   ConsolePlanLine(ConsoleCore& core, std::string name, std::stop_token stop,
                   std::stop_token cancel = {});
-  // Waits for a job of this line the worker is running.
+  // Waits for a request of this line the worker is running.
   ~ConsolePlanLine() override;
   ConsolePlanLine(const ConsolePlanLine&) = delete;
   ConsolePlanLine& operator=(const ConsolePlanLine&) = delete;
@@ -53,20 +54,14 @@ class ConsolePlanLine final : public PlanLine, private AttemptSubscriber {
   static LineResult Outcome(const std::vector<AttemptRecord>& attempts, bool lost, bool stopped);
 
  private:
-  using Edit = std::function<void(DeviceRecords&)>;
-  struct Job;
-
-  LineResult Transact(uint8_t address, uint8_t cid2, Edit edit);
-  // On the worker: the whole transaction, then the records as it left them.
-  void Run(Job& job);
-  void OnAttempt(const AttemptRecord& record) override;
+  // `command` to `address`, its own answer only, judged from its reply.
+  LineResult Transact(uint8_t address, Command command);
 
   ConsoleCore& core_;
   std::string name_;
   std::stop_token stop_;
   std::stop_token cancel_;
-  std::shared_ptr<Job> last_;  // the latest job posted: the destructor waits for it
-  Job* current_ = nullptr;  // line worker only
+  std::optional<Reply> last_;  // the latest request: the destructor waits for it
 };
 
 }  // namespace zelvan::plan

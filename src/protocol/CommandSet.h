@@ -11,7 +11,7 @@ namespace zelvan {
 
 // The twelve commands by their codes (CID2); plain enumerators, so each
 // is the byte that goes on the wire.
-enum Command : uint8_t {
+enum CommandCode : uint8_t {
   kGetAnalog = 0x42,           // 获取模拟量数据
   kGetSwitchState = 0x43,      // 获取开关机状态
   kRemoteOnOff = 0x45,         // 遥控开关机

@@ -4,7 +4,6 @@
 #include <array>
 #include <limits>
 
-#include "link/RxRingBuffer.h"
 #include "protocol/AnswerInfoLength.h"
 
 namespace zelvan {

@@ -3,6 +3,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "protocol/FrameEnd.h"
+
 namespace zelvan {
 
 void LineClock::SleepUntil(TimePoint deadline, const std::stop_token& stop) {
@@ -16,8 +18,8 @@ void LineClock::SleepUntil(TimePoint deadline, const std::stop_token& stop) {
 // of line can be woken by.
 bool LineClock::WaitForFrame(Link& link, TimePoint deadline, const std::stop_token& stop) {
   std::stop_callback interrupt(stop, [&link] { link.Interrupt(); });
-  if (stop.stop_requested()) return link.Received().HoldsFrame();
-  return link.WaitForFrame(deadline);
+  if (stop.stop_requested()) return link.Received().StillToCome(&FrameCharsToGo) == 0;
+  return link.WaitFor(&FrameCharsToGo, deadline);
 }
 
 bool LineClock::WaitForBytes(Link& link, TimePoint deadline, const std::stop_token& stop) {

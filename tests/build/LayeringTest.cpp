@@ -88,8 +88,6 @@ struct Exception {
   std::string_view mendedBy;
 };
 const std::vector<Exception> kKnownExceptions = {
-    {"src/transaction/CommProtocol.cpp", "link/RxRingBuffer.h", "layering"},
-    {"src/ui/common/PressQueue.cpp", "ui/console/UiCallQueue.h", "reply"},
     {"src/ui/console/ZelvanDlg.cpp", "console/ConsoleCore.h", "snapshot"},
     {"src/ui/console/ConsoleInsights.cpp", "console/ConsoleCore.h", "snapshot"},
     {"src/ui/console/PollPanel.cpp", "console/ConsoleCore.h", "snapshot"},

@@ -72,7 +72,7 @@ TEST_F(ConsoleCoreLineTest, APollCycleReadsTheSixCodesAndEachRefreshCarriesWhatI
 TEST_F(ConsoleCoreLineTest, ASilentUnitGetsFourAttemptsEachLoggedCountedAndFailed) {
   ConsoleCore core(view, clock, Options());
   MemoryLink& line = *made;
-  EXPECT_EQ(core.RunTransaction(kGetAnalog), 1);
+  EXPECT_FALSE(core.Submit(zelvan::Command::Read(kGetAnalog)).Wait().Answered());
   EXPECT_EQ(line.Codes(), (std::vector<std::string>(4, "42")));
   EXPECT_EQ(view.State().waits, (std::vector<int>(4, 500)));
   EXPECT_EQ(view.fail.Lines(), (std::vector<std::string>{"Fail(1):(14:03:27)", "Fail(2):(14:03:27)",
@@ -84,7 +84,7 @@ TEST_F(ConsoleCoreLineTest, ALostLineTakesNoRequestAndCountsNothing) {
   ConsoleCore core(view, clock, Options());
   MemoryLink& line = *made;
   line.lost = true;
-  EXPECT_EQ(core.RunTransaction(kGetAnalog), 1);
+  EXPECT_FALSE(core.Submit(zelvan::Command::Read(kGetAnalog)).Wait().Answered());
   EXPECT_TRUE(line.Requests().empty());
   EXPECT_EQ(core.StatsSnapshot().sentCount, 0u);
   EXPECT_TRUE(view.send.Lines().empty());
@@ -191,10 +191,10 @@ TEST_F(ConsoleCoreLineTest, AStopEndsTheWaitUnderWayAndNothingIsSentAfter) {
     while (made->Requests().empty()) std::this_thread::yield();
     core.RequestStop();
   });
-  EXPECT_EQ(core.RunTransaction(kGetAnalog), 1);
+  EXPECT_FALSE(core.Submit(zelvan::Command::Read(kGetAnalog)).Wait().Answered());
   stopper.join();
   EXPECT_EQ(made->Requests().size(), 1u);
-  EXPECT_EQ(core.RunTransaction(kGetAnalog), 1);
+  EXPECT_FALSE(core.Submit(zelvan::Command::Read(kGetAnalog)).Wait().Answered());
   EXPECT_EQ(made->Requests().size(), 1u);
   EXPECT_EQ(core.StatsSnapshot().sentCount, 1u);
 }
@@ -217,8 +217,8 @@ TEST_F(ConsoleCoreLineTest, EveryAttemptsRowIsInTheFileBeforeTheNextRequestGoesO
     rowsAtWrite.push_back(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) - 1);
     return std::string();  // silent: four attempts a transaction
   };
-  EXPECT_EQ(core.RunTransaction(kGetAnalog), 1);
-  EXPECT_EQ(core.RunTransaction(kGetAnalog), 1);
+  EXPECT_FALSE(core.Submit(zelvan::Command::Read(kGetAnalog)).Wait().Answered());
+  EXPECT_FALSE(core.Submit(zelvan::Command::Read(kGetAnalog)).Wait().Answered());
   EXPECT_EQ(rowsAtWrite, (std::vector<size_t>{0, 1, 2, 3, 4, 5, 6, 7}));
   recorder.Stop();
   std::filesystem::remove_all(dir);

@@ -32,7 +32,7 @@ class ConsoleCoreSimTest : public ::testing::Test {
 
 TEST_F(ConsoleCoreSimTest, ReadsParametersAndVersionOfTheSimulatedUnit) {
   Start({"--steady"});
-  EXPECT_EQ(core->ReadParametersAndVersion(), 0);
+  EXPECT_TRUE(core->Submit(zelvan::Command::ReadParametersAndVersion()).Wait().Answered());
   const DeviceRecords records = core->Snapshot();
   EXPECT_EQ(records.info.protocolVersion, "0x21");
   EXPECT_EQ(records.info.deviceAddress, "01");

@@ -2,8 +2,10 @@
 // as the device, inside the view's wait (no real waiting).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -99,7 +101,7 @@ class ConsoleCoreTest : public ::testing::Test {
 TEST_F(ConsoleCoreTest, OneTransactionPutsItsFrameOnTheWireAndDecodesTheAnswer) {
   ASSERT_EQ(view.OpenPort(*core), 1);
   PlayDevice([](const std::string&) { return kAnswer42; });
-  EXPECT_EQ(core->SendListItem(0), 0);
+  EXPECT_TRUE(core->Submit(zelvan::Command::ListItem(0)).Wait().Answered());
 
   EXPECT_EQ(requests, std::vector<std::string>{kRequest42});
   const auto shown = view.State();
@@ -126,7 +128,7 @@ TEST_F(ConsoleCoreTest, OneTransactionPutsItsFrameOnTheWireAndDecodesTheAnswer) 
 TEST_F(ConsoleCoreTest, SilentDeviceGetsFourAttemptsEachCountedAsAFailure) {
   ASSERT_EQ(view.OpenPort(*core), 1);
   PlayDevice([](const std::string&) { return std::string(); });
-  EXPECT_EQ(core->RunTransaction(0x42), 1);
+  EXPECT_FALSE(core->Submit(zelvan::Command::Read(0x42)).Wait().Answered());
 
   EXPECT_EQ(requests, std::vector<std::string>(4, kRequest42));
   const auto shown = view.State();
@@ -149,7 +151,7 @@ TEST_F(ConsoleCoreTest, LateAnswerIsTakenByTheNextAttempt) {
     if (!late) DeliverNow(kAnswer42);
     late = true;
   };
-  EXPECT_EQ(core->RunTransaction(0x42), 0);
+  EXPECT_TRUE(core->Submit(zelvan::Command::Read(0x42)).Wait().Answered());
   EXPECT_EQ(requests.size(), 2u);
   const auto shown = view.State();
   EXPECT_EQ(shown.sent, "2");
@@ -164,7 +166,7 @@ TEST_F(ConsoleCoreTest, ClosedPortCountsEveryAttemptAsAFailure) {
   EXPECT_EQ(core->OpenPort(pty.Path(), 0).error, OpenError::kBadRate);
   EXPECT_EQ(core->BaudRate(), 0);
 
-  EXPECT_EQ(core->RunTransaction(0x42), 1);
+  EXPECT_FALSE(core->Submit(zelvan::Command::Read(0x42)).Wait().Answered());
   const auto shown = view.State();
   EXPECT_EQ(shown.waits, std::vector<int>(4, 500));  // no division by the 0 rate
   EXPECT_EQ(shown.sent, "4");
@@ -186,7 +188,7 @@ TEST_F(ConsoleCoreTest, BoxesGiveTheFrameAddressAndTheWait) {
     view.address = c.address;
     view.baud = c.baud;
     ASSERT_EQ(view.OpenPort(*core), 1) << c.baud;
-    EXPECT_EQ(core->RunTransaction(0x4F), 0);
+    EXPECT_TRUE(core->Submit(zelvan::Command::Read(0x4F)).Wait().Answered());
     EXPECT_EQ(requests.back().substr(3, 2), c.adr) << c.address;
     EXPECT_EQ(view.State().waits.back(), c.waitMs) << c.baud;
     core->ClosePort();
@@ -196,7 +198,7 @@ TEST_F(ConsoleCoreTest, BoxesGiveTheFrameAddressAndTheWait) {
 TEST_F(ConsoleCoreTest, ReadParametersStopsAtTheFirstFailedRead) {
   ASSERT_EQ(view.OpenPort(*core), 1);
   PlayDevice([](const std::string& r) { return CodeOf(r) == "50" ? "" : kAnswerEmpty; });
-  EXPECT_EQ(core->ReadParametersAndVersion(), 1);
+  EXPECT_FALSE(core->Submit(zelvan::Command::ReadParametersAndVersion()).Wait().Answered());
   EXPECT_EQ(Codes(), (std::vector<std::string>{"4D", "4F", "50", "50", "50", "50"}));
   EXPECT_EQ(core->Snapshot().info.protocolVersion, "0x21");
 }
@@ -204,12 +206,93 @@ TEST_F(ConsoleCoreTest, ReadParametersStopsAtTheFirstFailedRead) {
 TEST_F(ConsoleCoreTest, SendListItemPicksTheCodeAndNoSelectionSendsNothing) {
   ASSERT_EQ(view.OpenPort(*core), 1);
   PlayDevice([](const std::string&) { return kAnswerEmpty; });
-  EXPECT_EQ(core->SendListItem(-1), -1);
-  EXPECT_EQ(core->SendListItem(12), -1);
+  EXPECT_EQ(core->Submit(zelvan::Command::ListItem(-1)).Wait().End(), zelvan::ReplyEnd::kNotSent);
+  EXPECT_EQ(core->Submit(zelvan::Command::ListItem(12)).Wait().End(), zelvan::ReplyEnd::kNotSent);
   EXPECT_EQ(view.State().sent, "");
-  EXPECT_EQ(core->SendListItem(8), 0);
-  EXPECT_EQ(core->SendListItem(11), 0);
+  EXPECT_TRUE(core->Submit(zelvan::Command::ListItem(8)).Wait().Answered());
+  EXPECT_TRUE(core->Submit(zelvan::Command::ListItem(11)).Wait().Answered());
   EXPECT_EQ(Codes(), (std::vector<std::string>{"50", "83"}));
+}
+
+// Whoever asks, the reply says how the request ended, with the record of
+// every attempt it made (the failures before an answer among them) and the
+// outcome of its last transaction.
+TEST_F(ConsoleCoreTest, AReplyTellsHowItsRequestEndedWithEveryAttemptsRecord) {
+  const struct {
+    const char* what;
+    Command command;
+    std::vector<std::string> replies;  // by request, in order; then silence
+    ReplyEnd end;
+    size_t attempts;
+    std::optional<uint8_t> lastCode;  // the outcome's; none: nothing sent
+  } cases[] = {
+      {"answered at once", Command::Read(0x42), {kAnswer42}, ReplyEnd::kAnswered, 1, 0x42},
+      {"answered on the second attempt", Command::Read(0x42), {"", kAnswer42}, ReplyEnd::kAnswered, 2, 0x42},
+      {"never answered", Command::Read(0x42), {}, ReplyEnd::kFailed, 4, 0x42},
+      {"a probe's single attempt", Command::Probe(0x50, 100), {}, ReplyEnd::kFailed, 1, 0x50},
+      {"the read button, stopping at 0x50", Command::ReadParametersAndVersion(), {kAnswerEmpty, kAnswerEmpty},
+       ReplyEnd::kFailed, 6, 0x50},
+      {"no item selected", Command::ListItem(-1), {}, ReplyEnd::kNotSent, 0, std::nullopt},
+  };
+  ASSERT_EQ(view.OpenPort(*core), 1);
+  for (const auto& c : cases) {
+    size_t next = 0;
+    PlayDevice([&](const std::string&) { return next < c.replies.size() ? c.replies[next++] : std::string(); });
+    const Reply reply = core->Submit(c.command);
+    EXPECT_EQ(reply.Wait().End(), c.end) << c.what;
+    EXPECT_EQ(reply.Attempts().size(), c.attempts) << c.what;
+    const std::optional<TransactionOutcome> outcome = reply.Outcome();
+    ASSERT_EQ(outcome.has_value(), c.lastCode.has_value()) << c.what;
+    if (!outcome) continue;
+    EXPECT_EQ(outcome->command, *c.lastCode) << c.what;
+    EXPECT_EQ(reply.Attempts().back().result, outcome->lastResult) << c.what;
+  }
+}
+
+TEST_F(ConsoleCoreTest, AReplyCarriesTheRecordsAsItsRequestLeftThemOnlyWhenAsked) {
+  ASSERT_EQ(view.OpenPort(*core), 1);
+  PlayDevice([](const std::string&) { return kAnswer42; });
+  EXPECT_FALSE(core->Submit(Command::Read(0x42)).Wait().Records().has_value());
+  const std::optional<DeviceRecords> records = core->Submit(Command::Read(0x42).KeepRecords()).Wait().Records();
+  ASSERT_TRUE(records.has_value());
+  EXPECT_EQ(records->data.indoorTemp, 253);
+}
+
+// A stop, a cancel before its turn: nothing is sent, and the reply still
+// ends, so whoever waits for it is not left waiting.
+TEST_F(ConsoleCoreTest, ARequestKeptFromTheLineSendsNothingAndItsReplyEndsStopped) {
+  ASSERT_EQ(view.OpenPort(*core), 1);
+  PlayDevice([](const std::string&) { return kAnswer42; });
+  std::binary_semaphore release(0);
+  ASSERT_TRUE(core->Post([&release] { release.try_acquire_for(std::chrono::seconds(10)); }));
+  const Reply cancelled = core->Submit(Command::Read(0x42));
+  EXPECT_FALSE(cancelled.WaitFor(std::chrono::milliseconds(0)));
+  EXPECT_TRUE(cancelled.Cancel());
+  release.release();
+  EXPECT_EQ(cancelled.Wait().End(), ReplyEnd::kStopped);
+
+  const Reply begun = core->Submit(Command::Read(0x42));
+  EXPECT_TRUE(begun.Wait().Answered());
+  EXPECT_FALSE(begun.Cancel());  // over: too late
+
+  core->RequestStop();
+  const Reply stopped = core->Submit(Command::Power(true));
+  EXPECT_EQ(stopped.Wait().End(), ReplyEnd::kStopped);
+  int told = 0;
+  stopped.OnFinished([&](const Reply&) { ++told; });  // over already: at once
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(Codes(), std::vector<std::string>{"42"});
+}
+
+// A job on the worker that makes a request (a plan's step) must not wait
+// for itself.
+TEST_F(ConsoleCoreTest, ARequestMadeOnTheLineWorkerIsCarriedOutBeforeSubmitReturns) {
+  ASSERT_EQ(view.OpenPort(*core), 1);
+  PlayDevice([](const std::string&) { return kAnswer42; });
+  ReplyEnd end = ReplyEnd::kPending;
+  ASSERT_TRUE(core->Post([&] { end = core->Submit(Command::Read(0x42)).End(); }));
+  core->Drain();
+  EXPECT_EQ(end, ReplyEnd::kAnswered);
 }
 
 TEST_F(ConsoleCoreTest, VanishingDeviceMidPollSendsNothingMoreAndTellsTheView) {
@@ -260,7 +343,7 @@ TEST_F(ConsoleCoreTest, FastModeLogsAndDecidesAsTheFixedWaitDoes) {
         return attempt < c.replies.size() ? c.replies[attempt++] : std::string();
       });
       core->SetFastMode(fast);
-      EXPECT_EQ(core->RunTransaction(0x42), c.result) << c.what << (fast ? " fast" : "");
+      EXPECT_EQ(core->Submit(zelvan::Command::Read(0x42)).Wait().Answered() ? 0 : 1, c.result) << c.what << (fast ? " fast" : "");
       logs[fast] = view.send.Text() + "|" + view.receive.Text();
       view.send.Clear();
       view.receive.Clear();
@@ -280,8 +363,8 @@ TEST_F(ConsoleCoreTest, PollingThatCannotStartLeavesTheConsoleNotPolling) {
 TEST_F(ConsoleCoreTest, AWriteThatFindsNoWorkerEndsAtOnceSendingNothing) {
   ConsoleCore starved(view, clock, Starved());
   int ended = 0;
-  starved.SwitchPower(true, [&] { ++ended; });
-  starved.WriteSetpoint(kTypeTempSetpoint, 25, [&] { ++ended; });
+  starved.Submit(zelvan::Command::Power(true)).OnFinished([&](const zelvan::Reply&) { ++ended; });
+  starved.Submit(zelvan::Command::Setpoint(kTypeTempSetpoint, 25)).OnFinished([&](const zelvan::Reply&) { ++ended; });
   EXPECT_EQ(ended, 2);
   EXPECT_EQ(starved.StatsSnapshot().sentCount, 0u);
 }
@@ -291,7 +374,7 @@ TEST_F(ConsoleCoreTest, ButtonsWhilePollingTakeTurnsAndTheCountsAddUp) {
   PlayDevice([](const std::string&) { return kAnswerEmpty; });
   core->StartPolling();
   EXPECT_TRUE(core->PollingActive());
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(core->SendListItem(7), 0);  // 0x4F, not polled
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(core->Submit(zelvan::Command::ListItem(7)).Wait().Answered());  // 0x4F, not polled
   core->PausePolling();
   EXPECT_FALSE(core->PollingActive());
   core->StartPolling();  // resumes the same thread

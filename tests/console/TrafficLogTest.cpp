@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "console/StandardSubscribers.h"
+#include "support/FakeView.h"
 #include "transaction/RecordStream.h"
 #include "util/GbkText.h"
 
@@ -157,38 +158,7 @@ namespace {
 
 // The log's seam: a sequence of records in, exactly these lines out, in
 // the one order a single output (the CLI's) shows them. The Fail lines
-// come from the view feed, which keeps the counts.
-class OrderedLog final : public LogView {
- public:
-  explicit OrderedLog(std::vector<std::string>& lines, const char* name) : lines_(lines), name_(name) {}
-  int TextLength() override { return length_; }
-  void Insert(const std::string& text) override {
-    length_ += Cp936Length(text);
-    size_t start = 0;
-    while (start < text.size()) {
-      size_t end = text.find("\r\n", start);
-      if (end == std::string::npos) end = text.size();
-      if (end > start) lines_.push_back(name_ + text.substr(start, end - start));
-      start = end + 2;
-    }
-  }
-  void Clear() override { length_ = 0; }
-
- private:
-  std::vector<std::string>& lines_;
-  std::string name_;
-  int length_ = 0;
-};
-
-class OrderedView final : public ConsoleView {
- public:
-  std::vector<std::string> lines;
-  OrderedLog send{lines, "send "}, receive{lines, "recv "}, fail{lines, "fail "};
-  LogView& SendLog() override { return send; }
-  LogView& ReceiveLog() override { return receive; }
-  LogView& FailRecord() override { return fail; }
-};
-
+// come from the snapshot's keeper, which keeps the counts.
 using Feed = std::function<void(AttemptSubscriber&)>;
 
 Feed Sent() {
@@ -262,12 +232,12 @@ TEST(TrafficLog, ARecordSequenceBecomesExactlyTheseLines) {
        {"fail Lost(/dev/ttyUSB0):(13:59:58)"}},
   };
   for (const auto& c : cases) {
-    OrderedView view;
+    test::FakeView view;
     FixedUtcClock clock{UtcTime{2012, 7, 9, 6, 3, 27}};
     RecordStream stream;
     StandardSubscribers subscribers(stream, view, clock);
     for (const Feed& record : c.records) record(stream);
-    EXPECT_EQ(view.lines, c.lines) << c.what;
+    EXPECT_EQ(view.Ordered(), c.lines) << c.what;
   }
 }
 

@@ -26,6 +26,7 @@
 #include "support/TcpServerEnd.h"
 #include "link/serial/SerialLink.h"
 #include "link/tcp/TcpLink.h"
+#include "protocol/FrameEnd.h"
 
 namespace zelvan {
 namespace {
@@ -98,6 +99,7 @@ struct FloodedPty final : FloodedLine {
   RxRingBuffer rx;
   SerialLink link{rx};
   bool Open() {
+    link.ReadToward(&FrameCharsToGo);  // gathering the flood, as the console has it
     if (!pty.Ok() || !link.Open(pty.Path(), 9600).Opened()) return false;
     jabber = std::make_unique<Jabber>(pty.MasterFd());
     return true;
@@ -111,6 +113,7 @@ struct FloodedTcp final : FloodedLine {
   RxRingBuffer rx;
   TcpLink link{rx};
   bool Open() {
+    link.ReadToward(&FrameCharsToGo);
     if (!server.Ok() || !link.Open(server.Name("tcp"), 9600).Opened() || !server.Accept()) return false;
     jabber = std::make_unique<Jabber>(server.ClientFd());
     return true;
@@ -141,7 +144,7 @@ TEST(FloodedLine, EveryWaitDrainAndCloseEndsAtItsDeadlineOrAStop) {
       // The waiter takes the read lock from a receive thread in mid-flood.
       Ends<bool>("TakeArrived", [&] { link.TakeArrived(); return true; });
       const Clock::time_point deadline = In(200);
-      EXPECT_FALSE(Ends<bool>("WaitForFrame", [&] { return link.WaitForFrame(deadline); })) << what;
+      EXPECT_FALSE(Ends<bool>("WaitForFrame", [&] { return link.WaitFor(&FrameCharsToGo, deadline); })) << what;
       EXPECT_GE(Clock::now(), deadline) << what;
       EXPECT_TRUE(Ends<bool>("WaitForBytes", [&] { return link.WaitForBytes(In(200)); })) << what;
       // A stop, in fast mode: the reading wait for a frame that never
@@ -149,7 +152,7 @@ TEST(FloodedLine, EveryWaitDrainAndCloseEndsAtItsDeadlineOrAStop) {
       // not on the line.)
       if (fast) {
         std::thread stopper([&] { link.Interrupt(); });
-        EXPECT_FALSE(Ends<bool>("WaitForFrame at a stop", [&] { return link.WaitForFrame(In(3600 * 1000)); }))
+        EXPECT_FALSE(Ends<bool>("WaitForFrame at a stop", [&] { return link.WaitFor(&FrameCharsToGo, In(3600 * 1000)); }))
             << what;
         stopper.join();
       }

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "protocol/FrameEnd.h"
+
 namespace zelvan {
 namespace {
 
@@ -107,46 +109,23 @@ void Put(RxRingBuffer& rx, const std::string& text, int64_t at = 0) {
   rx.Write(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()), at);
 }
 
-TEST(RxRingBuffer, HoldsAFrameOnlyFromAStartByteToALaterEndByte) {
-  const struct { const char* bytes; bool frame; } cases[] = {
-      {"", false},          {"~2101", false},   {"~2101\r", true},     {"noise~21\r", true},
-      {"\r~2101", false},   {"ab\rcd", false},  {"~~\r", true},
+// What the ring tells a rule: the bytes held in one piece, oldest first,
+// however they wrapped around.
+TEST(RxRingBuffer, ARuleIsToldTheBytesHeldOldestFirstAcrossTheWrap) {
+  static std::string told;
+  const Awaited record = [](std::span<const uint8_t> held) {
+    told.assign(held.begin(), held.end());
+    return static_cast<int32_t>(held.size());
   };
-  for (const auto& c : cases) {
-    RxRingBuffer rx;
-    Put(rx, c.bytes);
-    EXPECT_EQ(rx.HoldsFrame(), c.frame) << c.bytes;
-  }
-}
-
-// A 30-character answer: LENGTH 400C says 12 INFO characters (C), with
-// its checksum nibble (4) making the four nibbles sum to 0 mod 16.
-constexpr const char* kAnswer30 = "~21016000400C00FD0226FFDDFAD7\r";
-
-TEST(RxRingBuffer, CharsToFrameEndComeFromTheHeaderOrTheShortestFrame) {
-  const struct {
-    std::string bytes;
-    int32_t left;
-  } cases[] = {
-      {"", 0},
-      {kAnswer30, 0},                       // whole: nothing to wait for
-      {"~", 17},                            // the shortest frame's rest
-      {"~2101", 13},
-      {"~21016000400C", 17},                // header in: its length rules
-      {"~21016000400C00FD", 13},
-      {"~21016000400c", 17},                // lower-case hex
-      {"~2101~21016000400C", 17},           // a frame broken off, a new one
-      {"ab~21016000400C", 17},              // noise before it
-      {"~21016000500C", -1},                // LENGTH's checksum nibble wrong
-      {"~210160004G0C", -1},                // not hex
-      {"~21016000400C00FD0226FFDDFAD7X", -1},  // longer than it says, no end
-      {"abc", -1},                          // no start at all
-  };
-  for (const auto& c : cases) {
-    RxRingBuffer rx;
-    Put(rx, c.bytes);
-    EXPECT_EQ(rx.CharsToFrameEnd(), c.left) << c.bytes;
-  }
+  RxRingBuffer rx(8);
+  EXPECT_EQ(rx.StillToCome(record), 0);
+  EXPECT_EQ(told, "");
+  Put(rx, "abcdef");
+  uint8_t taken[4];
+  rx.Read(taken, 4);
+  Put(rx, "ghijkl");  // wraps around the end of the storage
+  EXPECT_EQ(rx.StillToCome(record), 8);
+  EXPECT_EQ(told, "efghijkl");
 }
 
 TEST(RxRingBuffer, EachByteKeepsTheTimeItArrived) {
@@ -161,7 +140,8 @@ TEST(RxRingBuffer, EachByteKeepsTheTimeItArrived) {
   EXPECT_EQ(at[3], 140);
 }
 
-TEST(RxRingBuffer, WaitForFrameWakesWhenTheLastPieceArrivesNotBefore) {
+// The waits below are for what the transaction awaits: a whole frame.
+TEST(RxRingBuffer, AWaitForAFrameWakesWhenTheLastPieceArrivesNotBefore) {
   RxRingBuffer rx;
   // A deadline far away: the wait can only end by the frame becoming whole.
   const auto never = std::chrono::steady_clock::now() + std::chrono::hours(1);
@@ -171,15 +151,15 @@ TEST(RxRingBuffer, WaitForFrameWakesWhenTheLastPieceArrivesNotBefore) {
       Put(rx, piece);
     }
   });
-  EXPECT_TRUE(rx.WaitForFrame(never));
+  EXPECT_TRUE(rx.WaitFor(&FrameCharsToGo, never));
   line.join();
   EXPECT_EQ(rx.Count(), 12);
 }
 
-TEST(RxRingBuffer, WaitForFrameEndsAtItsDeadlineOrWhenInterrupted) {
+TEST(RxRingBuffer, AWaitForAFrameEndsAtItsDeadlineOrWhenInterrupted) {
   RxRingBuffer rx;
   Put(rx, "~2101");  // begun, never ended
-  EXPECT_FALSE(rx.WaitForFrame(std::chrono::steady_clock::now() + std::chrono::milliseconds(20)));
+  EXPECT_FALSE(rx.WaitFor(&FrameCharsToGo, std::chrono::steady_clock::now() + std::chrono::milliseconds(20)));
   std::atomic<bool> returned{false};
   std::thread stopper([&] {
     while (!returned) {  // until the wait has begun and seen one
@@ -187,7 +167,7 @@ TEST(RxRingBuffer, WaitForFrameEndsAtItsDeadlineOrWhenInterrupted) {
       rx.Interrupt();
     }
   });
-  EXPECT_FALSE(rx.WaitForFrame(std::chrono::steady_clock::now() + std::chrono::hours(1)));
+  EXPECT_FALSE(rx.WaitFor(&FrameCharsToGo, std::chrono::steady_clock::now() + std::chrono::hours(1)));
   returned = true;
   stopper.join();
 }

@@ -1,16 +1,15 @@
-// A console view for tests: records what the core shows, from whichever
-// thread shows it; with the boxes the window would read, and a clock for
-// the core whose waits let the test play the unit instead of sleeping.
+// The console view for tests: what the core shows, read from its snapshot
+// each time it changes, from whichever thread changes it, and the logs as
+// their entries are written; with the boxes the window would read, and a
+// clock for the core whose waits let the test play the unit instead of
+// sleeping.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "console/ConsoleCore.h"
@@ -19,21 +18,30 @@
 
 namespace zelvan::test {
 
+// A log edit whose insertion point stays at the end of its text.
 class FakeLog final : public LogView {
  public:
+  // Each piece between line ends inserted is added to `ordered` after `name`.
+  FakeLog(std::vector<std::string>* ordered = nullptr, std::string name = {})
+      : ordered_(ordered), name_(std::move(name)) {}
   int TextLength() override;
   void Insert(const std::string& text) override;
   void Clear() override;
-  std::string Text();
-  std::vector<std::string> Lines();  // split at CR LF, empty pieces dropped
+  std::string Text() const;
+  std::vector<std::string> Lines() const;  // split at CR LF, empty pieces dropped
+  std::vector<std::string> Inserts() const;  // every insertion, emptyings or not
 
  private:
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::string text_;
+  std::vector<std::string> inserts_;
+  std::vector<std::string>* ordered_;
+  std::string name_;
 };
 
 struct Shown {
-  std::string status, sent, answered, failures, rate;
+  std::string status, sent, answered, failures, rate;  // empty until first shown
+  std::vector<std::string> statuses;  // every status shown, in order
   int sendEnabled = 0;
   int alarmRefreshes = 0;
   int dataRefreshes = 0;
@@ -50,9 +58,13 @@ class FakeView final : public ConsoleView {
   std::string port;
   std::string baud = "9600";
   // Run on the calling thread: the device's chance to act during a wait,
-  // and right after an attempt's parse.
+  // right after an attempt's parse, and at each refresh.
   std::function<void(int ms)> onWait;
   std::function<void()> onEnableSend;
+  std::function<void(const DeviceRecords&)> onAlarmRefresh;
+  std::function<void(const DeviceRecords&)> onDataRefresh;
+  // Each figure shown, as Events() tells it, before the hooks above.
+  std::function<void(const std::string& event)> onShown;
 
   // The transaction's waits: each recorded and handed to onWait, none
   // slept; fast mode's then ends at a whole frame, as the link's does.
@@ -75,30 +87,27 @@ class FakeView final : public ConsoleView {
   // The address and port boxes as the window passes them: 1 opened.
   int OpenPort(ConsoleCore& core);
 
-  Shown State();
-
-  void ShowStatus(const std::string& text) override;
-  void ShowSentCount(uint32_t n) override;
-  void ShowAnsweredCount(uint32_t n) override;
-  void ShowFailureCount(uint32_t n) override;
-  void ShowFailureRate(const std::string& text) override;
-  void EnableSendButton() override;
-  LogView& SendLog() override { return send; }
-  LogView& ReceiveLog() override { return receive; }
-  LogView& FailRecord() override { return fail; }
-  void RefreshAlarmWindow(const DeviceRecords& records) override;
-  void RefreshDataWindow(const DeviceRecords& records) override;
+  Shown State() const;
   void Wait(int ms);
-  void LinkLost() override { ++linkLost_; }
   int LinkLostReports() const { return linkLost_.load(); }
+  // Every log's lines in the order they were written, each after
+  // "send ", "recv " or "fail ": the one order a single output shows.
+  std::vector<std::string> Ordered() const;
+  // Every figure shown, in order: "Status:OK", "Sent:3", "Answered:3",
+  // "Failures:0", "Rate:0.00" (a change's figures in that order).
+  std::vector<std::string> Events() const;
 
-  FakeLog send, receive, fail;
+  void Changed(const ConsoleSnapshotKeeper& snapshot) override;
+  void Logged(LogKind log, const LogEntry& entry) override;
+
+  FakeLog send{&ordered_, "send "}, receive{&ordered_, "recv "}, fail{&ordered_, "fail "};
 
  private:
-  void Apply(const std::function<void(Shown&)>& change);
-
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   Shown shown_;
+  std::vector<std::string> events_;
+  uint64_t seen_ = 0, enables_ = 0, losses_ = 0;  // what Changed saw last
+  std::vector<std::string> ordered_;  // under the logs' own locks, one log at a time
   std::atomic<int> linkLost_{0};
 };
 

@@ -43,33 +43,6 @@ std::string AnswerFrame(const std::vector<uint8_t>& info) {
 
 std::string RawAnswerFrame(const std::string& chars) { return Frame(chars); }
 
-int RecordingLog::TextLength() {
-  std::lock_guard lock(mutex_);
-  return static_cast<int>(text_.size());
-}
-
-void RecordingLog::Insert(const std::string& text) {
-  std::lock_guard lock(mutex_);
-  text_ += text;
-  inserts_.push_back(text);
-}
-
-void RecordingLog::Clear() {
-  std::lock_guard lock(mutex_);
-  text_.clear();
-}
-
-std::vector<std::string> RecordingLog::Inserts() const {
-  std::lock_guard lock(mutex_);
-  return inserts_;
-}
-
-void FakeConsoleView::RefreshAlarmWindow(const zelvan::DeviceRecords& records) {
-  harness_.RefreshAlarms(records);
-}
-void FakeConsoleView::RefreshDataWindow(const zelvan::DeviceRecords& records) {
-  harness_.RefreshData(records);
-}
 void HarnessClock::SleepUntil(TimePoint deadline, const std::stop_token& stop) {
   if (harness_.realPort_.load()) {
     LineClock::SleepUntil(deadline, stop);
@@ -82,7 +55,9 @@ void HarnessClock::SleepUntil(TimePoint deadline, const std::stop_token& stop) {
 }
 
 SubWindowHarness::SubWindowHarness()
-    : clock_(zelvan::UtcTime{2012, 7, 9, 3, 15, 42}), view_(*this), core_(view_, clock_, CoreOptions()) {
+    : clock_(zelvan::UtcTime{2012, 7, 9, 3, 15, 42}), core_(view_, clock_, CoreOptions()) {
+  view_.onAlarmRefresh = [this](const zelvan::DeviceRecords& records) { RefreshAlarms(records); };
+  view_.onDataRefresh = [this](const zelvan::DeviceRecords& records) { RefreshData(records); };
   // The program's own font, so sizes and screenshots match it.
   QApplication::setFont(zelvan::TemplateFont::Song(10));
 }
@@ -122,7 +97,7 @@ void SubWindowHarness::AnswerEveryRequest(const std::string& frame) {
 
 int SubWindowHarness::Exchange(uint8_t cid2, const std::string& frame) {
   QueueAnswer(frame);
-  const int result = core_.RunTransaction(cid2);
+  const int result = core_.Submit(zelvan::Command::Read(cid2)).Wait().Answered() ? 0 : 1;
   Settle();
   return result;
 }
@@ -163,7 +138,7 @@ void SubWindowHarness::RefreshAlarms(const zelvan::DeviceRecords& records) {
 std::vector<std::vector<uint8_t>> SubWindowHarness::Requests() const {
   Settle();
   std::vector<std::vector<uint8_t>> requests;
-  for (const std::string& line : view_.Sent().Inserts()) {
+  for (const std::string& line : view_.send.Inserts()) {
     if (line.rfind("Tx:", 0) != 0) continue;
     std::vector<uint8_t> bytes;
     for (size_t i = 3; i + 1 < line.size() && line[i] != '('; i += 3) {

@@ -1,5 +1,5 @@
-// A console core for the sub-window tests: a fake console view that keeps
-// the traffic log in memory, a pinned clock, and a fake unit that answers
+// A console core for the sub-window tests: the fake console view, which
+// keeps the traffic log in memory, a pinned clock, and a fake unit that answers
 // each request with the next frame queued (or one standing answer). The
 // wait for an answer does not sleep. Refreshes asked for from another
 // thread reach the windows on the user-interface thread, as the console
@@ -15,8 +15,7 @@
 #include <vector>
 
 #include "console/ConsoleCore.h"
-#include "console/ConsoleView.h"
-#include "console/LogView.h"
+#include "support/FakeView.h"
 #include "ui/windows/AlarmCheckDlg.h"
 #include "ui/windows/DataMonitDlg.h"
 #include "ui/console/UiCallQueue.h"
@@ -29,40 +28,7 @@ std::string AnswerFrame(const std::vector<uint8_t>& info);
 // The same with INFO characters carried as they are (the 0x51 answer).
 std::string RawAnswerFrame(const std::string& chars);
 
-// Appends every insert to a history that Clear() does not touch.
-class RecordingLog final : public zelvan::LogView {
- public:
-  int TextLength() override;
-  void Insert(const std::string& text) override;
-  void Clear() override;
-  std::vector<std::string> Inserts() const;
-
- private:
-  mutable std::mutex mutex_;
-  std::string text_;
-  std::vector<std::string> inserts_;
-};
-
 class SubWindowHarness;
-
-class FakeConsoleView final : public zelvan::ConsoleView {
- public:
-  explicit FakeConsoleView(SubWindowHarness& harness) : harness_(harness) {}
-
-  zelvan::LogView& SendLog() override { return send_; }
-  zelvan::LogView& ReceiveLog() override { return receive_; }
-  zelvan::LogView& FailRecord() override { return fail_; }
-  void RefreshAlarmWindow(const zelvan::DeviceRecords& records) override;
-  void RefreshDataWindow(const zelvan::DeviceRecords& records) override;
-
-  const RecordingLog& Sent() const { return send_; }
-
- private:
-  SubWindowHarness& harness_;
-  RecordingLog send_;
-  RecordingLog receive_;
-  RecordingLog fail_;
-};
 
 // The transactions' waits: on the fake unit each delivers the next answer
 // at once; on a real port they really wait.
@@ -111,7 +77,6 @@ class SubWindowHarness {
   int Waits() const { return Settle(), waits_.load(); }  // one per attempt
 
  private:
-  friend class FakeConsoleView;
   friend class HarnessClock;
   zelvan::ConsoleCore::Options CoreOptions();
   void DeliverAnswer();
@@ -120,7 +85,7 @@ class SubWindowHarness {
 
   mutable zelvan::UiCallQueue queue_;
   zelvan::FixedUtcClock clock_;
-  FakeConsoleView view_;
+  zelvan::test::FakeView view_;
   HarnessClock lineClock_{*this};
   mutable zelvan::ConsoleCore core_;
   mutable std::mutex answersMutex_;

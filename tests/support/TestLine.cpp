@@ -78,15 +78,15 @@ int64_t ScriptedLink::Ms(RxRingBuffer::Deadline deadline) const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(deadline.time_since_epoch()).count();
 }
 
-// As a real line's: over at a whole frame, each arrival in its turn.
-bool ScriptedLink::WaitForFrame(RxRingBuffer::Deadline deadline, int) {
+// As a real line's: over once `awaited` is met, each arrival in its turn.
+bool ScriptedLink::WaitFor(Awaited awaited, RxRingBuffer::Deadline deadline, int) {
   const int64_t until = Ms(deadline);
   for (;;) {
-    if (Received().HoldsFrame()) return true;
+    if (Received().StillToCome(awaited) == 0) return true;
     const int64_t next = NextArrivalMs();
     const bool arrives = next >= 0 && next <= until;
-    if (!clock_.MoveTo(arrives ? next : until)) return Received().HoldsFrame();
-    if (!arrives) return Received().HoldsFrame();
+    if (!clock_.MoveTo(arrives ? next : until)) return Received().StillToCome(awaited) == 0;
+    if (!arrives) return Received().StillToCome(awaited) == 0;
   }
 }
 
@@ -96,22 +96,6 @@ bool ScriptedLink::WaitForBytes(RxRingBuffer::Deadline deadline, int) {
   const int64_t next = NextArrivalMs();
   clock_.MoveTo(next >= 0 && next < until ? std::max(clock_.nowMs, next) : until);
   return Received().Count() > 0;
-}
-
-// --- view ---
-
-int ShownView::Log::TextLength() { return Cp936Length(text_); }
-
-std::vector<std::string> ShownView::Log::Lines() const {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text_.size()) {
-    size_t end = text_.find("\r\n", start);
-    if (end == std::string::npos) end = text_.size();
-    if (end > start) lines.push_back(text_.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
 }
 
 std::vector<std::string> Collected::Dropped() const {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/ConsoleView.h"
+#include "support/FakeView.h"
 #include "console/StandardSubscribers.h"
 #include "link/Link.h"
 #include "link/RxRingBuffer.h"
@@ -73,7 +73,7 @@ class ScriptedLink final : public Link {
   RxRingBuffer& Received() override;
   int Rate() const override { return baud; }
   bool Lost() const override { return lost; }
-  bool WaitForFrame(RxRingBuffer::Deadline deadline, int cancelFd) override;
+  bool WaitFor(Awaited awaited, RxRingBuffer::Deadline deadline, int cancelFd) override;
   bool WaitForBytes(RxRingBuffer::Deadline deadline, int cancelFd) override;
 
  private:
@@ -82,34 +82,6 @@ class ScriptedLink final : public Link {
   FakeLineClock& clock_;
   RxRingBuffer rx_;
   std::vector<std::pair<int64_t, std::string>> scheduled_;  // (clock time, bytes)
-};
-
-// A console view that keeps what it is shown, and the logs' lines.
-class ShownView final : public ConsoleView {
- public:
-  class Log final : public LogView {
-   public:
-    int TextLength() override;
-    void Insert(const std::string& text) override { text_ += text; }
-    void Clear() override { text_.clear(); }
-    std::vector<std::string> Lines() const;  // split at CR LF, empty pieces dropped
-    std::string text_;
-  };
-  std::vector<std::string> statuses;
-  std::string sentShown, answeredShown, failureShown, rateShown;  // empty until first shown
-  int refreshes = 0;
-  Log send, receive, fail;
-
-  void ShowStatus(const std::string& text) override { statuses.push_back(text); }
-  void ShowSentCount(uint32_t n) override { sentShown = std::to_string(n); }
-  void ShowAnsweredCount(uint32_t n) override { answeredShown = std::to_string(n); }
-  void ShowFailureCount(uint32_t n) override { failureShown = std::to_string(n); }
-  void ShowFailureRate(const std::string& text) override { rateShown = text; }
-  LogView& SendLog() override { return send; }
-  LogView& ReceiveLog() override { return receive; }
-  LogView& FailRecord() override { return fail; }
-  void RefreshAlarmWindow(const DeviceRecords&) override { ++refreshes; }
-  void RefreshDataWindow(const DeviceRecords&) override { ++refreshes; }
 };
 
 // Every record, as reported.
@@ -145,14 +117,14 @@ struct TestLine {
 
   DeviceRecords Records() const { return subscribers.Records().Snapshot(); }
   void Edit(const std::function<void(DeviceRecords&)>& edit) { subscribers.Records().Edit(edit); }
-  CommStats Stats() const { return subscribers.Feed().Snapshot(); }
+  CommStats Stats() const { return subscribers.Snapshot().Stats(); }
   void ClearStats() { stream.OnStatsCleared(0); }
   std::vector<ParseResult> Results() const;
 
   FakeLineClock clock;
   ScriptedLink link{clock};
   FixedUtcClock utc{UtcTime{2012, 7, 9, 6, 3, 27}};
-  ShownView view;
+  test::FakeView view;
   RecordStream stream;
   StandardSubscribers subscribers{stream, view, utc};
   Collected records;

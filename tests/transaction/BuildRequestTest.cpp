@@ -36,7 +36,7 @@ TEST(BuildRequest, EncodesWorkedExampleFrames) {
     ASSERT_EQ(t.records.sent.size(), 1u);
     EXPECT_EQ(Chars(t.records.sent[0].bytes), c.tx) << +c.cid2;
     EXPECT_TRUE(t.records.attempts.empty());  // judged only after its wait
-    EXPECT_EQ(t.view.sentShown, "1");
+    EXPECT_EQ(t.view.State().sent, "1");
     ASSERT_EQ(t.view.send.Lines().size(), 1u);
     EXPECT_EQ(t.view.send.Lines()[0].substr(0, 6), "Tx:7e ");
   }
@@ -60,9 +60,9 @@ TEST(BuildRequest, AddressIsLowByteOfBoxNumber) {
 TEST(BuildRequest, EveryAttemptCountsOneMoreSent) {
   TestLine t;
   for (int i = 0; i < 3; ++i) t.Build(0x42);
-  EXPECT_EQ(t.view.sentShown, "3");
+  EXPECT_EQ(t.view.State().sent, "3");
   EXPECT_EQ(t.Stats().sentCount, 3u);
-  EXPECT_EQ(t.view.answeredShown, "");  // untouched by sending
+  EXPECT_EQ(t.view.State().answered, "");  // untouched by sending
 }
 
 }  // namespace

@@ -33,8 +33,8 @@ TEST(ParseResponse, AcceptsAnalogAnswerAndDecodesIt) {
   t.link.Deliver(kAnalogAnswer);
   EXPECT_EQ(t.Parse(0x42), kParseOk);
   EXPECT_EQ(t.view.receive.Lines(), (std::vector<std::string>{RxLine(kAnalogAnswer), "(命令一致)"}));
-  EXPECT_EQ(t.view.answeredShown, "1");
-  EXPECT_EQ(t.view.statuses, std::vector<std::string>{"OK"});
+  EXPECT_EQ(t.view.State().answered, "1");
+  EXPECT_EQ(t.view.State().statuses, std::vector<std::string>{"OK"});
   EXPECT_EQ(t.records.decoded, std::vector<uint8_t>{0x42});
   const DeviceRecords r = t.Records();
   EXPECT_EQ(r.info.protocolVersion, "0x21");
@@ -64,10 +64,10 @@ TEST(ParseResponse, RejectsFaultyFramesWithFirstFailingTest) {
     EXPECT_EQ(t.Parse(0x42), c.result) << c.what;
     EXPECT_EQ(t.view.receive.Lines(), std::vector<std::string>{RxLine(c.frame)}) << c.what;  // no note
     EXPECT_EQ(t.Records().info.protocolVersion, c.version) << c.what;
-    EXPECT_TRUE(t.view.statuses.empty() && t.view.refreshes == 0) << c.what;
+    EXPECT_TRUE(t.view.State().statuses.empty() && t.view.State().refreshes.empty()) << c.what;
     EXPECT_EQ(t.Records().received[0], 0xEE) << c.what;  // nothing stored
     EXPECT_TRUE(t.records.decoded.empty()) << c.what;
-    EXPECT_EQ(t.view.answeredShown, "") << c.what;
+    EXPECT_EQ(t.view.State().answered, "") << c.what;
     EXPECT_EQ(t.link.Rx().Count(), 0) << c.what;  // consumed, not looked at again
   }
 }
@@ -76,7 +76,7 @@ TEST(ParseResponse, EmptyBufferReportsNoValidData) {
   TestLine t;
   EXPECT_EQ(t.Parse(0x42), kParseNoFrame);
   EXPECT_EQ(t.view.receive.Lines(), (std::vector<std::string>{"Rx:(14:03:27)", "(没有收到有效数据)"}));
-  EXPECT_EQ(t.view.statuses, std::vector<std::string>{"FALSE"});
+  EXPECT_EQ(t.view.State().statuses, std::vector<std::string>{"FALSE"});
 }
 
 TEST(ParseResponse, SkipsNoiseBeforeStartByte) {
@@ -97,7 +97,7 @@ TEST(ParseResponse, ShortCompleteFramesAreRejectedAsBadLength) {
     t.link.Deliver(frame);
     EXPECT_EQ(t.Parse(0x42), kParseBadLength) << frame.size();
     EXPECT_EQ(t.view.receive.Lines(), std::vector<std::string>{RxLine(frame)});
-    EXPECT_TRUE(t.view.statuses.empty());
+    EXPECT_TRUE(t.view.State().statuses.empty());
   }
 }
 
@@ -116,7 +116,7 @@ TEST(ParseResponse, HalfFrameIsConsumedAndItsRestDiscarded) {
   TestLine t;
   t.link.Deliver(kAnalogAnswer.substr(0, 15));
   EXPECT_EQ(t.Parse(0x42), kParseNoFrame);
-  EXPECT_EQ(t.view.statuses, std::vector<std::string>{"FALSE"});
+  EXPECT_EQ(t.view.State().statuses, std::vector<std::string>{"FALSE"});
   EXPECT_EQ(t.link.Rx().Count(), 0);
   t.link.Deliver(kAnalogAnswer.substr(15));  // no SOI in the rest
   EXPECT_EQ(t.Parse(0x42), kParseNoFrame);

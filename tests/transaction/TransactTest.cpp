@@ -31,7 +31,7 @@ Outcome RunWithReplies(std::vector<std::string> replies, int baud = 9600) {
   t.link.replies = std::move(replies);
   const int result = t.Transact(0x42).Answered() ? 0 : 1;
   const CommStats s = t.Stats();
-  return {result, t.clock.waits, s.sentCount, s.answeredCount, s.failureCount, FailLines(t), t.view.rateShown};
+  return {result, t.clock.waits, s.sentCount, s.answeredCount, s.failureCount, FailLines(t), t.view.State().rate};
 }
 
 std::vector<std::string> Fails(std::initializer_list<int> counts) {
@@ -85,15 +85,15 @@ TEST(Transact, EachAttemptIsReportedSentThenJudgedAndTheLogsFollow) {
     EXPECT_EQ(t.records.sent.size(), t.clock.waits.size());
     EXPECT_EQ(t.records.attempts.size(), t.clock.waits.size() - 1);
     EXPECT_EQ(t.view.send.Lines().size(), t.clock.waits.size());
-    EXPECT_EQ(t.view.sentShown, std::to_string(t.clock.waits.size()));
+    EXPECT_EQ(t.view.State().sent, std::to_string(t.clock.waits.size()));
   };
   t.Transact(0x42);
   EXPECT_EQ(t.view.send.Lines(), std::vector<std::string>(4, "Tx:7e 21 01 60 42 00 00 fd b0 0d (14:03:27)"));
   EXPECT_EQ(t.view.receive.Lines(),
             (std::vector<std::string>{"Rx:(14:03:27)", "(没有收到有效数据)", "Rx:(14:03:27)", "(没有收到有效数据)",
                                       "Rx:(14:03:27)", "(没有收到有效数据)", "Rx:(14:03:27)", "(没有收到有效数据)"}));
-  EXPECT_EQ(t.view.statuses, std::vector<std::string>(4, "FALSE"));
-  EXPECT_EQ(t.view.answeredShown, "");   // never written without an answer
+  EXPECT_EQ(t.view.State().statuses, std::vector<std::string>(4, "FALSE"));
+  EXPECT_EQ(t.view.State().answered, "");   // never written without an answer
   EXPECT_EQ(t.link.written.size(), 4u);  // a fresh frame per attempt
   ASSERT_EQ(t.records.attempts.size(), 4u);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(t.records.attempts[static_cast<size_t>(i)].attempt, i + 1);
@@ -174,7 +174,7 @@ TEST(Statistics, OneFailureInThreeFramesShowsRoundedRate) {
   EXPECT_EQ(s.sentCount, 3u);
   EXPECT_EQ(s.failureCount, 1u);
   EXPECT_EQ(s.failureRate, 33.333336f);
-  EXPECT_EQ(t.view.rateShown, "33.33");
+  EXPECT_EQ(t.view.State().rate, "33.33");
   EXPECT_EQ(FailLines(t), Fails({1}));  // a failure count that stays the same logs nothing
 }
 
@@ -183,16 +183,16 @@ TEST(Statistics, ClearShowsZerosWithoutFailLineAndCountsAfresh) {
   t.Transact(0x42);  // four failures
   t.view.fail.Clear();
   t.ClearStats();
-  EXPECT_EQ(t.view.sentShown, "0");
-  EXPECT_EQ(t.view.answeredShown, "0");
-  EXPECT_EQ(t.view.failureShown, "0");
-  EXPECT_EQ(t.view.rateShown, "0.00");
+  EXPECT_EQ(t.view.State().sent, "0");
+  EXPECT_EQ(t.view.State().answered, "0");
+  EXPECT_EQ(t.view.State().failures, "0");
+  EXPECT_EQ(t.view.State().rate, "0.00");
   EXPECT_TRUE(FailLines(t).empty());
   t.link.replies = {"", "", "", "", "", kAnswer};
   t.Transact(0x42);
   EXPECT_EQ(FailLines(t), Fails({1}));
-  EXPECT_EQ(t.view.sentShown, "2");
-  EXPECT_EQ(t.view.rateShown, "50.00");
+  EXPECT_EQ(t.view.State().sent, "2");
+  EXPECT_EQ(t.view.State().rate, "50.00");
 }
 
 TEST(Statistics, ClearBetweenSendAndParseKeepsCountsConsistent) {
@@ -207,68 +207,58 @@ TEST(Statistics, ClearBetweenSendAndParseKeepsCountsConsistent) {
     EXPECT_EQ(s.answeredCount, 0u) << c.what;  // an answer after the clear cannot exceed what was sent
     EXPECT_EQ(s.failureCount, 0u) << c.what;
     EXPECT_EQ(s.failureRate, 0.0f) << c.what;  // nothing sent: no division
-    EXPECT_EQ(t.view.rateShown, "0.00") << c.what;
+    EXPECT_EQ(t.view.State().rate, "0.00") << c.what;
     EXPECT_TRUE(FailLines(t).empty()) << c.what;
     // What the boxes show in the end: zeros only.
-    EXPECT_EQ(t.view.answeredShown, "0") << c.what;
-    EXPECT_EQ(t.view.sentShown, "0") << c.what;
-    EXPECT_EQ(t.view.failureShown, "0") << c.what;
+    EXPECT_EQ(t.view.State().answered, "0") << c.what;
+    EXPECT_EQ(t.view.State().sent, "0") << c.what;
+    EXPECT_EQ(t.view.State().failures, "0") << c.what;
   }
 }
 
-// A view whose failure box is held until the test lets it go.
-class HeldView final : public ConsoleView {
- public:
-  void ShowFailureCount(uint32_t n) override {
-    std::unique_lock lock(mutex);
-    inShow = true;
-    cv.notify_all();
-    cv.wait_for(lock, std::chrono::seconds(2), [&] { return served; });
-    events.push_back("Failures:" + std::to_string(n));
-  }
-  void ShowSentCount(uint32_t n) override { Note("Sent:" + std::to_string(n)); }
-  void ShowAnsweredCount(uint32_t n) override { Note("Answered:" + std::to_string(n)); }
-  void ShowFailureRate(const std::string& text) override { Note("Rate:" + text); }
-  LogView& SendLog() override { return log; }
-  LogView& ReceiveLog() override { return log; }
-  LogView& FailRecord() override { return fail; }
-  void Note(const std::string& e) {
-    std::lock_guard lock(mutex);
-    events.push_back(e);
-  }
-  ShownView::Log log, fail;
+// The view's failure box is held until the test lets it go.
+struct HeldFailures {
   std::mutex mutex;
   std::condition_variable cv;
   bool inShow = false;
   bool served = false;
-  std::vector<std::string> events;
+
+  void Hold(const std::string& event) {
+    if (event.rfind("Failures:", 0) != 0) return;
+    std::unique_lock lock(mutex);
+    inShow = true;
+    cv.notify_all();
+    cv.wait_for(lock, std::chrono::seconds(2), [&] { return served; });
+  }
 };
 
 TEST(Statistics, ClearDuringAnotherThreadsDisplayComesWhollyAfterItAndEndsOnZeros) {
-  HeldView view;
+  test::FakeView view;
+  HeldFailures held;
   FixedUtcClock utc;
   RecordStream stream;
   StandardSubscribers subscribers(stream, view, utc);
   AttemptRecord silent;
   for (int i = 0; i < 4; ++i) stream.OnSent(SentRequest{});  // four silent attempts
-  view.events.clear();
+  view.onShown = [&](const std::string& event) { held.Hold(event); };
   std::thread poll([&] { stream.OnAttempt(silent); });  // the failure count is about to change
   {
-    std::unique_lock lock(view.mutex);
-    view.cv.wait(lock, [&] { return view.inShow; });
+    std::unique_lock lock(held.mutex);
+    held.cv.wait(lock, [&] { return held.inShow; });
   }
   std::thread clearer([&] { stream.OnStatsCleared(0); });
   {
-    std::lock_guard lock(view.mutex);
-    view.served = true;
-    view.cv.notify_all();
+    std::lock_guard lock(held.mutex);
+    held.served = true;
+    held.cv.notify_all();
   }
   poll.join();
   clearer.join();
 
-  const auto clear = std::find(view.events.begin(), view.events.end(), "Sent:0");
-  ASSERT_NE(clear, view.events.end());
-  EXPECT_EQ(std::vector<std::string>(clear, view.events.end()),
+  const std::vector<std::string> events = view.Events();
+  const auto clear = std::find(events.begin(), events.end(), "Sent:0");
+  ASSERT_NE(clear, events.end());
+  EXPECT_EQ(std::vector<std::string>(clear, events.end()),
             (std::vector<std::string>{"Sent:0", "Answered:0", "Failures:0", "Rate:0.00"}));
   EXPECT_EQ(view.fail.Lines(), std::vector<std::string>{"Fail(4):(08:00:00)"});  // written before the clear
 }
@@ -279,7 +269,7 @@ TEST(Statistics, TwoOfTwoHundredOneCarriesToOnePercent) {
   AttemptRecord answered;
   answered.result = ParseResult::kOk;
   for (int i = 0; i < 199; ++i) t.stream.OnAttempt(answered);
-  EXPECT_EQ(t.view.rateShown, "1.00");
+  EXPECT_EQ(t.view.State().rate, "1.00");
   EXPECT_EQ(FailLines(t).back(), "Fail(2):(14:03:27)");
 }
 

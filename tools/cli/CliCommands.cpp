@@ -51,14 +51,14 @@ bool CliCommands::Ready() { return !stop_.Requested(); }
 
 int CliCommands::Transact(uint8_t cid2) {
   if (!Ready()) return 1;
-  return core_.RunTransaction(cid2) == 0 ? 0 : 1;
+  return core_.Submit(Command::Read(cid2)).Wait().Answered() ? 0 : 1;
 }
 
 int CliCommands::Send(uint8_t code) {
   if (!Ready()) return 1;
   const auto it = std::find(kCommandList.begin(), kCommandList.end(), code);
   const int index = it == kCommandList.end() ? -1 : static_cast<int>(it - kCommandList.begin());
-  return core_.SendListItem(index) == 0 ? 0 : 1;
+  return core_.Submit(Command::ListItem(index)).Wait().Answered() ? 0 : 1;
 }
 
 // The read button's four records, stopping at the first failure.

@@ -1,5 +1,7 @@
 #include "CliConsoleView.h"
 
+#include "console/ConsoleSnapshotKeeper.h"
+
 namespace zelvan::cli {
 
 CliConsoleView::CliConsoleView(CliPrinter& printer)
@@ -7,24 +9,22 @@ CliConsoleView::CliConsoleView(CliPrinter& printer)
       receive_([&printer](std::string_view line) { printer.Log(line); }),
       fail_([&printer](std::string_view line) { printer.Log(line); }) {}
 
-void CliConsoleView::ShowStatus(const std::string& text) {
-  std::lock_guard lock(textMutex_);
-  status_ = text;
-}
-
-void CliConsoleView::ShowFailureRate(const std::string& text) {
-  std::lock_guard lock(textMutex_);
-  failureRate_ = text;
+void CliConsoleView::Logged(LogKind log, const LogEntry& entry) {
+  switch (log) {
+    case LogKind::kSend: send_.Apply(entry); return;
+    case LogKind::kReceive: receive_.Apply(entry); return;
+    case LogKind::kFail: fail_.Apply(entry); return;
+  }
 }
 
 std::string CliConsoleView::FailureRateText() const {
-  std::lock_guard lock(textMutex_);
-  return failureRate_;
+  const ConsoleSnapshotKeeper* snapshot = snapshot_.load();
+  return snapshot == nullptr ? std::string() : snapshot->Read(LogMarks{}, UINT64_MAX).rate.value;
 }
 
 std::string CliConsoleView::StatusText() const {
-  std::lock_guard lock(textMutex_);
-  return status_;
+  const ConsoleSnapshotKeeper* snapshot = snapshot_.load();
+  return snapshot == nullptr ? std::string() : snapshot->Read(LogMarks{}, UINT64_MAX).status.value;
 }
 
 }  // namespace zelvan::cli

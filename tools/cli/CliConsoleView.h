@@ -1,9 +1,10 @@
-// What the console shows, for the command line: the logs print their lines
-// through the printer as they are written; the failure rate and status are
-// kept for the final report; the counts and windows are not shown.
+// What the console shows, for the command line: each traffic-log entry is
+// printed through the printer as it is written, in the records' order; the
+// failure rate and status are read from the snapshot for the final report;
+// the counts and windows are not shown.
 #pragma once
 
-#include <mutex>
+#include <atomic>
 #include <string>
 
 #include "CliLogView.h"
@@ -16,21 +17,15 @@ class CliConsoleView final : public ConsoleView {
  public:
   explicit CliConsoleView(CliPrinter& printer);
 
-  void ShowStatus(const std::string& text) override;
-  void ShowFailureRate(const std::string& text) override;
-
-  LogView& SendLog() override { return send_; }
-  LogView& ReceiveLog() override { return receive_; }
-  LogView& FailRecord() override { return fail_; }
+  void Changed(const ConsoleSnapshotKeeper& snapshot) override { snapshot_.store(&snapshot); }
+  void Logged(LogKind log, const LogEntry& entry) override;
 
   // The text of the failure-rate box: empty until the first update.
   std::string FailureRateText() const;
   std::string StatusText() const;
 
  private:
-  mutable std::mutex textMutex_;
-  std::string failureRate_;
-  std::string status_;
+  std::atomic<const ConsoleSnapshotKeeper*> snapshot_{nullptr};  // known from its first change
   CliLogView send_;
   CliLogView receive_;
   CliLogView fail_;

@@ -9,7 +9,6 @@
 #include "CliEvents.h"
 #include "CliMqtt.h"
 #include "CliRecording.h"
-#include "PlanConsoleView.h"
 #include "TerminalPrompt.h"
 #include "util/TerminalText.h"
 #include "console/ConsoleCore.h"
@@ -53,7 +52,7 @@ struct CliPlanRun::Line {
     core.StopWhenLinkLost(true);
   }
 
-  PlanConsoleView view;
+  ConsoleView view;  // the table is printed; the frames go into --record's files
   ConsoleCore core;
   CliRecording recording;
   CliMqtt mqtt;  // publishes the line as a poll's run does, and the plan's verdicts

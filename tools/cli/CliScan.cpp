@@ -38,7 +38,7 @@ std::vector<int> CliScan::Sweep(const CliOptions& options) {
   for (int address = options.scan.from; address <= options.scan.to; ++address) {
     if (!ready_()) break;
     core_.SetAddress(static_cast<uint8_t>(address));
-    const bool answered = core_.ProbeOnce(kGetAddress, waitMs) == 0;
+    const bool answered = core_.Submit(Command::Probe(kGetAddress, waitMs)).Wait().Answered();
     if (answered) found.push_back(address);
     if (answered || !stop_.Requested()) sweptTo_ = address;  // else its wait was cut short
     if (options.scan.progress) {
@@ -52,8 +52,8 @@ bool CliScan::ReadUnit(ScanUnit& unit) {
   core_.SetAddress(static_cast<uint8_t>(unit.address));
   // What an earlier unit answered must not pass for this one's.
   core_.EditRecords([](DeviceRecords& r) { r.info = DeviceInfo{}; });
-  const bool version = ready_() && core_.RunTransaction(kGetProtocolVersion) == 0;
-  const bool maker = ready_() && core_.RunTransaction(kGetMakerInfo) == 0;
+  const bool version = ready_() && core_.Submit(Command::Read(kGetProtocolVersion)).Wait().Answered();
+  const bool maker = ready_() && core_.Submit(Command::Read(kGetMakerInfo)).Wait().Answered();
   const DeviceInfo info = core_.Snapshot().info;
   if (version) unit.protocolVersion = Utf8(info.protocolVersion);
   if (maker) {

@@ -1,18 +1,36 @@
 #include "ui/common/PressQueue.h"
 
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include <QMetaObject>
 #include <QPointer>
 #include <QTimer>
 
-#include "ui/console/UiCallQueue.h"
-
 namespace zelvan {
 
-PressQueue::PressQueue(QObject* parent) : QObject(parent) {}
+// What the line worker tells this thread: the tickets that are over, taken
+// under a lock of our own (so ThreadSanitizer sees the hand-over), and a
+// queued call carrying nothing that wakes the window's thread to take them.
+struct PressQueue::Ends {
+  std::mutex mutex;
+  PressQueue* queue = nullptr;  // null once it is going
+  std::vector<uint64_t> over;
+};
 
-void PressQueue::SetLine(ToLine toLine, UiCallQueue* ui) {
-  toLine_ = std::move(toLine);
-  ui_ = ui;
+PressQueue::PressQueue(QObject* parent) : QObject(parent), ends_(std::make_shared<Ends>()) {
+  ends_->queue = this;
 }
+
+PressQueue::~PressQueue() {
+  const std::lock_guard lock(ends_->mutex);
+  ends_->queue = nullptr;  // a call already posted is dropped with this object
+}
+
+void PressQueue::SetLine(ToLine toLine) { toLine_ = std::move(toLine); }
+
+void PressQueue::SetCatchUp(std::function<void()> catchUp) { catchUp_ = std::move(catchUp); }
 
 PressQueue* PressQueue::Of(const QObject* object) {
   for (const QObject* o = object; o != nullptr; o = o->parent()) {
@@ -29,15 +47,12 @@ void PressQueue::PressOn(const QObject* object, std::function<void()> press) {
   press();  // a window on its own (tests): nothing to wait for
 }
 
-void PressQueue::TransactionOn(QObject* object, std::function<void(Finish)> start) {
+void PressQueue::RequestOn(QObject* object, Start start) {
   QPointer<QObject> guard(object);
   PressOn(object, [guard, start = std::move(start)] {
     if (!guard) return;  // its window closed while the press was held
-    if (PressQueue* queue = Of(guard)) {
-      queue->RunTransaction(start);
-    } else {
-      start([] {});
-    }
+    const Reply reply = start();
+    if (PressQueue* queue = Of(guard)) queue->Await(reply);
   });
 }
 
@@ -50,47 +65,61 @@ void PressQueue::Press(std::function<void()> press) {
   press();
 }
 
-// The way back is the window's call queue, in order with what the worker
-// showed before; the end itself waits for the event loop, so whatever
-// `then` shows (a message box) never runs inside another handler.
-PressQueue::Finish PressQueue::MakeFinish(std::function<void()> then) {
-  QPointer<PressQueue> self(this);
-  UiCallQueue* ui = ui_;
-  return [self, ui, then = std::move(then)] {
-    if (ui == nullptr) return;
-    ui->Post([self, then] {
-      if (!self) return;
-      QTimer::singleShot(0, self, [self, then] {
-        if (then) then();
-        if (self) self->EndTransaction();
-      });
-    });
+std::function<void()> PressQueue::Teller(uint64_t ticket) {
+  return [ends = ends_, ticket] {
+    const std::lock_guard lock(ends->mutex);
+    if (ends->queue == nullptr) return;
+    ends->over.push_back(ticket);
+    QMetaObject::invokeMethod(ends->queue, "ServeEnds", Qt::QueuedConnection);
   };
 }
 
-void PressQueue::RunTransaction(const std::function<void(Finish)>& start) {
+void PressQueue::Await(const Reply& reply, Then then) {
   ++depth_;
-  start(MakeFinish({}));
-  if (ui_ == nullptr) EndTransaction();  // no worker: the work ran at once
+  const uint64_t ticket = ++tickets_;
+  awaited_.emplace_back(ticket, [reply, then = std::move(then)] {
+    if (then) then(reply);
+  });
+  // Told on the worker, or here at once when already over: either way the
+  // end is handled from the event loop.
+  reply.OnFinished([tell = Teller(ticket)](const Reply&) { tell(); });
 }
 
 void PressQueue::RunOnLine(std::function<int()> work, std::function<void(int)> then) {
   ++depth_;
+  const uint64_t ticket = ++tickets_;
   auto result = std::make_shared<int>(1);  // not run: failed
-  const Finish finish = MakeFinish([then = std::move(then), result] {
+  awaited_.emplace_back(ticket, [then = std::move(then), result] {
     if (then) then(*result);
   });
-  const bool posted = toLine_ && toLine_([work = std::move(work), result, finish] {
+  const std::function<void()> tell = Teller(ticket);
+  const bool posted = toLine_ && toLine_([work = std::move(work), result, tell] {
     *result = work();
-    finish();
+    tell();
   });
-  if (posted) return;
-  if (ui_ != nullptr) {
-    finish();
-    return;
+  if (!posted) tell();
+}
+
+// The window first shows what the line reported before the ends; each end
+// then runs from here, the event loop, never inside another handler.
+void PressQueue::ServeEnds() {
+  std::vector<uint64_t> over;
+  {
+    const std::lock_guard lock(ends_->mutex);
+    over.swap(ends_->over);
   }
-  if (then) then(1);
-  EndTransaction();
+  if (over.empty()) return;
+  if (catchUp_) catchUp_();
+  for (const uint64_t ticket : over) {
+    const auto it = std::find_if(awaited_.begin(), awaited_.end(), [ticket](const auto& a) { return a.first == ticket; });
+    if (it == awaited_.end()) continue;
+    const std::function<void()> then = std::move(it->second);
+    awaited_.erase(it);
+    QPointer<PressQueue> self(this);
+    then();
+    if (!self) return;  // `then` closed the window
+    EndTransaction();
+  }
 }
 
 void PressQueue::EndTransaction() {

@@ -1,6 +1,7 @@
 #include "ui/console/ConsoleViewAdapter.h"
 
 #include <string_view>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QImage>
@@ -9,6 +10,7 @@
 #include <QTimer>
 #include <QPushButton>
 
+#include "console/ConsoleSnapshotKeeper.h"
 #include "console/TrafficLog.h"
 #include "ui/console/UiCallQueue.h"
 
@@ -18,13 +20,9 @@ ConsoleViewAdapter::ConsoleViewAdapter(const Controls& controls, UiCallQueue& qu
     : controls_(controls),
       queue_(queue),
       pacer_([this] { Flush(); }),
-      shows_([this] { pacer_.Request(); }),
       sendEdit_(controls.sendLog),
       receiveEdit_(controls.receiveLog),
-      failEdit_(controls.failRecord),
-      sendLog_([this] { pacer_.Request(); }),
-      receiveLog_([this] { pacer_.Request(); }),
-      failLog_([this] { pacer_.Request(); }) {
+      failEdit_(controls.failRecord) {
   // The parser's notes in the window's language; the formatter keeps the
   // form the CLI prints.
   static_assert(std::string_view(kNoteMatched) == "(命令一致)" && std::string_view(kNoteNoData) == "(没有收到有效数据)");
@@ -34,11 +32,7 @@ ConsoleViewAdapter::ConsoleViewAdapter(const Controls& controls, UiCallQueue& qu
     if (shown != QString::fromUtf8(note)) notes.emplace_back(note, shown);
   }
   receiveEdit_.ShowAs(std::move(notes));
-  // Counted from what the boxes hold already.
-  sendLog_.Settle(sendLog_.Take(), sendEdit_.TextLength());
-  receiveLog_.Settle(receiveLog_.Take(), receiveEdit_.TextLength());
-  failLog_.Settle(failLog_.Take(), failEdit_.TextLength());
-  // A call posted after a report runs once the report is shown.
+  // A call posted after a change runs once the change is drawn.
   queue_.SetBeforeServe([this] { Flush(); });
   if (controls.sent != nullptr) QTimer::singleShot(0, controls.sent, [this] { MakeFiguresOpaque(); });
 }
@@ -86,36 +80,9 @@ void ConsoleViewAdapter::SetLostHandler(std::function<void()> lost) { lost_ = st
 
 void ConsoleViewAdapter::SetBackHandler(std::function<void()> back) { back_ = std::move(back); }
 
-void ConsoleViewAdapter::ShowStatus(const std::string& text) {
-  shows_.Update([&text](LatestShows::Shows& s) { s.status = text; });
-}
-
-void ConsoleViewAdapter::ShowSentCount(uint32_t n) {
-  shows_.Update([n](LatestShows::Shows& s) { s.sent = n; });
-}
-
-void ConsoleViewAdapter::ShowAnsweredCount(uint32_t n) {
-  shows_.Update([n](LatestShows::Shows& s) { s.answered = n; });
-}
-
-void ConsoleViewAdapter::ShowFailureCount(uint32_t n) {
-  shows_.Update([n](LatestShows::Shows& s) { s.failures = n; });
-}
-
-void ConsoleViewAdapter::ShowFailureRate(const std::string& text) {
-  shows_.Update([&text](LatestShows::Shows& s) { s.rate = text; });
-}
-
-void ConsoleViewAdapter::EnableSendButton() {
-  shows_.Update([](LatestShows::Shows& s) { s.enableSend = true; });
-}
-
-void ConsoleViewAdapter::RefreshAlarmWindow(const DeviceRecords& records) {
-  shows_.Update([&records](LatestShows::Shows& s) { s.alarmRecords = records; });
-}
-
-void ConsoleViewAdapter::RefreshDataWindow(const DeviceRecords& records) {
-  shows_.Update([&records](LatestShows::Shows& s) { s.dataRecords = records; });
+void ConsoleViewAdapter::Changed(const ConsoleSnapshotKeeper& snapshot) {
+  snapshot_.store(&snapshot);
+  pacer_.Request();
 }
 
 namespace {
@@ -128,42 +95,41 @@ void SetText(QLineEdit* edit, const QString& text) {
 }  // namespace
 
 void ConsoleViewAdapter::Flush() {
+  const ConsoleSnapshotKeeper* snapshot = snapshot_.load();
+  if (snapshot == nullptr) return;
   MakeFiguresOpaque();
-  Show(shows_.Take());
-  ShowLog(sendLog_, sendEdit_);
-  ShowLog(receiveLog_, receiveEdit_);
-  ShowLog(failLog_, failEdit_);
+  const ConsoleSnapshot now = snapshot->Read(marks_, drawn_);
+  if (now.revision == drawn_) return;
+  Draw(now);
+  sendEdit_.Show(now.send, marks_.send);
+  receiveEdit_.Show(now.receive, marks_.receive);
+  failEdit_.Show(now.fail, marks_.fail);
+  drawn_ = now.revision;
 }
 
-void ConsoleViewAdapter::Show(const LatestShows::Shows& shows) {
-  if (shows.status) SetText(controls_.status, QString::fromStdString(*shows.status));
-  if (shows.sent) SetText(controls_.sent, QString::number(*shows.sent));
-  if (shows.answered) SetText(controls_.answered, QString::number(*shows.answered));
-  if (shows.failures) SetText(controls_.failures, QString::number(*shows.failures));
-  if (shows.rate) SetText(controls_.rate, QString::fromStdString(*shows.rate));
-  if (shows.enableSend && controls_.send != nullptr) controls_.send->setEnabled(true);
-  if (shows.alarmRecords && refreshAlarm_) refreshAlarm_(*shows.alarmRecords);
-  if (shows.dataRecords && refreshData_) refreshData_(*shows.dataRecords);
-}
-
-void ConsoleViewAdapter::ShowLog(LogBatch& log, LogEdit& edit) {
-  const LogBatch::Batch batch = log.Take();
-  if (batch.Empty()) return;
-  LogBatch::Apply(batch, edit);
-  log.Settle(batch, edit.TextLength());
-}
-
-// Posted, not waited for: the window closes the port from a job of its own.
-void ConsoleViewAdapter::LinkLost() {
-  queue_.Post([this] {
-    if (lost_) lost_();
-  });
-}
-
-void ConsoleViewAdapter::LinkBack() {
-  queue_.Post([this] {
-    if (back_) back_();
-  });
+// The loss and the return are posted, not run here: the window closes the
+// port from a job of its own.
+void ConsoleViewAdapter::Draw(const ConsoleSnapshot& now) {
+  if (now.status.revision > drawn_) SetText(controls_.status, QString::fromStdString(now.status.value));
+  if (now.sent.revision > drawn_) SetText(controls_.sent, QString::number(now.sent.value));
+  if (now.answered.revision > drawn_) SetText(controls_.answered, QString::number(now.answered.value));
+  if (now.failures.revision > drawn_) SetText(controls_.failures, QString::number(now.failures.value));
+  if (now.rate.revision > drawn_) SetText(controls_.rate, QString::fromStdString(now.rate.value));
+  if (std::exchange(enables_, now.sendEnables) != now.sendEnables && controls_.send != nullptr) {
+    controls_.send->setEnabled(true);
+  }
+  if (now.alarmRecords.revision > drawn_ && refreshAlarm_) refreshAlarm_(now.alarmRecords.value);
+  if (now.dataRecords.revision > drawn_ && refreshData_) refreshData_(now.dataRecords.value);
+  for (; losses_ < now.losses; ++losses_) {
+    queue_.Post([this] {
+      if (lost_) lost_();
+    });
+  }
+  for (; backs_ < now.backs; ++backs_) {
+    queue_.Post([this] {
+      if (back_) back_();
+    });
+  }
 }
 
 }  // namespace zelvan

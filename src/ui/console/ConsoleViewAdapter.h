@@ -1,21 +1,18 @@
-// What the console's view shows, for the window's controls. A call from
-// the line worker leaves its values in state the window takes at the
-// screen's pace (the latest count, status and records; the logs' lines as
-// the boxes would keep them) and returns at once, so the worker never
-// waits for the window, and however fast the line, the window neither
-// falls behind nor holds more than it can show.
+// What the console shows, drawn on the window's controls from the console's
+// snapshot. The worker only tells the adapter that the snapshot moved on,
+// which asks for a frame and returns at once; on its frame tick (at most
+// ten a second, a lone change at once) the window reads the snapshot and
+// draws what changed since the revision it drew. However fast the line,
+// the window neither falls behind nor holds more than it can show.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
-#include <string>
 
-#include <QObject>
-#include <QString>
-
+#include "console/ConsoleSnapshot.h"
 #include "console/ConsoleView.h"
 #include "ui/console/FramePacer.h"
-#include "ui/console/LatestShows.h"
-#include "ui/console/LogBatch.h"
 #include "ui/console/LogEdit.h"
 
 class QLineEdit;
@@ -48,48 +45,34 @@ class ConsoleViewAdapter final : public ConsoleView {
   // What "refresh the open window" means; run on the user-interface thread.
   void SetRefreshHandlers(Refresh alarm, Refresh data);
   // What to do when the line goes away by itself; run later on the
-  // user-interface thread, never inside the call that reports it.
+  // user-interface thread, never inside the frame that draws it.
   void SetLostHandler(std::function<void()> lost);
   // What to do when a port that was tried again is back; as above.
   void SetBackHandler(std::function<void()> back);
-  // User-interface thread: shows at once what the worker has reported.
+  // User-interface thread: draws at once what the snapshot holds.
   void Flush();
-  // Times the window has taken what the worker reported.
+  // Frames drawn so far.
   int Flushes() const { return pacer_.Flushes(); }
 
-  void ShowStatus(const std::string& text) override;
-  void ShowSentCount(uint32_t n) override;
-  void ShowAnsweredCount(uint32_t n) override;
-  void ShowFailureCount(uint32_t n) override;
-  void ShowFailureRate(const std::string& text) override;
-  void EnableSendButton() override;
-
-  LogView& SendLog() override { return sendLog_; }
-  LogView& ReceiveLog() override { return receiveLog_; }
-  LogView& FailRecord() override { return failLog_; }
-
-  void RefreshAlarmWindow(const DeviceRecords& records) override;
-  void RefreshDataWindow(const DeviceRecords& records) override;
-
-  void LinkLost() override;
-  void LinkBack() override;
+  // Any thread: the snapshot moved on.
+  void Changed(const ConsoleSnapshotKeeper& snapshot) override;
 
  private:
   void MakeFiguresOpaque();
-  void Show(const LatestShows::Shows& shows);
-  static void ShowLog(LogBatch& log, LogEdit& edit);
+  void Draw(const ConsoleSnapshot& now);
 
   Controls controls_;
   bool figuresOpaque_ = false;  // the figure boxes fill their own background
   UiCallQueue& queue_;
-  FramePacer pacer_;  // before what wakes it
-  LatestShows shows_;
+  FramePacer pacer_;
+  std::atomic<const ConsoleSnapshotKeeper*> snapshot_{nullptr};  // known from its first change
   LogEdit sendEdit_;
   LogEdit receiveEdit_;
   LogEdit failEdit_;
-  LogBatch sendLog_;
-  LogBatch receiveLog_;
-  LogBatch failLog_;
+  // What was drawn: the revision, the logs' marks, the counts of events.
+  uint64_t drawn_ = 0;
+  LogMarks marks_;
+  uint64_t enables_ = 0, losses_ = 0, backs_ = 0;
   Refresh refreshAlarm_;
   Refresh refreshData_;
   std::function<void()> lost_;

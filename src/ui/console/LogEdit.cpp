@@ -77,4 +77,43 @@ int LogEdit::LengthOf(const std::string& text) {
   return length;
 }
 
+void LogEdit::Join(std::vector<std::string>& pieces, const std::string& text) {
+  if (text.empty()) return;
+  const bool splitsLineEnd = !pieces.empty() && pieces.back().back() == '\r' && text.front() == '\n';
+  if (pieces.empty() || splitsLineEnd) {
+    pieces.push_back(text);
+  } else {
+    pieces.back() += text;
+  }
+}
+
+// The log's rule applied to a count of what the edit would hold; what an
+// emptying removes is never inserted. A selection is replaced by the first
+// insertion, so that entry goes in alone and the count is read after it.
+void LogEdit::Show(const LogTail& tail, uint64_t& mark) {
+  auto entry = tail.entries.begin();
+  if (mark < tail.first) Clear();
+  if (entry != tail.entries.end() && edit_->textCursor().hasSelection()) Apply(*entry++);
+  int length = TextLength();
+  bool clearFirst = false;
+  std::vector<std::string> pieces;
+  for (; entry != tail.entries.end(); ++entry) {
+    std::string text = entry->text;
+    if (entry->kind == LogEntry::Kind::kOwnLine && length != 0) text = "\r\n" + text;
+    const bool checked = entry->kind == LogEntry::Kind::kLine || entry->kind == LogEntry::Kind::kOwnLine;
+    if (entry->kind != LogEntry::Kind::kClear) {
+      length += LengthOf(text);
+      Join(pieces, text);
+    }
+    if (entry->kind == LogEntry::Kind::kClear || (checked && length >= kLogLimit)) {
+      length = 0;
+      clearFirst = true;
+      pieces.clear();
+    }
+  }
+  mark = tail.next;
+  if (clearFirst) Clear();
+  for (const std::string& piece : pieces) Insert(piece);
+}
+
 }  // namespace zelvan

@@ -2,7 +2,8 @@
 // insertion point. Lengths count as the device's code page does (non-ASCII
 // 2) and every line end as the two characters CR LF the log writes, so a
 // log is emptied at the same point as on the original console.
-// User-interface thread only; LogBatch carries what other threads write.
+// User-interface thread only: it shows a log's tail from the console's
+// snapshot on the window's frame tick.
 #pragma once
 
 #include <string>
@@ -11,6 +12,7 @@
 
 #include <QString>
 
+#include "console/ConsoleSnapshot.h"
 #include "console/LogView.h"
 
 class QPlainTextEdit;
@@ -37,9 +39,19 @@ class LogEdit final : public LogView {
   // (any thread): the edit's own conversions of line ends and separators.
   static int LengthOf(const std::string& text);
 
+  // Shows the entries of `tail` from `mark` on, and moves `mark` past them:
+  // the edit then holds what writing each entry here would have shown.
+  // They go in as few insertions as that allows. Behind the tail's first
+  // entry, the edit is emptied and starts from the tail's restart.
+  void Show(const LogTail& tail, uint64_t& mark);
+
   QPlainTextEdit* Edit() const { return edit_; }
 
  private:
+  // Inserted one after the other; kept apart only where joining them
+  // would make one line end of two (a CR, then an LF).
+  static void Join(std::vector<std::string>& pieces, const std::string& text);
+
   QPlainTextEdit* edit_;
   std::vector<std::pair<std::string, QString>> forms_;
 };

@@ -39,6 +39,7 @@ void PollPanel::ShowStopped() {
 }
 
 void PollPanel::OnReadParameters() {
-  presses_.RunOnLine([core = &core_] { return core->ReadParametersAndVersion(); },
-                     [this](int result) { message_(result == 0 ? tr("读取成功！") : tr("读取失败！"), {}); });
+  presses_.Await(core_.Submit(zelvan::Command::ReadParametersAndVersion()), [this](const zelvan::Reply& reply) {
+    message_(reply.Answered() ? tr("读取成功！") : tr("读取失败！"), {});
+  });
 }

@@ -120,8 +120,9 @@ void ZelvanDlg::CreateCore() {
   address(c.addressBox->currentText());
   connect(c.addressBox, &QComboBox::currentTextChanged, this, address);
   connect(c.addressBox, &QComboBox::editTextChanged, this, address);
-  presses_->SetLine([core = core_.get()](std::function<void()> job) { return core->Post(std::move(job)); },
-                    queue_.get());
+  presses_->SetLine([core = core_.get()](std::function<void()> job) { return core->Post(std::move(job)); });
+  // A press's end comes after what the line showed before it.
+  presses_->SetCatchUp([queue = queue_.get()] { queue->ServePending(); });
   insights_ = new ConsoleInsights(*core_, clock_, this, &placer_);
   planSession_ = std::make_unique<zelvan::plan::PlanSession>(*core_);
 }
@@ -139,10 +140,7 @@ void ZelvanDlg::ConnectButtons() {
   const ConsoleLayout& c = *layout_;
   const std::pair<QPushButton*, std::function<void()>> handlers[] = {
       {c.portButton, [this] { port_->OnPortButton(); }},
-      {c.sendButton,
-       [this] {
-         presses_->RunOnLine([core = core_.get(), item = SelectedCommand()] { return core->SendListItem(item); });
-       }},
+      {c.sendButton, [this] { presses_->Await(core_->Submit(zelvan::Command::ListItem(SelectedCommand()))); }},
       {c.readParameters, [this] { poll_->OnReadParameters(); }},
       {c.pollButton, [this] { poll_->OnPollButton(); }},
       {c.statusQuery, [this] { OnStatusQuery(); }},

@@ -103,8 +103,8 @@ QPushButton* OutPutControlDlg::MakeButton(int id) {
 // Only the exact text "开机" switches the unit on; anything else, typed or
 // picked, switches it off.
 void OutPutControlDlg::OnExecute() {
-  zelvan::PressQueue::TransactionOn(this, [this](zelvan::PressQueue::Finish finish) {
-    console_.SwitchPower(lists_[1156]->currentText() == tr("开机"), std::move(finish));
+  zelvan::PressQueue::RequestOn(this, [this] {
+    return console_.Submit(zelvan::Command::Power(lists_[1156]->currentText() == tr("开机")));
   });
 }
 

@@ -216,13 +216,11 @@ void ParameterSetDlg::OnDateEdited() {
 // arrives while a transaction runs is carried out, boxes read and all,
 // after it.
 void ParameterSetDlg::OnOK() {
-  zelvan::PressQueue::TransactionOn(this, [this](zelvan::PressQueue::Finish finish) {
-    SendClock(std::move(finish));
-  });
+  zelvan::PressQueue::RequestOn(this, [this] { return SendClock(); });
 }
 
-void ParameterSetDlg::SendClock(std::function<void()> finish) {
-  zelvan::UnitAccess::ClockFields clock;
+zelvan::Reply ParameterSetDlg::SendClock() {
+  zelvan::Command::ClockFields clock;
   // Wraps like the 32-bit sum it stands for instead of overflowing.
   clock.year = static_cast<int32_t>(static_cast<uint32_t>(BoxNumber(1099)) + 2000u);
   clock.month = BoxNumber(1100);
@@ -230,16 +228,14 @@ void ParameterSetDlg::SendClock(std::function<void()> finish) {
   clock.hour = BoxNumber(1105);
   clock.minute = BoxNumber(1106);
   clock.second = BoxNumber(1107);
-  console_.WriteClock(clock, std::move(finish));
+  return console_.Submit(zelvan::Command::Clock(clock));
 }
 
 void ParameterSetDlg::OnSetpoint(int box, uint8_t type) {
-  zelvan::PressQueue::TransactionOn(this, [=, this](zelvan::PressQueue::Finish finish) {
-    SendSetpoint(box, type, std::move(finish));
-  });
+  zelvan::PressQueue::RequestOn(this, [=, this] { return SendSetpoint(box, type); });
 }
 
-void ParameterSetDlg::SendSetpoint(int box, uint8_t type, std::function<void()> finish) {
+zelvan::Reply ParameterSetDlg::SendSetpoint(int box, uint8_t type) {
   const int32_t typed = BoxNumber(box);
   if (typed < zelvan::kSetpointMin || typed > zelvan::kSetpointMax) {
     // Sent anyway it would wrap and reach the unit as another value.
@@ -247,10 +243,9 @@ void ParameterSetDlg::SendSetpoint(int box, uint8_t type, std::function<void()> 
                          tr("设定值超出范围，可设定 %1 到 %2。")
                              .arg(zelvan::kSetpointMin)
                              .arg(zelvan::kSetpointMax));
-    finish();
-    return;
+    return {};  // nothing sent
   }
-  console_.WriteSetpoint(type, static_cast<int16_t>(typed), std::move(finish));
+  return console_.Submit(zelvan::Command::Setpoint(type, static_cast<int16_t>(typed)));
 }
 
 // Restores the factory set-points and takes the clock from now; nothing is

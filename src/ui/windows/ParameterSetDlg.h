@@ -11,6 +11,7 @@
 #include <QHash>
 #include <cstdint>
 
+#include "console/Reply.h"
 #include "protocol/DeviceRecords.h"
 
 class QComboBox;
@@ -53,8 +54,8 @@ class ParameterSetDlg final : public QDialog {
 
   void OnOK();
   void OnSetpoint(int box, uint8_t type);
-  void SendClock(std::function<void()> finish);
-  void SendSetpoint(int box, uint8_t type, std::function<void()> finish);
+  zelvan::Reply SendClock();
+  zelvan::Reply SendSetpoint(int box, uint8_t type);
   void OnFactory();
   void OnDateEdited();
 

@@ -14,6 +14,7 @@
 #include "link/rfc2217/Rfc2217Link.h"
 #include "link/rfc2217/Telnet.h"
 #include "link/rfc2217/TelnetReader.h"
+#include "protocol/FrameEnd.h"
 
 namespace zelvan {
 namespace {
@@ -122,6 +123,7 @@ class Rfc2217LinkTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(server.Ok()); }
   // Opens while the server plays `how`; the server's hearing in `heard`.
   OpenResult OpenWith(Server how, int baud, int64_t setRate = -1) {
+    link.ReadToward(&FrameCharsToGo);  // as the console has it
     std::thread script([&] { heard = Negotiate(server, how, setRate); });
     const OpenResult opened = link.Open(server.Name("rfc2217"), baud);
     script.join();
@@ -187,9 +189,9 @@ TEST_F(Rfc2217LinkTest, OxFFIsDoubledOutAndUndoubledInAndCommandsAmongTheDataAre
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     if (readingWait) {
-      EXPECT_TRUE(link.WaitForFrame(std::chrono::steady_clock::now() + std::chrono::seconds(3)));
+      EXPECT_TRUE(link.WaitFor(&FrameCharsToGo, std::chrono::steady_clock::now() + std::chrono::seconds(3)));
     } else {
-      ASSERT_TRUE(WaitUntil([&] { return rx.HoldsFrame(); }));
+      ASSERT_TRUE(WaitUntil([&] { return rx.StillToCome(&FrameCharsToGo) == 0; }));
     }
     uint8_t buf[64];
     const int32_t n = rx.Read(buf, sizeof buf);

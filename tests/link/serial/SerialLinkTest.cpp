@@ -13,6 +13,7 @@
 #include "support/PtyPair.h"
 #include "link/RxRingBuffer.h"
 #include "link/serial/SerialLink.h"
+#include "protocol/FrameEnd.h"
 
 namespace zelvan {
 namespace {
@@ -36,7 +37,11 @@ RxRingBuffer::Deadline In(int ms) {
 
 class SerialLinkTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(pty.Ok()); }
+  // Told what the console tells it: the receive thread gathers frames.
+  void SetUp() override {
+    ASSERT_TRUE(pty.Ok());
+    link.ReadToward(&FrameCharsToGo);
+  }
   PtyPair pty;
   RxRingBuffer rx;
   SerialLink link{rx};
@@ -119,7 +124,7 @@ TEST_F(SerialLinkTest, AnswersArrivingInPiecesAreHeldWholeWhateverTheirLength) {
       std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
     ASSERT_TRUE(WaitUntil([&] { return rx.Count() == static_cast<int32_t>(whole.size()); }));
-    EXPECT_TRUE(rx.HoldsFrame());
+    EXPECT_TRUE(rx.StillToCome(&FrameCharsToGo) == 0);
     EXPECT_EQ(Take(rx), whole);
   }
 }
@@ -248,7 +253,7 @@ TEST_F(SerialLinkTest, AReadingWaitHoldsEachAnswerWholeHoweverItArrives) {
         pty.Write(piece);
       }
     });
-    EXPECT_TRUE(link.WaitForFrame(In(5000)));
+    EXPECT_TRUE(link.WaitFor(&FrameCharsToGo, In(5000)));
     unit.join();
     link.TakeArrived();  // what came after the frame
     EXPECT_EQ(Take(rx), whole);
@@ -259,21 +264,21 @@ TEST_F(SerialLinkTest, AReadingWaitEndsAtItsDeadlineACancelOrAnInterrupt) {
   ASSERT_TRUE(link.Open(pty.Path(), 9600).Opened());
   link.ReadWhileWaiting(true);
   pty.Write("~2101");  // begun, never ended
-  EXPECT_FALSE(link.WaitForFrame(In(30)));
+  EXPECT_FALSE(link.WaitFor(&FrameCharsToGo, In(30)));
   EXPECT_EQ(rx.Count(), 5);  // what came is held
 
   const int cancel = ::eventfd(1, EFD_CLOEXEC);  // readable from the start
   ASSERT_GE(cancel, 0);
-  EXPECT_FALSE(link.WaitForFrame(In(3600 * 1000), cancel));
+  EXPECT_FALSE(link.WaitFor(&FrameCharsToGo, In(3600 * 1000), cancel));
   ::close(cancel);
 
   std::thread stopper([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     link.Interrupt();
   });
-  EXPECT_FALSE(link.WaitForFrame(In(3600 * 1000)));
+  EXPECT_FALSE(link.WaitFor(&FrameCharsToGo, In(3600 * 1000)));
   stopper.join();
-  EXPECT_FALSE(link.WaitForFrame(In(3600 * 1000)));  // it holds for the waits after it
+  EXPECT_FALSE(link.WaitFor(&FrameCharsToGo, In(3600 * 1000)));  // it holds for the waits after it
 
   // Until the port is opened again: then a frame ends the wait.
   link.Close();
@@ -282,7 +287,7 @@ TEST_F(SerialLinkTest, AReadingWaitEndsAtItsDeadlineACancelOrAnInterrupt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     pty.Write("~210160000000FDB6\r");
   });
-  EXPECT_TRUE(link.WaitForFrame(In(5000)));
+  EXPECT_TRUE(link.WaitFor(&FrameCharsToGo, In(5000)));
   unit.join();
 }
 
@@ -350,7 +355,7 @@ TEST_F(SerialLinkTest, AHangUpEndsAReadingWaitAndIsReportedOnce) {
     EXPECT_TRUE(WaitUntil([&] { return rx.Count() == 3; }));
     pty.CloseMaster();
   });
-  EXPECT_FALSE(link.WaitForFrame(In(3600 * 1000)));
+  EXPECT_FALSE(link.WaitFor(&FrameCharsToGo, In(3600 * 1000)));
   unit.join();
   EXPECT_TRUE(link.Lost());  // at once, for the transaction that asks next
   ASSERT_TRUE(WaitUntil([&] { return lost.load() == 1; }));

@@ -10,6 +10,7 @@
 #include "support/PtyPair.h"
 #include "support/TcpServerEnd.h"
 #include "link/tcp/TcpLink.h"
+#include "protocol/FrameEnd.h"
 #include "util/SteadyMs.h"
 
 namespace zelvan {
@@ -35,6 +36,7 @@ class TcpLinkTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(server.Ok()); }
   // Opens the link on the server and accepts it there.
   void Connect(int baud = 9600) {
+    link.ReadToward(&FrameCharsToGo);  // as the console has it
     const OpenResult opened = link.Open(server.Name("tcp"), baud);
     ASSERT_TRUE(opened.Opened()) << opened.reason;
     ASSERT_TRUE(server.Accept());
@@ -102,12 +104,12 @@ TEST_F(TcpLinkTest, AReadingWaitHoldsAnAnswerWholeAndEndsAtAHangUp) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     server.Write("4A00000000FDAD\r");
   });
-  EXPECT_TRUE(link.WaitForFrame(In(3000)));
+  EXPECT_TRUE(link.WaitFor(&FrameCharsToGo, In(3000)));
   far.join();
   EXPECT_EQ(Take(rx), "~20014A00000000FDAD\r");
 
   server.CloseClient();
-  EXPECT_FALSE(link.WaitForFrame(In(3000)));
+  EXPECT_FALSE(link.WaitFor(&FrameCharsToGo, In(3000)));
   EXPECT_TRUE(link.Lost());
   EXPECT_TRUE(WaitUntil([&] { return lost.load() == 1; }));
 }

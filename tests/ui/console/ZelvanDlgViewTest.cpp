@@ -1,5 +1,5 @@
-// The console window's view of the core: the log edits, the coalesced logs
-// and shows the window takes at its own pace, the call queue that carries
+// The console window's view of the core: the log edits, the snapshot's
+// logs and figures the window draws at its own pace, the call queue that carries
 // poll-thread calls to the user-interface thread, the adapter's waits, and
 // the small helpers of the window and the program.
 #include <atomic>
@@ -16,10 +16,12 @@
 #include <QTimer>
 
 #include "app/ZelvanApp.h"
+#include "console/ConsoleSnapshotKeeper.h"
+#include "console/RecordKeeper.h"
 #include "console/TrafficLog.h"
 #include "support/ConsoleHarness.h"
+#include "transaction/RecordStream.h"
 #include "ui/console/ConsoleViewAdapter.h"
-#include "ui/console/LogBatch.h"
 #include "ui/console/LogEdit.h"
 #include "ui/console/OpenFailureText.h"
 #include "ui/console/SerialPortNames.h"
@@ -29,7 +31,8 @@
 #include "util/UtcClock.h"
 
 using zelvan::ConsoleViewAdapter;
-using zelvan::LogBatch;
+using zelvan::ConsoleSnapshotKeeper;
+using zelvan::LogTail;
 using zelvan::LogView;
 using zelvan::LogEdit;
 using zelvan::OpenError;
@@ -48,6 +51,17 @@ struct AdapterWidgets {
   }
 };
 
+// The console's snapshot, kept from records handed to it directly.
+struct Snapshot {
+  explicit Snapshot(zelvan::ConsoleView& view) : keeper(view, records, clock) {}
+  explicit Snapshot() : Snapshot(none) {}
+  zelvan::ConsoleView none;
+  zelvan::FixedUtcClock clock{zelvan::UtcTime{2024, 5, 6, 6, 3, 27}};
+  zelvan::RecordStream stream;
+  zelvan::RecordKeeper records{stream, clock};
+  ConsoleSnapshotKeeper keeper;
+};
+
 }  // namespace
 
 class ZelvanDlgViewTest : public QObject {
@@ -61,7 +75,7 @@ class ZelvanDlgViewTest : public QObject {
   void LogReachingExactly1024IsEmptied();
   void CoalescedLogShowsWhatLineByLineWould_data();
   void CoalescedLogShowsWhatLineByLineWould();
-  void CoalescedLogHoldsNoMoreThanTheBoxCanShow();
+  void LogTailHoldsNoMoreThanTheBoxCanShow();
 
   void WorkerPostsRunOnUiThreadInOrderWithoutTheWorkerWaiting();
   void CallsAfterShutdownAreDropped();
@@ -197,7 +211,7 @@ void ZelvanDlgViewTest::CoalescedLogShowsWhatLineByLineWould_data() {
       << QString() << QStringList{QStringLiteral("L:a\rb\nc\u2029d\u2028e\u00A0f*80")};
 }
 
-// However the lines are cut into batches (every step, every few, all at
+// However the lines are cut into frames (every step, every few, all at
 // once), the box shows what writing them one by one there would show.
 void ZelvanDlgViewTest::CoalescedLogShowsWhatLineByLineWould() {
   QFETCH(QString, before);
@@ -211,39 +225,43 @@ void ZelvanDlgViewTest::CoalescedLogShowsWhatLineByLineWould() {
     QPlainTextEdit shownEdit;
     LogEdit shown(&shownEdit);
     shown.Insert(before.toStdString());
-    LogBatch log;
-    log.Settle(log.Take(), shown.TextLength());
+    Snapshot snapshot;
+    uint64_t mark = 0;
     int written = 0;
-    const auto show = [&] {
-      const LogBatch::Batch batch = log.Take();
-      LogBatch::Apply(batch, shown);
-      log.Settle(batch, shown.TextLength());
-    };
+    const auto show = [&] { shown.Show(snapshot.keeper.Read({mark, 0, 0}).send, mark); };
     for (const QString& step : steps) {
-      Write(log, step);
+      Write(snapshot.keeper.SendLog(), step);
       if (++written % every == 0) show();
     }
     show();
     QCOMPARE(shownEdit.toPlainText(), expectedEdit.toPlainText());
-    QCOMPARE(log.TextLength(), expected.TextLength());
+    QCOMPARE(shown.TextLength(), expected.TextLength());
   }
 }
 
-// A worker far ahead of the window leaves at most one box's worth waiting.
-void ZelvanDlgViewTest::CoalescedLogHoldsNoMoreThanTheBoxCanShow() {
-  LogBatch log;
+// A worker far ahead of the window leaves at most one box's worth to show:
+// the window, behind the tail, empties its box and starts from there.
+void ZelvanDlgViewTest::LogTailHoldsNoMoreThanTheBoxCanShow() {
+  Snapshot snapshot;
   const std::string tx = "Tx:7e 21 01 60 42 00 00 fd b0 0d (14:03:27)\r\n";
   std::thread worker([&] {
-    for (int i = 0; i < 100000; ++i) log.AppendLine(tx);
+    for (int i = 0; i < 100000; ++i) snapshot.keeper.SendLog().AppendLine(tx);
   });
   worker.join();
-  const LogBatch::Batch batch = log.Take();
-  QVERIFY(batch.clearFirst);
+  const LogTail tail = snapshot.keeper.Read().send;
+  QVERIFY(tail.first > 0);  // behind it: the box is emptied first
   size_t waiting = 0;
-  for (const std::string& piece : batch.pieces) waiting += piece.size();
+  for (const zelvan::LogEntry& entry : tail.entries) waiting += entry.text.size();
   QVERIFY2(waiting < static_cast<size_t>(zelvan::kLogLimit), qPrintable(QString::number(waiting)));
   QCOMPARE(static_cast<int>(waiting), (100000 % 23) * 45);  // 22 lines stay, the 23rd empties
-  QVERIFY(log.Take().Empty());
+
+  QPlainTextEdit edit;
+  LogEdit shown(&edit);
+  shown.Insert("the operator's own text");
+  uint64_t mark = 0;
+  shown.Show(tail, mark);
+  QCOMPARE(shown.TextLength(), (100000 % 23) * 45);
+  QVERIFY(snapshot.keeper.Read({mark, 0, 0}).send.entries.empty());
 }
 
 void ZelvanDlgViewTest::WorkerPostsRunOnUiThreadInOrderWithoutTheWorkerWaiting() {
@@ -286,12 +304,15 @@ void ZelvanDlgViewTest::WorkerShowsReachTheWindowInTheirOrder() {
   UiCallQueue queue;
   AdapterWidgets widgets;
   ConsoleViewAdapter view(widgets.Controls(), queue);
+  Snapshot snapshot(view);
   std::atomic<bool> workerDone{false};
   std::thread worker([&] {
-    view.ShowStatus("OK");
-    view.ReceiveLog().AppendOwnLine("Rx:(08:00:00)\r\n");
-    view.ReceiveLog().Insert("(note)");
-    view.ReceiveLog().AppendOwnLine("Rx:(08:00:01)\r\n");
+    zelvan::AttemptRecord answered;
+    answered.result = zelvan::ParseResult::kOk;
+    snapshot.keeper.OnAttempt(answered);  // status OK
+    snapshot.keeper.ReceiveLog().AppendOwnLine("Rx:(08:00:00)\r\n");
+    snapshot.keeper.ReceiveLog().Insert("(note)");
+    snapshot.keeper.ReceiveLog().AppendOwnLine("Rx:(08:00:01)\r\n");
     workerDone = true;
   });
   QVERIFY(QTest::qWaitFor([&] { return widgets.status.text() == QStringLiteral("OK"); }, 5000));
@@ -307,13 +328,15 @@ void ZelvanDlgViewTest::WorkerShowsItsValuesAndTheWindowPassesItsBoxes() {
   UiCallQueue queue;
   AdapterWidgets widgets;
   ConsoleViewAdapter view(widgets.Controls(), queue);
+  Snapshot snapshot(view);
   std::thread worker([&] {
-    view.ShowSentCount(7);
-    view.ShowFailureRate("14.29");
-    view.EnableSendButton();
+    zelvan::AttemptRecord answered;
+    answered.result = zelvan::ParseResult::kOk;
+    for (int i = 0; i < 7; ++i) snapshot.keeper.OnSent(zelvan::SentRequest{});
+    for (int i = 0; i < 6; ++i) snapshot.keeper.OnAttempt(answered);  // the send button enabled too
   });
   widgets.send.setEnabled(false);
-  worker.join();  // the shows did not wait for this thread
+  worker.join();  // the changes did not wait for this thread
   QVERIFY(QTest::qWaitFor([&] { return widgets.send.isEnabled(); }, 5000));
   QCOMPARE(widgets.sent.text(), QStringLiteral("7"));
   QCOMPARE(widgets.rate.text(), QStringLiteral("14.29"));

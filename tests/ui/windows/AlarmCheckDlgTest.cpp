@@ -153,7 +153,7 @@ class AlarmCheckDlgTest : public QObject {
     harness::SubWindowHarness h;
     QVERIFY(h.OpenPort(sim.PortPath()));
     h.alarmWindow = new AlarmCheckDlg(h.Console(), nullptr);
-    QCOMPARE(h.Console().RunTransaction(0x82), 0);
+    QVERIFY(h.Console().Submit(zelvan::Command::Read(0x82)).Wait().Answered());
     h.Settle();
     QCOMPARE(Colors(*h.alarmWindow), QStringLiteral("RGGGGGG-GGGGG--GGGGGGGGG"));
     delete h.alarmWindow;

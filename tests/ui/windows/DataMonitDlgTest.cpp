@@ -231,7 +231,7 @@ class DataMonitDlgTest : public QObject {
     harness::SubWindowHarness h;
     QVERIFY(h.OpenPort(sim.PortPath()));
     h.dataWindow = new DataMonitDlg(h.Console(), nullptr);
-    for (uint8_t cid2 : {0x42, 0x47, 0x83}) QCOMPARE(h.Console().RunTransaction(cid2), 0);
+    for (uint8_t cid2 : {0x42, 0x47, 0x83}) QVERIFY(h.Console().Submit(zelvan::Command::Read(cid2)).Wait().Answered());
     h.Settle();
     const std::pair<int, const char*> expected[] = {
         {1019, "25.3"}, {1020, "55.0"}, {1021, "-3.5"}, {1023, "28.0"}, {1030, "70.0"}, {1031, "24.0"},
@@ -264,7 +264,7 @@ class DataMonitDlgTest : public QObject {
       data->close();
       QTRY_VERIFY(data.isNull());
       QCOMPARE(console.DataWindow(), nullptr);
-      QCOMPARE(console.Console().RunTransaction(0x42), 0);
+      QVERIFY(console.Console().Submit(zelvan::Command::Read(0x42)).Wait().Answered());
       QTest::mouseClick(harness::ControlOf(console, ZelvanDlg::kStatusQuery), Qt::LeftButton);
       data = console.DataWindow();
       QVERIFY(data);

@@ -114,7 +114,7 @@ class OutPutControlDlgTest : public QObject {
     for (int pick : {1, 0}) {  // 关机, then 开机
       dlg.List(1156)->setCurrentIndex(pick);
       QTest::mouseClick(dlg.Button(1155), Qt::LeftButton);
-      QCOMPARE(h.Console().RunTransaction(0x43), 0);
+      QVERIFY(h.Console().Submit(zelvan::Command::Read(0x43)).Wait().Answered());
       QCOMPARE(h.Console().Snapshot().data.powerState != 0, pick == 0);
     }
   }

@@ -296,8 +296,8 @@ class ParameterSetDlgTest : public QObject {
     Type(dlg.Box(1100), "2");
     Type(dlg.Box(1101), "29");
     QTest::mouseClick(dlg.Button(1), Qt::LeftButton);
-    QCOMPARE(h.Console().RunTransaction(0x47), 0);
-    QCOMPARE(h.Console().RunTransaction(0x4D), 0);
+    QVERIFY(h.Console().Submit(zelvan::Command::Read(0x47)).Wait().Answered());
+    QVERIFY(h.Console().Submit(zelvan::Command::Read(0x4D)).Wait().Answered());
     const zelvan::DeviceData data = h.Console().Snapshot().data;
     QCOMPARE(data.tempSetpoint, int16_t{260});
     QCOMPARE(data.clockYear, 2020);

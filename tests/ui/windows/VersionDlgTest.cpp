@@ -58,7 +58,7 @@ class VersionDlgTest : public QObject {
     QVERIFY(sim.Started());
     harness::SubWindowHarness h;
     QVERIFY(h.OpenPort(sim.PortPath()));
-    QCOMPARE(h.Console().ReadParametersAndVersion(), 0);
+    QVERIFY(h.Console().Submit(zelvan::Command::ReadParametersAndVersion()).Wait().Answered());
     VersionDlg dlg(h.Console(), nullptr);
     QCOMPARE(dlg.Box(1131)->text(), QStringLiteral("ZV-SIM"));
     QCOMPARE(dlg.Box(1129)->text(), QStringLiteral("V1.0"));
