@@ -48,7 +48,7 @@ using zelvan::ConsoleCore;
 using zelvan::ConsoleViewAdapter;
 using zelvan::UiCallQueue;
 
-ZelvanDlg::ZelvanDlg(QWidget* parent) : QDialog(parent) {
+ZelvanDlg::ZelvanDlg(QWidget* parent, zelvan::LineClock* lineClock) : QDialog(parent) {
   InitZelvanResources();
   setWindowTitle(QStringLiteral("NorvikV00_SCI"));
   setWindowIcon(QIcon(QStringLiteral(":/zelvan/zelvan.png")));
@@ -56,7 +56,7 @@ ZelvanDlg::ZelvanDlg(QWidget* parent) : QDialog(parent) {
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setFont(zelvan::TemplateFont::Song(10));
   layout_ = std::make_unique<ConsoleLayout>(*this);
-  CreateCore();
+  CreateCore(lineClock);
   CreatePanels();
   ConnectButtons();
   resize(zelvan::DialogUnits::ToPixels(font(), 403, 430).expandedTo(minimumSizeHint()));
@@ -87,7 +87,7 @@ void ZelvanDlg::TearDown() {
   queue_->Shutdown();
 }
 
-void ZelvanDlg::CreateCore() {
+void ZelvanDlg::CreateCore(zelvan::LineClock* lineClock) {
   presses_ = new zelvan::PressQueue(this);
   queue_ = std::make_unique<UiCallQueue>();
   const ConsoleLayout& c = *layout_;
@@ -112,7 +112,9 @@ void ZelvanDlg::CreateCore() {
   // A lost line is handled like a press: after any transaction under way.
   view_->SetLostHandler([this] { presses_->Press([this] { port_->OnLinkLost(); }); });
   view_->SetBackHandler([this] { presses_->Press([this] { port_->OnLinkBack(); }); });
-  core_ = std::make_unique<ConsoleCore>(*view_, clock_);
+  ConsoleCore::Options options;
+  options.lineClock = lineClock;
+  core_ = std::make_unique<ConsoleCore>(*view_, clock_, std::move(options));
   // Every request goes to the address the box reads as it changes.
   const auto address = [this](const QString& text) {
     core_->SetAddress(static_cast<uint8_t>(zelvan::ReadDialogInt(text.toStdString()) & 0xFF));

@@ -29,6 +29,7 @@ class RecordingPanel;
 
 namespace zelvan {
 class ConsoleCore;
+class LineClock;
 class Publishing;
 class PressQueue;
 }
@@ -42,7 +43,9 @@ class ZelvanDlg : public QDialog {
   // The control ids, as ZelvanDlg::kPortButton.
   using enum ConsoleLayout::ControlId;
 
-  explicit ZelvanDlg(QWidget* parent = nullptr);
+  // `lineClock`: the transactions' clock and waits, the steady clock's by
+  // default (tests hold and step one).
+  explicit ZelvanDlg(QWidget* parent = nullptr, zelvan::LineClock* lineClock = nullptr);
   ~ZelvanDlg() override;
 
   zelvan::ConsoleCore& Console() { return *core_; }
@@ -91,7 +94,7 @@ class ZelvanDlg : public QDialog {
   void ExecOver(QDialog& window);
 
  private:
-  void CreateCore();
+  void CreateCore(zelvan::LineClock* lineClock);
   void CreatePanels();
   void ConnectButtons();
   void TearDown();
