@@ -46,7 +46,6 @@ static void InitZelvanResources() { Q_INIT_RESOURCE(zelvan); }
 
 using zelvan::ConsoleCore;
 using zelvan::ConsoleViewAdapter;
-using zelvan::UiCallQueue;
 
 ZelvanDlg::ZelvanDlg(QWidget* parent) : QDialog(parent) {
   InitZelvanResources();
@@ -84,12 +83,11 @@ void ZelvanDlg::TearDown() {
   port_.reset();
   poll_.reset();
   core_.reset();  // a publisher sends what waits, for a bounded moment, and says offline
-  queue_->Shutdown();
+  view_.reset();  // and with it the loss or return it had yet to hand on
 }
 
 void ZelvanDlg::CreateCore() {
   presses_ = new zelvan::PressQueue(this);
-  queue_ = std::make_unique<UiCallQueue>();
   const ConsoleLayout& c = *layout_;
   ConsoleViewAdapter::Controls controls;
   controls.status = c.statusEdit;
@@ -101,7 +99,7 @@ void ZelvanDlg::CreateCore() {
   controls.sendLog = c.sendPane.log;
   controls.receiveLog = c.receivePane.log;
   controls.failRecord = c.failPane.log;
-  view_ = std::make_unique<ConsoleViewAdapter>(controls, *queue_);
+  view_ = std::make_unique<ConsoleViewAdapter>(controls);
   view_->SetRefreshHandlers(
       [this](const zelvan::DeviceRecords& records) {
         if (alarmWindow_) alarmWindow_->Refresh(records);
@@ -122,7 +120,7 @@ void ZelvanDlg::CreateCore() {
   connect(c.addressBox, &QComboBox::editTextChanged, this, address);
   presses_->SetLine([core = core_.get()](std::function<void()> job) { return core->Post(std::move(job)); });
   // A press's end comes after what the line showed before it.
-  presses_->SetCatchUp([queue = queue_.get()] { queue->ServePending(); });
+  presses_->SetCatchUp([view = view_.get()] { view->Flush(); });
   insights_ = new ConsoleInsights(*core_, clock_, this, &placer_);
   planSession_ = std::make_unique<zelvan::plan::PlanSession>(*core_);
 }
@@ -159,7 +157,7 @@ void ZelvanDlg::ConnectButtons() {
   }
   connect(c.clearStats, &QPushButton::clicked, this, [this] {
     core_->ClearStats();  // the totals and the per-command figures
-    queue_->ServePending();  // the zeros show at once, after what came before
+    view_->Flush();  // the zeros show at once, after what came before
   });
   connect(c.statsDetail, &QPushButton::clicked, insights_, &ConsoleInsights::ShowStatsWindow);
   connect(c.trendButton, &QPushButton::clicked, insights_, &ConsoleInsights::ShowTrendWindow);
@@ -217,7 +215,7 @@ int ZelvanDlg::SelectedCommand() const {
 bool ZelvanDlg::Busy() const { return pendingClose_ && pendingClose_->Busy(); }
 
 void ZelvanDlg::ServeLine() {
-  if (queue_) queue_->ServePending();
+  if (view_) view_->Flush();
 }
 
 void ZelvanDlg::done(int result) {

@@ -18,7 +18,6 @@
 #include "ui/windows/DataMonitDlg.h"
 #include "ui/windows/PlanDlg.h"
 #include "ui/common/SubWindowPlacer.h"
-#include "ui/console/UiCallQueue.h"
 #include "util/UtcClock.h"
 
 class QAction;
@@ -71,7 +70,7 @@ class ZelvanDlg : public QDialog {
   // True while a transaction or a modal window started here is under way;
   // a close asked for meanwhile waits for its end.
   bool Busy() const;
-  // Shows at once what the line worker has posted so far.
+  // Draws at once what the line worker has reported so far.
   void ServeLine();
 
  public slots:
@@ -113,7 +112,6 @@ class ZelvanDlg : public QDialog {
   std::unique_ptr<ConsoleLayout> layout_;
   zelvan::PressQueue* presses_ = nullptr;  // child of this window
   zelvan::SystemUtcClock clock_;
-  std::unique_ptr<zelvan::UiCallQueue> queue_;
   std::unique_ptr<zelvan::ConsoleViewAdapter> view_;
   std::unique_ptr<zelvan::ConsoleCore> core_;
   std::unique_ptr<PendingClose> pendingClose_;
