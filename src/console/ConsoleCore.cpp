@@ -22,6 +22,10 @@ constexpr int kReconnectMs = 1000;
 ConsoleCore::ConsoleCore(ConsoleView& view, const UtcClock& clock)
     : ConsoleCore(view, clock, Options{}) {}
 
+std::unique_ptr<ConsoleIntents> ConsoleIntents::Make(ConsoleView& view, const UtcClock& clock) {
+  return std::make_unique<ConsoleCore>(view, clock);
+}
+
 ConsoleCore::ConsoleCore(ConsoleView& view, const UtcClock& clock, Options options)
     : clock_(clock),
       ports_(options.ports ? std::move(options.ports)

@@ -91,10 +91,6 @@ const std::vector<Exception> kKnownExceptions = {
     {"src/insight/mqtt/MqttPublisher.h", "insight/stats/UnitStats.h", "publish"},
     {"src/insight/record/Recorder.h", "insight/alarms/AlarmChangeTracker.h", "publish"},
     {"src/insight/record/RecordingRows.h", "insight/alarms/AlarmChangeTracker.h", "publish"},
-    {"src/ui/console/ZelvanDlg.cpp", "console/ConsoleCore.h", "snapshot"},
-    {"src/ui/console/ConsoleInsights.cpp", "console/ConsoleCore.h", "snapshot"},
-    {"src/ui/console/PollPanel.cpp", "console/ConsoleCore.h", "snapshot"},
-    {"src/ui/console/PortPanel.cpp", "console/ConsoleCore.h", "snapshot"},
     {"src/ui/console/ZelvanDlg.cpp", "insight/mqtt/MqttPublisher.h", "publish"},
 };
 

@@ -16,7 +16,7 @@
 #include <QTimer>
 
 #include "ui/console/AboutDlg.h"
-#include "console/ConsoleCore.h"
+#include "console/ConsoleIntents.h"
 #include "ui/windows/AlarmCheckDlg.h"
 #include "ui/console/ConsoleCaptions.h"
 #include "ui/console/ConsoleInsights.h"
@@ -44,7 +44,6 @@
 // would otherwise drop. Outside any namespace, as the macro requires.
 static void InitZelvanResources() { Q_INIT_RESOURCE(zelvan); }
 
-using zelvan::ConsoleCore;
 using zelvan::ConsoleViewAdapter;
 
 ZelvanDlg::ZelvanDlg(QWidget* parent) : QDialog(parent) {
@@ -65,6 +64,8 @@ ZelvanDlg::ZelvanDlg(QWidget* parent) : QDialog(parent) {
 }
 
 ZelvanDlg::~ZelvanDlg() { TearDown(); }
+
+zelvan::ConsoleCore& ZelvanDlg::Console() { return core_->Core(); }
 
 // The line worker ends at the transaction under way, its wait cut short,
 // before any window or record goes away; what it posted after is dropped.
@@ -110,7 +111,7 @@ void ZelvanDlg::CreateCore() {
   // A lost line is handled like a press: after any transaction under way.
   view_->SetLostHandler([this] { presses_->Press([this] { port_->OnLinkLost(); }); });
   view_->SetBackHandler([this] { presses_->Press([this] { port_->OnLinkBack(); }); });
-  core_ = std::make_unique<ConsoleCore>(*view_, clock_);
+  core_ = zelvan::ConsoleIntents::Make(*view_, clock_);
   // Every request goes to the address the box reads as it changes.
   const auto address = [this](const QString& text) {
     core_->SetAddress(static_cast<uint8_t>(zelvan::ReadDialogInt(text.toStdString()) & 0xFF));
@@ -121,8 +122,8 @@ void ZelvanDlg::CreateCore() {
   presses_->SetLine([core = core_.get()](std::function<void()> job) { return core->Post(std::move(job)); });
   // A press's end comes after what the line showed before it.
   presses_->SetCatchUp([view = view_.get()] { view->Flush(); });
-  insights_ = new ConsoleInsights(*core_, clock_, this, &placer_);
-  planSession_ = std::make_unique<zelvan::plan::PlanSession>(*core_);
+  insights_ = new ConsoleInsights(core_->Insights(), clock_, this, &placer_);
+  planSession_ = std::make_unique<zelvan::plan::PlanSession>(core_->Core());
 }
 
 void ZelvanDlg::CreatePanels() {

@@ -28,6 +28,7 @@ class RecordingPanel;
 
 namespace zelvan {
 class ConsoleCore;
+class ConsoleIntents;
 class MqttPublisher;
 class PressQueue;
 }
@@ -44,7 +45,7 @@ class ZelvanDlg : public QDialog {
   explicit ZelvanDlg(QWidget* parent = nullptr);
   ~ZelvanDlg() override;
 
-  zelvan::ConsoleCore& Console() { return *core_; }
+  zelvan::ConsoleCore& Console();
   // Presets the port box (the demo's --port).
   void SetPortName(const QString& name);
   QString PortName() const;
@@ -113,7 +114,7 @@ class ZelvanDlg : public QDialog {
   zelvan::PressQueue* presses_ = nullptr;  // child of this window
   zelvan::SystemUtcClock clock_;
   std::unique_ptr<zelvan::ConsoleViewAdapter> view_;
-  std::unique_ptr<zelvan::ConsoleCore> core_;
+  std::unique_ptr<zelvan::ConsoleIntents> core_;
   std::unique_ptr<PendingClose> pendingClose_;
   std::unique_ptr<PollPanel> poll_;
   std::unique_ptr<PortPanel> port_;
