@@ -48,8 +48,11 @@
 #include "console/LineWorker.h"
 #include "console/StandardSubscribers.h"
 #include "console/UnitAccess.h"
+#include "console/PortKeeper.h"
 #include "console/PortOpenResult.h"
+#include "console/PortState.h"
 #include "console/Reply.h"
+#include "link/PortName.h"
 #include "link/PortLink.h"
 #include "link/RxRingBuffer.h"
 #include "protocol/DeviceRecords.h"
@@ -92,7 +95,7 @@ class ConsoleCore : public ConsoleIntents {
   // console is being closed or its run has ended.
   void RequestStop() override;
   // On: the line's loss is a stop too (a script's run ends with its port).
-  void StopWhenLinkLost(bool on) { stopWhenLost_.store(on); }
+  void StopWhenLinkLost(bool on) { keeper_.SetStopWhenLost(on); }
   // On: a port that goes away by itself is let go (the fail record's
   // Lost line) and opened again by the same name and rate every second
   // until it opens (its Back line). Meanwhile polling keeps its place and
@@ -100,9 +103,12 @@ class ConsoleCore : public ConsoleIntents {
   // counted. Turned off while the port is away, the tries end and polling
   // with them. A stop ends the tries too; so does ClosePort(), after which
   // polling goes on as after any close by hand.
-  void SetReconnect(bool on) override { reconnect_.store(on); }
+  void SetReconnect(bool on) override { keeper_.SetReconnect(on); }
   // True from the loss until the port is back (or the tries end).
-  bool Away() const override { return away_.load(); }
+  bool Away() const override { return keeper_.Away(); }
+  // Where the port's life stands, from any thread (its changes are records
+  // in the stream too).
+  PortState PortNow() const override { return keeper_.State(); }
 
   // The calls below run on the line worker. Called from elsewhere they
   // queue there and wait for their turn and end: for the command-line
@@ -261,17 +267,18 @@ class ConsoleCore : public ConsoleIntents {
   // queues the next try until it opens, the tries are turned off or a
   // stop comes.
   void TryAgain();
-  PortEvent Event(PortChange change, const std::string& portName) const;
   std::shared_ptr<PortLink> CurrentPort() const;
-  // On the worker: the loss of the port opened `opening`-th goes into the
-  // stream once, whether the worker or the port's thread noticed it first.
-  void StreamLoss(const PortEvent& event, uint64_t opening);
+  // On the worker: the loss goes into the stream once, whether the worker
+  // or the port's thread noticed it first; polling ends, or is held while
+  // the port is tried again.
+  void StreamLoss(const PortKeeper::Loss& loss);
 
   const UtcClock& clock_;
   PortFactory ports_;
   LineClock ownClock_;
   LineClock& lineClock_;
   RecordStream stream_;
+  PortKeeper keeper_;
   StandardSubscribers standard_;
   CommProtocol protocol_;
   ReplyTap tap_;
@@ -281,13 +288,6 @@ class ConsoleCore : public ConsoleIntents {
   std::stop_source stop_;
   std::mutex cutMutex_;
   std::stop_source cut_{std::nostopstate};  // the transaction under way's own stop
-  std::mutex lostMutex_;
-  std::optional<UtcTime> lostAt_;  // when the line last went away
-  std::atomic<bool> stopWhenLost_{false};
-  std::atomic<bool> reconnect_{false};
-  std::atomic<bool> away_{false};
-  std::string awayName_;  // line worker only: what to open again,
-  int awayRate_ = 0;      // and at what rate
   std::atomic<uint8_t> address_{1};
   std::atomic<bool> fast_{false};
   std::atomic<bool> checkAddress_{false};
@@ -295,8 +295,9 @@ class ConsoleCore : public ConsoleIntents {
   std::atomic<int> pollFailures_{0};
   bool ranOnce_ = false;  // line worker only
   std::vector<uint8_t> pollAddresses_;  // line worker only
-  std::atomic<uint64_t> openings_{0};  // successful opens; the worker alone adds
-  uint64_t lossStreamedFor_ = 0;       // line worker only
+  // The kind of link port_ is, from the name it was made for; line worker only.
+  PortKind portKind_ = PortKind::kSerial;
+  bool portReadOnly_ = false;  // port_ is a listener's (ReadOnlyLink); line worker only
   std::atomic<bool> listenOnly_{false};
   std::atomic<bool> listening_{false};
   HeardLine heard_;  // line worker only, but for its byte count

@@ -12,6 +12,7 @@
 
 #include "console/ConsoleView.h"
 #include "console/PortOpenResult.h"
+#include "console/PortState.h"
 #include "console/StandardSubscribers.h"
 #include "console/UnitAccess.h"
 #include "util/UtcClock.h"
@@ -19,11 +20,14 @@
 namespace zelvan {
 
 class ConsoleCore;
+class LineClock;
 
 class ConsoleIntents : public UnitAccess {
  public:
-  // A console showing itself on `view`, its lines stamped by `clock`.
-  static std::unique_ptr<ConsoleIntents> Make(ConsoleView& view, const UtcClock& clock);
+  // A console showing itself on `view`, its lines stamped by `clock`, its
+  // transactions waiting on `lineClock` (nullptr: the steady clock).
+  static std::unique_ptr<ConsoleIntents> Make(ConsoleView& view, const UtcClock& clock,
+                                              LineClock* lineClock = nullptr);
 
   // The line worker: `job` runs there after what was posted before; false
   // when the worker has no thread.
@@ -40,6 +44,8 @@ class ConsoleIntents : public UnitAccess {
   virtual bool LinkLost() const = 0;
   virtual bool Away() const = 0;
   virtual void SetReconnect(bool on) = 0;
+  // Where the port's life stands (its changes are records in the stream too).
+  virtual PortState PortNow() const = 0;
   // The name the port was opened by (the device server's form included).
   virtual std::string OpenPortName() const = 0;
   virtual void SetListenOnly(bool on) = 0;

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "console/PortState.h"
+
 class ConsoleLayout;
 class PendingClose;
 class PollPanel;
@@ -46,8 +48,10 @@ class PortPanel {
   void OpenPort();
   void ClosePort();
   void ShowPortOpen(bool open);
-  void ShowPortClosed(const QString& status);
-  void ShowAway();
+  // Draws the port as standing at `phase`.
+  void Draw(zelvan::PortPhase phase);
+  // The port shows as open: its button closes it.
+  static bool Shown(zelvan::PortPhase phase);
   void GiveUpReconnecting();
   void FillPortBox();
 
@@ -60,10 +64,7 @@ class PortPanel {
   QString openedName_;
   QStringList recentPorts_;
   QString devDir_ = QStringLiteral("/dev");
-  // The port shows as open (its button closes it), from its open until a
-  // close or a loss is shown.
-  bool shownOpen_ = false;
-  // The port shows as away: lost while 断线重连 is ticked, and tried again
-  // by the core until it is back.
-  bool away_ = false;
+  // Where the port stood when last drawn: away once lost while 断线重连 is
+  // ticked and tried again by the core, until back or given up.
+  zelvan::PortPhase drawn_ = zelvan::PortPhase::kClosed;
 };

@@ -21,7 +21,7 @@
 #include "ui/console/ConsoleCaptions.h"
 #include "ui/console/ConsoleInsights.h"
 #include "ui/console/MqttStateLabel.h"
-#include "insight/mqtt/MqttPublisher.h"
+#include "console/Publishing.h"
 #include "ui/windows/DataMonitDlg.h"
 #include "ui/common/DialogUnits.h"
 #include "ui/common/FileDialog.h"
@@ -46,7 +46,7 @@ static void InitZelvanResources() { Q_INIT_RESOURCE(zelvan); }
 
 using zelvan::ConsoleViewAdapter;
 
-ZelvanDlg::ZelvanDlg(QWidget* parent) : QDialog(parent) {
+ZelvanDlg::ZelvanDlg(QWidget* parent, zelvan::LineClock* lineClock) : QDialog(parent) {
   InitZelvanResources();
   setWindowTitle(QStringLiteral("NorvikV00_SCI"));
   setWindowIcon(QIcon(QStringLiteral(":/zelvan/zelvan.png")));
@@ -54,7 +54,7 @@ ZelvanDlg::ZelvanDlg(QWidget* parent) : QDialog(parent) {
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setFont(zelvan::TemplateFont::Song(10));
   layout_ = std::make_unique<ConsoleLayout>(*this);
-  CreateCore();
+  CreateCore(lineClock);
   CreatePanels();
   ConnectButtons();
   resize(zelvan::DialogUnits::ToPixels(font(), 403, 430).expandedTo(minimumSizeHint()));
@@ -87,7 +87,7 @@ void ZelvanDlg::TearDown() {
   view_.reset();  // and with it the loss or return it had yet to hand on
 }
 
-void ZelvanDlg::CreateCore() {
+void ZelvanDlg::CreateCore(zelvan::LineClock* lineClock) {
   presses_ = new zelvan::PressQueue(this);
   const ConsoleLayout& c = *layout_;
   ConsoleViewAdapter::Controls controls;
@@ -111,7 +111,7 @@ void ZelvanDlg::CreateCore() {
   // A lost line is handled like a press: after any transaction under way.
   view_->SetLostHandler([this] { presses_->Press([this] { port_->OnLinkLost(); }); });
   view_->SetBackHandler([this] { presses_->Press([this] { port_->OnLinkBack(); }); });
-  core_ = zelvan::ConsoleIntents::Make(*view_, clock_);
+  core_ = zelvan::ConsoleIntents::Make(*view_, clock_, lineClock);
   // Every request goes to the address the box reads as it changes.
   const auto address = [this](const QString& text) {
     core_->SetAddress(static_cast<uint8_t>(zelvan::ReadDialogInt(text.toStdString()) & 0xFF));
@@ -199,10 +199,10 @@ void ZelvanDlg::SetPortName(const QString& name) { layout_->portBox->setEditText
 
 QString ZelvanDlg::PortName() const { return layout_->portBox->currentText(); }
 
-void ZelvanDlg::Publish(std::unique_ptr<zelvan::MqttPublisher> publisher, const QString& where) {
+void ZelvanDlg::Publish(std::unique_ptr<zelvan::Publishing> publisher, const QString& where) {
   layout_->mqttState->Watch(nullptr, {});
   core_->Insights().AttachPublisher(std::move(publisher));
-  const zelvan::MqttPublisher* attached = core_->Insights().Publisher();
+  const zelvan::Publishing* attached = core_->Insights().Publisher();
   if (attached != nullptr) layout_->mqttState->Watch([attached] { return attached->Status(); }, where);
 }
 

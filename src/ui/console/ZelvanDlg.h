@@ -29,7 +29,8 @@ class RecordingPanel;
 namespace zelvan {
 class ConsoleCore;
 class ConsoleIntents;
-class MqttPublisher;
+class LineClock;
+class Publishing;
 class PressQueue;
 }
 
@@ -42,7 +43,9 @@ class ZelvanDlg : public QDialog {
   // The control ids, as ZelvanDlg::kPortButton.
   using enum ConsoleLayout::ControlId;
 
-  explicit ZelvanDlg(QWidget* parent = nullptr);
+  // `lineClock`: the transactions' clock and waits, the steady clock's by
+  // default (tests hold and step one).
+  explicit ZelvanDlg(QWidget* parent = nullptr, zelvan::LineClock* lineClock = nullptr);
   ~ZelvanDlg() override;
 
   zelvan::ConsoleCore& Console();
@@ -53,7 +56,7 @@ class ZelvanDlg : public QDialog {
   // core's standard subscribers, until the console closes, the broker's
   // state shown beside the recording's; `where` names the broker and the
   // topics.
-  void Publish(std::unique_ptr<zelvan::MqttPublisher> publisher, const QString& where);
+  void Publish(std::unique_ptr<zelvan::Publishing> publisher, const QString& where);
   // What an earlier run left, and what this one leaves for the next.
   void Restore(const RememberedState& state);
   RememberedState Remembered() const;
@@ -91,7 +94,7 @@ class ZelvanDlg : public QDialog {
   void ExecOver(QDialog& window);
 
  private:
-  void CreateCore();
+  void CreateCore(zelvan::LineClock* lineClock);
   void CreatePanels();
   void ConnectButtons();
   void TearDown();
