@@ -21,7 +21,7 @@
 #include "ui/console/ConsoleCaptions.h"
 #include "ui/console/ConsoleInsights.h"
 #include "ui/console/MqttStateLabel.h"
-#include "insight/mqtt/MqttPublisher.h"
+#include "console/Publishing.h"
 #include "ui/windows/DataMonitDlg.h"
 #include "ui/common/DialogUnits.h"
 #include "ui/common/FileDialog.h"
@@ -202,10 +202,10 @@ void ZelvanDlg::SetPortName(const QString& name) { layout_->portBox->setEditText
 
 QString ZelvanDlg::PortName() const { return layout_->portBox->currentText(); }
 
-void ZelvanDlg::Publish(std::unique_ptr<zelvan::MqttPublisher> publisher, const QString& where) {
+void ZelvanDlg::Publish(std::unique_ptr<zelvan::Publishing> publisher, const QString& where) {
   layout_->mqttState->Watch(nullptr, {});
   core_->Insights().AttachPublisher(std::move(publisher));
-  const zelvan::MqttPublisher* attached = core_->Insights().Publisher();
+  const zelvan::Publishing* attached = core_->Insights().Publisher();
   if (attached != nullptr) layout_->mqttState->Watch([attached] { return attached->Status(); }, where);
 }
 

@@ -30,7 +30,7 @@ class RecordingPanel;
 namespace zelvan {
 class ConsoleCore;
 class LineClock;
-class MqttPublisher;
+class Publishing;
 class PressQueue;
 }
 
@@ -56,7 +56,7 @@ class ZelvanDlg : public QDialog {
   // core's standard subscribers, until the console closes, the broker's
   // state shown beside the recording's; `where` names the broker and the
   // topics.
-  void Publish(std::unique_ptr<zelvan::MqttPublisher> publisher, const QString& where);
+  void Publish(std::unique_ptr<zelvan::Publishing> publisher, const QString& where);
   // What an earlier run left, and what this one leaves for the next.
   void Restore(const RememberedState& state);
   RememberedState Remembered() const;
