@@ -1,4 +1,4 @@
-#include "insight/record/RecordingRows.h"
+#include "transaction/RecordingRows.h"
 
 #include <cstdio>
 #include <cstdlib>
