@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "CostFigures.h"
 #include "MinimalMaster.h"
 #include "WindowChild.h"
@@ -43,26 +44,13 @@
 namespace {
 
 using zelvan::bench::CostFigures;
+using zelvan::bench::LoadAverage;
+using zelvan::bench::ReadLine;
 using zelvan::bench::Round;
 
 constexpr int kCycle = static_cast<int>(zelvan::kPollCycle.size());
 
 double Ms(const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; }
-
-// The first line on `fd`, read within `ms`; what came when time ran out.
-std::string ReadLine(int fd, int ms) {
-  std::string line;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 200) != 1) continue;
-    char buffer[256];
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    line.append(buffer, static_cast<size_t>(n));
-  }
-  return line;
-}
 
 // A window child's figures, or ok false; its line read within the span and
 // 30 s more, the child stopped by pid.
@@ -119,13 +107,6 @@ bool OneRound(const char* self, const std::string& port, int spanMs, Round& r, s
   r.cliFixed = CliRun(port, false, CyclesFor(r.windowFixed));
   if (!r.cliFixed.ok) return std::fprintf(stderr, "zelvan-cli poll failed\n"), false;
   return true;
-}
-
-std::string LoadAverage() {
-  std::ifstream file("/proc/loadavg");
-  std::string one, five, fifteen;
-  file >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen;
 }
 
 }  // namespace

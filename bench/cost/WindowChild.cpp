@@ -10,12 +10,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
+#include "EventLoopWait.h"
 #include "ui/common/TemplateFont.h"
 #include "ui/console/ZelvanDlg.h"
 
@@ -33,20 +33,6 @@ double WallMs() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-// The window's event loop until `done` (looked at every 50 ms) or `ms` pass.
-bool RunUntil(const std::function<bool()>& done, int ms) {
-  QEventLoop loop;
-  QElapsedTimer timer;
-  timer.start();
-  QTimer check;
-  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-    if (done() || timer.elapsed() >= ms) loop.quit();
-  });
-  check.start(50);
-  if (!done()) loop.exec();
-  return done();
 }
 
 template <class Widget>
@@ -85,11 +71,11 @@ bool StartPolling(ZelvanDlg& window, const QString& port, bool fast) {
   window.SetPortName(port);
   const QString closed = portButton->text();
   portButton->click();
-  if (!RunUntil([&] { return portButton->text() != closed; }, 10000)) return false;
+  if (!RunUntil([&] { return portButton->text() != closed; }, 10000, 50)) return false;
   fastMode->setChecked(fast);
   const QString idle = poll->text();
   poll->click();
-  return RunUntil([&] { return poll->text() != idle; }, 10000);
+  return RunUntil([&] { return poll->text() != idle; }, 10000, 50);
 }
 
 }  // namespace
@@ -107,17 +93,17 @@ int WindowChild(int argc, char** argv) {
   window.show();
   auto* count = Find<QLineEdit>(window, ZelvanDlg::kSentCount);
   if (count == nullptr || !StartPolling(window, port, fast)) return std::printf("failed\n"), 1;
-  RunUntil([] { return false; }, warmMs);
+  RunUntil([] { return false; }, warmMs, 1000);
   const int turn = fast ? 5000 : 10000;  // far beyond one transaction
   if (!NextCount(*count, turn)) return std::printf("failed\n"), 1;
   const Mark start = Take(*count);
-  RunUntil([] { return false; }, spanMs);
+  RunUntil([] { return false; }, spanMs, 1000);
   if (!NextCount(*count, turn)) return std::printf("failed\n"), 1;
   const Mark end = Take(*count);
   std::printf("%lld %.3f %.3f %s\n", end.count - start.count, end.cpuMs - start.cpuMs, end.wallMs - start.wallMs,
               qPrintable(QGuiApplication::platformName()));
   std::fflush(stdout);
-  RunUntil([] { return false; }, 60000);  // polling on until the bench stops it
+  RunUntil([] { return false; }, 60000, 1000);  // polling on until the bench stops it
   return 0;
 }
 

@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "EventLoopWait.h"
 #include "FloodProbe.h"
 #include "support/SimProcess.h"
 #include "console/ConsoleCore.h"
@@ -43,6 +44,7 @@
 namespace {
 
 using zelvan::bench::FloodProbe;
+using zelvan::bench::RunUntil;
 using zelvan::e2e::SimProcess;
 using Clock = std::chrono::steady_clock;
 
@@ -64,21 +66,6 @@ long RssKb() {
     status.ignore(4096, '\n');
   }
   return 0;
-}
-
-// Lets the window run in its own event loop until `done` (looked at every
-// 10 ms) or `ms` pass.
-bool RunUntil(const std::function<bool()>& done, int ms) {
-  QEventLoop loop;
-  QElapsedTimer timer;
-  timer.start();
-  QTimer check;
-  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-    if (done() || timer.elapsed() >= ms) loop.quit();
-  });
-  check.start(10);
-  if (!done()) loop.exec();
-  return done();
 }
 
 // The event loop alone for `ms`, nothing else woken.

@@ -20,12 +20,15 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "support/CliProcess.h"
 #include "support/SimProcess.h"
 #include "support/BrokerProcess.h"
 #include "protocol/CommandSet.h"
 
 namespace {
+
+using zelvan::bench::LoadAverage;
 
 struct Run {
   double cpuMs = 0;
@@ -61,13 +64,6 @@ void Print(const char* name, const std::vector<Run>& runs, int transactions) {
   std::printf("  %-22s cpu %8.1f ms  wall %8.1f ms  %6.3f %% of a core  %7.1f us/tx  %5.1f tx/s\n",
               name, c, w, w > 0 ? 100.0 * c / w : 0.0, 1e3 * c / transactions,
               w > 0 ? transactions * 1e3 / w : 0.0);
-}
-
-std::string LoadAverage() {
-  std::ifstream file("/proc/loadavg");
-  std::string one, five, fifteen;
-  file >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen;
 }
 
 std::vector<double> Cpu(const std::vector<Run>& runs) {
@@ -109,7 +105,10 @@ int main(int argc, char** argv) {
   // Less a run of one cycle: the cycles past the first, without start and exit.
   const double steadyP = p - Median(Cpu(plainOne)), steadyQ = q - Median(Cpu(publishedOne));
   const int steadyTx = transactions - static_cast<int>(zelvan::kPollCycle.size());
-  std::printf("  without start and exit %.3f ms/tx without --mqtt, %.3f ms/tx with it: %.2f x (goal at most 1.2 x)\n",
-              steadyP / steadyTx, steadyQ / steadyTx, steadyP > 0 ? steadyQ / steadyP : 0);
+  if (steadyP <= 0 || steadyQ <= 0)
+    std::printf("  without start and exit: too few cycles to tell them apart\n");
+  else
+    std::printf("  without start and exit %.3f ms/tx without --mqtt, %.3f ms/tx with it: %.2f x (goal at most 1.2 x)\n",
+                steadyP / steadyTx, steadyQ / steadyTx, steadyQ / steadyP);
   return 0;
 }

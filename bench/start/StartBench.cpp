@@ -30,6 +30,7 @@
 #include <QDialog>
 
 #include "BareDialog.h"
+#include "BenchSupport.h"
 #include "MapWatch.h"
 #include "ShownChild.h"
 #include "support/ChildSpawn.h"
@@ -38,7 +39,9 @@
 
 namespace {
 
+using zelvan::bench::LoadAverage;
 using zelvan::bench::MonotonicNs;
+using zelvan::bench::ReadLine;
 
 
 // Child: the console, or the bare dialog in this program (with the
@@ -93,21 +96,6 @@ struct Start {
 
 constexpr const char* kPhases[5] = {"exec to main", "application", "window built", "show()", "to expose"};
 
-// The child's report of its marks, read within `ms`.
-std::string ReadLine(int fd, int ms) {
-  std::string line;
-  const int64_t deadline = MonotonicNs() + ms * 1000000LL;
-  while (line.find('\n') == std::string::npos && MonotonicNs() < deadline) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 200) != 1) continue;
-    char buffer[256];
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    line.append(buffer, static_cast<size_t>(n));
-  }
-  return line;
-}
-
 bool ReadMarks(const std::string& line, int64_t before, Start& start) {
   long long marks[6] = {before};
   char platform[64] = {};
@@ -140,13 +128,6 @@ bool RunChild(zelvan::bench::MapWatch& watch, const std::string& program, const 
   close(child.stdoutFd);
   if (child.stderrFd >= 0) close(child.stderrFd);
   return ok;
-}
-
-std::string LoadAverage() {
-  std::ifstream file("/proc/loadavg");
-  std::string one, five, fifteen;
-  file >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen;
 }
 
 double Median(std::vector<double> v) {
