@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "BenchSupport.h"
+#include "common/BenchSupport.h"
 #include "CostFigures.h"
 #include "MinimalMaster.h"
 #include "WindowChild.h"

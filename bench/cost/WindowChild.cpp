@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "EventLoopWait.h"
+#include "common/EventLoopWait.h"
 #include "ui/common/TemplateFont.h"
 #include "ui/console/ZelvanDlg.h"
 

@@ -34,7 +34,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "EventLoopWait.h"
+#include "common/EventLoopWait.h"
 #include "FloodProbe.h"
 #include "support/SimProcess.h"
 #include "console/ConsoleCore.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "BenchSupport.h"
+#include "common/BenchSupport.h"
 #include "support/CliProcess.h"
 #include "support/SimProcess.h"
 #include "support/BrokerProcess.h"

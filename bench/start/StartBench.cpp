@@ -30,7 +30,7 @@
 #include <QDialog>
 
 #include "BareDialog.h"
-#include "BenchSupport.h"
+#include "common/BenchSupport.h"
 #include "MapWatch.h"
 #include "ShownChild.h"
 #include "support/ChildSpawn.h"
