@@ -54,11 +54,11 @@ double Ms(const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; }
 
 // A window child's figures, or ok false; its line read within the span and
 // 30 s more, the child stopped by pid.
-zelvan::bench::Run WindowRun(const char* self, const std::string& port, bool fast, int warmMs, int spanMs,
+zelvan::bench::Run WindowRun(const char* self, const std::string& port, const char* mode, int warmMs, int spanMs,
                              std::string& platform) {
   zelvan::bench::Run run;
   const zelvan::e2e::SpawnedChild child = zelvan::e2e::SpawnChild(
-      self, {"--window", fast ? "fast" : "fixed", port, std::to_string(warmMs), std::to_string(spanMs)});
+      self, {"--window", mode, port, std::to_string(warmMs), std::to_string(spanMs)});
   if (child.pid <= 0) return run;
   const std::string line = ReadLine(child.stdoutFd, warmMs + spanMs + 30000);
   zelvan::e2e::StopChild(child.pid, 3000);
@@ -66,7 +66,8 @@ zelvan::bench::Run WindowRun(const char* self, const std::string& port, bool fas
   if (child.stderrFd >= 0) close(child.stderrFd);
   long long tx = 0;
   char name[64] = {};
-  if (std::sscanf(line.c_str(), "%lld %lf %lf %63s", &tx, &run.cpuMs, &run.wallMs, name) != 4 || tx <= 0)
+  const bool idle = std::string(mode) == "idle";
+  if (std::sscanf(line.c_str(), "%lld %lf %lf %63s", &tx, &run.cpuMs, &run.wallMs, name) != 4 || (tx <= 0 && !idle))
     return run;
   run.transactions = tx;
   platform = name;
@@ -92,9 +93,9 @@ int CyclesFor(const zelvan::bench::Run& window) {
 }
 
 // One round: window and CLI in fast mode, the CLI's start, the minimal
-// master, window and CLI with the fixed wait.
+// master, window and CLI with the fixed wait, the window's idle floor.
 bool OneRound(const char* self, const std::string& port, int spanMs, Round& r, std::string& platform) {
-  r.windowFast = WindowRun(self, port, true, 2000, spanMs, platform);
+  r.windowFast = WindowRun(self, port, "fast", 2000, spanMs, platform);
   if (!r.windowFast.ok) return std::fprintf(stderr, "the window did not poll in fast mode\n"), false;
   r.cliFast = CliRun(port, true, CyclesFor(r.windowFast));
   r.cliOne = CliRun(port, true, 1);
@@ -102,10 +103,12 @@ bool OneRound(const char* self, const std::string& port, int spanMs, Round& r, s
   const zelvan::bench::MasterRun master = zelvan::bench::RunMinimalMaster(port, std::min(spanMs, 4000));
   if (!master.ok) return std::fprintf(stderr, "the minimal master lost its answers\n"), false;
   r.master = {master.transactions, 0, master.wallMs, true};
-  r.windowFixed = WindowRun(self, port, false, 1500, std::max(spanMs, 6000), platform);
+  r.windowFixed = WindowRun(self, port, "fixed", 1500, std::max(spanMs, 6000), platform);
   if (!r.windowFixed.ok) return std::fprintf(stderr, "the window did not poll with the fixed wait\n"), false;
   r.cliFixed = CliRun(port, false, CyclesFor(r.windowFixed));
   if (!r.cliFixed.ok) return std::fprintf(stderr, "zelvan-cli poll failed\n"), false;
+  r.windowIdle = WindowRun(self, port, "idle", 1000, std::min(spanMs, 4000), platform);
+  if (!r.windowIdle.ok) return std::fprintf(stderr, "the window did not open the port\n"), false;
   return true;
 }
 

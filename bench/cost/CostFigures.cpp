@@ -39,6 +39,7 @@ CostFigures::Derived CostFigures::From(const Round& r) {
   d.cliFixedMs = PerTx(r.cliFixed.cpuMs - d.cliStartMs, r.cliFixed.transactions);
   d.cliFixedRate = Rate(r.cliFixed.transactions, r.cliFixed.wallMs);
   d.cliFixedShare = d.cliFixedMs * d.cliFixedRate / 10.0;
+  d.windowIdleShare = 100.0 * PerTx(r.windowIdle.cpuMs, r.windowIdle.wallMs);
   return d;
 }
 
@@ -80,6 +81,8 @@ void CostFigures::Print() const {
               "transaction (goal at most 1.02 x)\n",
               master, cliRate > 0 ? master / cliRate : 0);
   std::printf("  zelvan-cli start and exit: %.1f ms CPU, taken off its runs\n", median(&Derived::cliStartMs));
+  std::printf("  window, port open, nothing polled: %.3f %% of a core (under both modes' figures)\n",
+              median(&Derived::windowIdleShare));
 }
 
 }  // namespace zelvan::bench

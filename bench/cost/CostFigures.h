@@ -21,6 +21,7 @@ struct Round {
   Run master;
   Run windowFixed;
   Run cliFixed;
+  Run windowIdle;  // the port open, nothing polled
 };
 
 class CostFigures {
@@ -35,6 +36,7 @@ class CostFigures {
     double masterRate;
     double windowFixedMs, windowFixedShare, windowFixedRate;
     double cliFixedMs, cliFixedShare, cliFixedRate;
+    double windowIdleShare;
   };
   static Derived From(const Round& r);
   std::vector<Derived> rounds_;

@@ -62,8 +62,9 @@ struct Mark {
 
 Mark Take(const QLineEdit& count) { return {count.text().toLongLong(), CpuMs(), WallMs()}; }
 
-// Port opened and polling started with the window's own controls.
-bool StartPolling(ZelvanDlg& window, const QString& port, bool fast) {
+// Port opened and, unless `polling` is false, polling started with the
+// window's own controls.
+bool StartPolling(ZelvanDlg& window, const QString& port, bool fast, bool polling) {
   auto* portButton = Find<QPushButton>(window, ZelvanDlg::kPortButton);
   auto* poll = Find<QPushButton>(window, ZelvanDlg::kPollButton);
   auto* fastMode = Find<QCheckBox>(window, ZelvanDlg::kFastMode);
@@ -72,6 +73,7 @@ bool StartPolling(ZelvanDlg& window, const QString& port, bool fast) {
   const QString closed = portButton->text();
   portButton->click();
   if (!RunUntil([&] { return portButton->text() != closed; }, 10000, 50)) return false;
+  if (!polling) return true;
   fastMode->setChecked(fast);
   const QString idle = poll->text();
   poll->click();
@@ -83,6 +85,7 @@ bool StartPolling(ZelvanDlg& window, const QString& port, bool fast) {
 int WindowChild(int argc, char** argv) {
   if (argc < 6) return 2;
   const bool fast = std::string(argv[2]) == "fast";
+  const bool polling = std::string(argv[2]) != "idle";  // idle: the port open, nothing polled
   const QString port = QString::fromLocal8Bit(argv[3]);
   const int warmMs = std::atoi(argv[4]);
   const int spanMs = std::atoi(argv[5]);
@@ -92,13 +95,13 @@ int WindowChild(int argc, char** argv) {
   ZelvanDlg window;
   window.show();
   auto* count = Find<QLineEdit>(window, ZelvanDlg::kSentCount);
-  if (count == nullptr || !StartPolling(window, port, fast)) return std::printf("failed\n"), 1;
+  if (count == nullptr || !StartPolling(window, port, fast, polling)) return std::printf("failed\n"), 1;
   RunUntil([] { return false; }, warmMs, 1000);
   const int turn = fast ? 5000 : 10000;  // far beyond one transaction
-  if (!NextCount(*count, turn)) return std::printf("failed\n"), 1;
+  if (polling && !NextCount(*count, turn)) return std::printf("failed\n"), 1;
   const Mark start = Take(*count);
   RunUntil([] { return false; }, spanMs, 1000);
-  if (!NextCount(*count, turn)) return std::printf("failed\n"), 1;
+  if (polling && !NextCount(*count, turn)) return std::printf("failed\n"), 1;
   const Mark end = Take(*count);
   std::printf("%lld %.3f %.3f %s\n", end.count - start.count, end.cpuMs - start.cpuMs, end.wallMs - start.wallMs,
               qPrintable(QGuiApplication::platformName()));

@@ -10,8 +10,9 @@
 
 namespace zelvan::bench {
 
-// argv: the bench, "--window", "fast" or "fixed", the port, the warm-up in
-// ms, the measured span in ms.
+// argv: the bench, "--window", "fast", "fixed" or "idle" (the port open,
+// nothing polled, the span by the clock), the port, the warm-up in ms, the
+// measured span in ms.
 int WindowChild(int argc, char** argv);
 
 }  // namespace zelvan::bench
