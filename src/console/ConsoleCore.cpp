@@ -21,6 +21,13 @@ constexpr int kReconnectMs = 1000;
 ConsoleCore::ConsoleCore(ConsoleView& view, const UtcClock& clock)
     : ConsoleCore(view, clock, Options{}) {}
 
+std::unique_ptr<ConsoleIntents> ConsoleIntents::Make(ConsoleView& view, const UtcClock& clock,
+                                                     LineClock* lineClock) {
+  ConsoleCore::Options options;
+  options.lineClock = lineClock;
+  return std::make_unique<ConsoleCore>(view, clock, std::move(options));
+}
+
 ConsoleCore::ConsoleCore(ConsoleView& view, const UtcClock& clock, Options options)
     : clock_(clock),
       ports_(options.ports ? std::move(options.ports)

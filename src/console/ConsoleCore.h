@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "console/Command.h"
+#include "console/ConsoleIntents.h"
 #include "console/ConsoleView.h"
 #include "console/HeardLine.h"
 #include "console/LineWorker.h"
@@ -63,7 +64,7 @@
 
 namespace zelvan {
 
-class ConsoleCore : public UnitAccess {
+class ConsoleCore : public ConsoleIntents {
  public:
   using PortFactory = std::function<std::unique_ptr<PortLink>(const std::string& portName, RxRingBuffer& rx)>;
   struct Options {
@@ -83,7 +84,7 @@ class ConsoleCore : public UnitAccess {
 
   // --- the line worker: jobs run there one at a time, in order ---
   // Returns at once; false when the worker has no thread (nothing runs).
-  bool Post(LineWorker::Job job);
+  bool Post(LineWorker::Job job) override;
   // Blocks until every job posted so far, and the poll transaction under
   // way, have run (tests, shutdown).
   void Drain() { worker_.Drain(); }
@@ -92,7 +93,7 @@ class ConsoleCore : public UnitAccess {
   // network connection), polling ends at its next step, and
   // a pause between transactions sends nothing after it. For good: the
   // console is being closed or its run has ended.
-  void RequestStop();
+  void RequestStop() override;
   // On: the line's loss is a stop too (a script's run ends with its port).
   void StopWhenLinkLost(bool on) { keeper_.SetStopWhenLost(on); }
   // On: a port that goes away by itself is let go (the fail record's
@@ -102,12 +103,12 @@ class ConsoleCore : public UnitAccess {
   // counted. Turned off while the port is away, the tries end and polling
   // with them. A stop ends the tries too; so does ClosePort(), after which
   // polling goes on as after any close by hand.
-  void SetReconnect(bool on) { keeper_.SetReconnect(on); }
+  void SetReconnect(bool on) override { keeper_.SetReconnect(on); }
   // True from the loss until the port is back (or the tries end).
-  bool Away() const { return keeper_.Away(); }
+  bool Away() const override { return keeper_.Away(); }
   // Where the port's life stands, from any thread (its changes are records
   // in the stream too).
-  PortState PortNow() const { return keeper_.State(); }
+  PortState PortNow() const override { return keeper_.State(); }
 
   // The calls below run on the line worker. Called from elsewhere they
   // queue there and wait for their turn and end: for the command-line
@@ -116,35 +117,36 @@ class ConsoleCore : public UnitAccess {
   // --- port ---
   // Opens `portName` at `baudRate` with the link its name asks for; what
   // the open did, with the system's reason when it failed.
-  OpenResult OpenPort(const std::string& portName, int baudRate);
-  void ClosePort();
+  OpenResult OpenPort(const std::string& portName, int baudRate) override;
+  void ClosePort() override;
   // From any thread: the transaction under way ends now, as at a stop,
   // and polling goes on. For a close that may not wait for it (on a line
   // that never goes quiet): the port's reading waits stay cut until it is
   // opened again.
-  void CutTransaction();
+  void CutTransaction() override;
   // The line went away by itself and the port is still open: closes it,
   // with one line in the fail record naming the port and when it went.
   // False when there was nothing to let go (closed or reopened meanwhile).
-  bool CloseLostPort();
-  bool PortOpen() const;
+  bool CloseLostPort() override;
+  bool PortOpen() const override;
   // True once the line went away by itself; stays true after the port is
   // closed, until it is opened again.
-  bool LinkLost() const;
+  bool LinkLost() const override;
   int BaudRate() const;
   // The link transactions go over (tests, benchmarks).
   PortLink& Port();
+  std::string OpenPortName() const override { return CurrentPort()->PortName(); }
   RxRingBuffer& RxBuffer() { return rx_; }
 
   // --- listening to a line another master drives ---
   // On: ports open read-only (ReadOnlyLink) from the next open on, and no
   // transaction is sent, whoever asks; the records come from what is heard.
-  void SetListenOnly(bool on) { listenOnly_.store(on); }
+  void SetListenOnly(bool on) override { listenOnly_.store(on); }
   bool ListenOnly() const { return listenOnly_.load(); }
   // The open port, and any added with AddListenPort, are listened to on
   // the worker between queued jobs until StopListening, a close or a stop.
   // False when not listen-only or the worker has no thread.
-  bool StartListening();
+  bool StartListening() override;
   // Settles what is open (a request within its wait counts as stopped) and
   // listens no more; waits for the worker.
   void StopListening();
@@ -163,7 +165,7 @@ class ConsoleCore : public UnitAccess {
 
   // --- transactions ---
   // The address every request goes to from now on (the address box).
-  void SetAddress(uint8_t address) { address_.store(address); }
+  void SetAddress(uint8_t address) override { address_.store(address); }
   uint8_t Address() const { return address_.load(); }
   // A request, from any thread: queued behind those before it and carried
   // out on the line worker (at once when asked there); its reply is handed
@@ -171,20 +173,20 @@ class ConsoleCore : public UnitAccess {
   Reply Submit(Command command) override;
   // From any thread, at once: the counts are zeroed and shown as such, in
   // order with the records before and after.
-  void ClearStats();
+  void ClearStats() override;
   const UtcClock& Clock() const { return clock_; }
 
   // --- polling, on the worker between queued jobs ---
   // Goes on after the last code sent; false (and not polling) when the
   // worker has no thread.
-  bool StartPolling();
-  void PausePolling();
-  bool PollingActive() const { return worker_.Polling(); }
+  bool StartPolling() override;
+  void PausePolling() override;
+  bool PollingActive() const override { return worker_.Polling(); }
   // Polling that turns itself off after `cycles` whole cycles.
   bool StartPollingFor(int cycles);
   // Ends polling at the next transaction boundary; a later start begins
   // the cycle again.
-  void StopPolling();
+  void StopPolling() override;
   // Blocks until polling is off (its cycles done, paused or stopped).
   void WaitPollingFinished() { worker_.WaitPollingOff(); }
   // A pause before each transaction but the console's first (a unit on a
@@ -204,10 +206,11 @@ class ConsoleCore : public UnitAccess {
   // subscriber returns at once and never waits for the user interface ---
   void Subscribe(AttemptSubscriber& subscriber) { stream_.Subscribe(subscriber); }
   void Unsubscribe(AttemptSubscriber& subscriber) { stream_.Unsubscribe(subscriber); }
-  StandardSubscribers& Insights() { return standard_; }
+  StandardSubscribers& Insights() override { return standard_; }
+  ConsoleCore& Core() override { return *this; }
   // Fast mode: each attempt's wait ends at the first whole frame; taken
   // from the next attempt on.
-  void SetFastMode(bool on);
+  void SetFastMode(bool on) override;
   bool FastModeOn() const { return fast_.load(); }
   // On: an answer counts only when its ADR is the address asked (a scan).
   void CheckAnswerAddress(bool on) { checkAddress_.store(on); }

@@ -88,10 +88,6 @@ struct Exception {
   std::string_view mendedBy;
 };
 const std::vector<Exception> kKnownExceptions = {
-    {"src/ui/console/ZelvanDlg.cpp", "console/ConsoleCore.h", "snapshot"},
-    {"src/ui/console/ConsoleInsights.cpp", "console/ConsoleCore.h", "snapshot"},
-    {"src/ui/console/PollPanel.cpp", "console/ConsoleCore.h", "snapshot"},
-    {"src/ui/console/PortPanel.cpp", "console/ConsoleCore.h", "snapshot"},
 };
 
 const fs::path kRoot = ZELVAN_SOURCE_DIR;

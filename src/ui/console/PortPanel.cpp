@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "console/ConsoleCore.h"
+#include "console/ConsoleIntents.h"
 #include "ui/common/PressQueue.h"
 #include "ui/console/ConsoleCaptions.h"
 #include "ui/console/ConsoleLayout.h"
@@ -20,10 +20,10 @@
 #include "util/NumberFormat.h"
 
 using namespace console_captions;
-using zelvan::ConsoleCore;
+using zelvan::ConsoleIntents;
 using zelvan::PortPhase;
 
-PortPanel::PortPanel(ConsoleLayout& controls, ConsoleCore& core, zelvan::PressQueue& presses, PollPanel& poll,
+PortPanel::PortPanel(ConsoleLayout& controls, ConsoleIntents& core, zelvan::PressQueue& presses, PollPanel& poll,
                      PendingClose& busy, Message message)
     : controls_(controls), core_(core), presses_(presses), poll_(poll), busy_(busy), message_(std::move(message)) {
   FillPortBox();
@@ -77,7 +77,7 @@ void PortPanel::OpenPort() {
        listen = controls_.listen->isChecked()] {
         core->SetListenOnly(listen);
         outcome->result = core->OpenPort(name, baud);
-        outcome->name = core->Port().PortName();
+        outcome->name = core->OpenPortName();
         if (outcome->result.Opened() && listen) core->StartListening();
         return outcome->result.Opened() ? 1 : 0;
       },

@@ -17,7 +17,7 @@ class PendingClose;
 class PollPanel;
 
 namespace zelvan {
-class ConsoleCore;
+class ConsoleIntents;
 class PressQueue;
 }
 
@@ -27,7 +27,7 @@ class PortPanel {
  public:
   using Message = std::function<void(const QString& text, const QString& details)>;
 
-  PortPanel(ConsoleLayout& controls, zelvan::ConsoleCore& core, zelvan::PressQueue& presses, PollPanel& poll,
+  PortPanel(ConsoleLayout& controls, zelvan::ConsoleIntents& core, zelvan::PressQueue& presses, PollPanel& poll,
             PendingClose& busy, Message message);
 
   void OnPortButton();
@@ -56,7 +56,7 @@ class PortPanel {
   void FillPortBox();
 
   ConsoleLayout& controls_;
-  zelvan::ConsoleCore& core_;
+  zelvan::ConsoleIntents& core_;
   zelvan::PressQueue& presses_;
   PollPanel& poll_;
   PendingClose& busy_;

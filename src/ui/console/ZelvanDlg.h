@@ -18,7 +18,6 @@
 #include "ui/windows/DataMonitDlg.h"
 #include "ui/windows/PlanDlg.h"
 #include "ui/common/SubWindowPlacer.h"
-#include "ui/console/UiCallQueue.h"
 #include "util/UtcClock.h"
 
 class QAction;
@@ -29,6 +28,7 @@ class RecordingPanel;
 
 namespace zelvan {
 class ConsoleCore;
+class ConsoleIntents;
 class LineClock;
 class Publishing;
 class PressQueue;
@@ -48,7 +48,7 @@ class ZelvanDlg : public QDialog {
   explicit ZelvanDlg(QWidget* parent = nullptr, zelvan::LineClock* lineClock = nullptr);
   ~ZelvanDlg() override;
 
-  zelvan::ConsoleCore& Console() { return *core_; }
+  zelvan::ConsoleCore& Console();
   // Presets the port box (the demo's --port).
   void SetPortName(const QString& name);
   QString PortName() const;
@@ -74,7 +74,7 @@ class ZelvanDlg : public QDialog {
   // True while a transaction or a modal window started here is under way;
   // a close asked for meanwhile waits for its end.
   bool Busy() const;
-  // Shows at once what the line worker has posted so far.
+  // Draws at once what the line worker has reported so far.
   void ServeLine();
 
  public slots:
@@ -116,9 +116,8 @@ class ZelvanDlg : public QDialog {
   std::unique_ptr<ConsoleLayout> layout_;
   zelvan::PressQueue* presses_ = nullptr;  // child of this window
   zelvan::SystemUtcClock clock_;
-  std::unique_ptr<zelvan::UiCallQueue> queue_;
   std::unique_ptr<zelvan::ConsoleViewAdapter> view_;
-  std::unique_ptr<zelvan::ConsoleCore> core_;
+  std::unique_ptr<zelvan::ConsoleIntents> core_;
   std::unique_ptr<PendingClose> pendingClose_;
   std::unique_ptr<PollPanel> poll_;
   std::unique_ptr<PortPanel> port_;
