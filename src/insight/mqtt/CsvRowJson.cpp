@@ -95,18 +95,23 @@ std::string CsvRowJson::Quote(std::string_view text) {
 
 void CsvRowJson::AppendQuoted(std::string& out, std::string_view text) {
   out += '"';
-  for (const char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
+  size_t plain = 0;  // the start of the run of characters that go as they are
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool control = static_cast<unsigned char>(c) < 0x20;
+    if (c != '"' && c != '\\' && !control) continue;
+    out.append(text, plain, i - plain);
+    plain = i + 1;
+    if (control) {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned char>(c));
       out += escaped;
     } else {
+      out += '\\';
       out += c;
     }
   }
+  out.append(text, plain, text.size() - plain);
   out += '"';
 }
 
