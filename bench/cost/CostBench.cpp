@@ -10,12 +10,13 @@
 // falls on all; the medians and the ratios to the CLI are printed with the
 // core count and load average. It measures and prints, it asserts nothing.
 //
-//   zelvan-cost-bench [paced|flood] [ROUNDS [SECONDS]]
+//   zelvan-cost-bench [paced|flood|ser2net] [ROUNDS [SECONDS]]
 //
 // paced (default): the simulator writes its answers at 9600 baud's pace, as a
 // unit on a real line does (about 28 transactions a second in fast mode);
 // flood: it answers at once, so the pseudo-terminal's round trip bounds the
-// rate. ROUNDS default 5, SECONDS (each window's measured span) 8 paced, 4
+// rate; ser2net: the paced unit behind ser2net's raw TCP port, which
+// every program opens as tcp://127.0.0.1:PORT. ROUNDS default 5, SECONDS (each window's measured span) 8 paced, 4
 // flood. Run under an X server as a user's window is drawn:
 //   xvfb-run -a -s '-screen 0 1920x1200x24' zelvan-cost-bench
 // without DISPLAY the window is drawn offscreen (printed).
@@ -29,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,7 @@
 #include "WindowChild.h"
 #include "support/ChildSpawn.h"
 #include "support/CliProcess.h"
+#include "support/Ser2netProcess.h"
 #include "support/SimProcess.h"
 #include "protocol/CommandSet.h"
 
@@ -117,8 +120,9 @@ bool OneRound(const char* self, const std::string& port, int spanMs, Round& r, s
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "--window") return zelvan::bench::WindowChild(argc, argv);
   int next = 1;
-  const bool flood = argc > next && std::string(argv[next]) == "flood";
-  if (argc > next && (flood || std::string(argv[next]) == "paced")) ++next;
+  const std::string line = argc > next ? argv[next] : "";
+  const bool flood = line == "flood", served = line == "ser2net";
+  if (flood || served || line == "paced") ++next;
   const int rounds = argc > next ? std::max(1, std::atoi(argv[next])) : 5;
   const int seconds = argc > next + 1 ? std::max(1, std::atoi(argv[next + 1])) : (flood ? 4 : 8);
   const auto unset = [](const char* name) { return std::getenv(name) == nullptr || *std::getenv(name) == 0; };
@@ -127,17 +131,25 @@ int main(int argc, char** argv) {
   zelvan::e2e::SimProcess sim(flood ? std::vector<std::string>{"--steady"}
                                     : std::vector<std::string>{"--steady", "--pace"});
   if (!sim.Started()) return std::fprintf(stderr, "zelvan-sim did not start\n"), 1;
+  // ser2net: the same paced unit behind a device server's raw TCP port.
+  std::unique_ptr<zelvan::e2e::Ser2netProcess> server;
+  if (served) {
+    server = std::make_unique<zelvan::e2e::Ser2netProcess>(
+        std::vector<zelvan::e2e::Ser2netBridge>{{zelvan::e2e::Ser2netBridge::Kind::kRaw, sim.PortPath()}});
+    if (!server->Started()) return std::fprintf(stderr, "ser2net did not start\n%s", server->Output().c_str()), 1;
+  }
+  const std::string port = served ? server->Name(0) : sim.PortPath();
   CostFigures figures;
   std::string platform;
   for (int round = 0; round < rounds; ++round) {
     Round r;
-    if (!OneRound(argv[0], sim.PortPath(), seconds * 1000, r, platform)) return 1;
+    if (!OneRound(argv[0], port, seconds * 1000, r, platform)) return 1;
     figures.Add(r);
     std::fprintf(stderr, "round %d of %d done\n", round + 1, rounds);
   }
-  std::printf("zelvan-cost-bench: %s, zelvan-sim --steady%s on a pty, 9600 baud, medians of %d interleaved rounds\n",
+  std::printf("zelvan-cost-bench: %s, zelvan-sim --steady%s on a pty%s, 9600 baud, medians of %d interleaved rounds\n",
               flood ? "flood (the simulator answers at once)" : "at the line's pace", flood ? "" : " --pace",
-              rounds);
+              served ? (" behind ser2net's raw port " + port).c_str() : "", rounds);
   std::printf("  machine: %ld cores online, load average %s before, %s after; window drawn on %s\n",
               sysconf(_SC_NPROCESSORS_ONLN), loadBefore.c_str(), LoadAverage().c_str(), platform.c_str());
   figures.Print();

@@ -77,7 +77,7 @@ void CostFigures::Print() const {
                 median(m.cliRate), cli > 0 ? median(m.windowMs) / cli : 0, low, high);
   }
   const double master = median(&Derived::masterRate), cliRate = median(&Derived::cliFastRate);
-  std::printf("  minimal master on the same pty: %.1f tx/s; zelvan-cli --fast takes %.3f x its time a "
+  std::printf("  minimal master on the same port: %.1f tx/s; zelvan-cli --fast takes %.3f x its time a "
               "transaction (goal at most 1.02 x)\n",
               master, cliRate > 0 ? master / cliRate : 0);
   std::printf("  zelvan-cli start and exit: %.1f ms CPU, taken off its runs\n", median(&Derived::cliStartMs));

@@ -1,11 +1,16 @@
 #include "MinimalMaster.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "protocol/CommandSet.h"
@@ -21,7 +26,27 @@ double NowMs() {
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
+// tcp://127.0.0.1:PORT, a device server's raw port on loopback.
+int Connect(const std::string& name) {
+  const size_t colon = name.rfind(':');
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_port = htons(static_cast<uint16_t>(std::atoi(name.c_str() + colon + 1)));
+  const std::string host = name.substr(6, colon - 6);
+  if (inet_pton(AF_INET, host.c_str(), &at.sin_addr) != 1) return -1;
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  const int one = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);  // a request goes out whole, at once
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 int OpenRaw(const std::string& port) {
+  if (port.rfind("tcp://", 0) == 0) return Connect(port);
   const int fd = ::open(port.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return -1;
   termios tio{};

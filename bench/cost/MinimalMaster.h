@@ -1,4 +1,4 @@
-// The least a master can do on a pseudo-terminal: the poll cycle's six
+// The least a master can do on a pseudo-terminal or a raw TCP port: the poll cycle's six
 // requests in turn, each written whole, its answer read up to EOI, the next
 // written at once. No checks, no logs, no records: what the line and the
 // unit allow, against which the console's fast mode is measured.
@@ -14,7 +14,8 @@ struct MasterRun {
   bool ok = false;             // the port opened and every answer came within 2 s
 };
 
-// Polls `port` at 9600 baud for `ms`.
+// Polls `port` for `ms`: a pty at 9600 baud, or tcp://127.0.0.1:PORT (a
+// device server's raw port, which sets the line's rate itself).
 MasterRun RunMinimalMaster(const std::string& port, int ms);
 
 }  // namespace zelvan::bench
