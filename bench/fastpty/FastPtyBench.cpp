@@ -15,7 +15,9 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/resource.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -99,23 +101,39 @@ bool Exchange(int fd, const std::vector<uint8_t>& request) {
   return true;
 }
 
-// Milliseconds a cycle, or a negative figure when an answer failed.
-double MasterCycleMs(int fd, int cycles) {
-  const std::vector<std::vector<uint8_t>> requests = PollRequests();
-  const Clock::time_point start = Clock::now();
-  for (int c = 0; c < cycles; ++c) {
-    for (const auto& request : requests) {
-      if (!Exchange(fd, request)) return -1;
-    }
-  }
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / cycles;
+// Wall and CPU milliseconds a cycle; the wall negative when an answer failed.
+struct PerCycle {
+  double wallMs = -1;
+  double cpuMs = 0;
+};
+
+double CpuMs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-double CliCycleMs(const std::string& port, int cycles) {
+PerCycle MasterCycle(int fd, int cycles) {
+  const std::vector<std::vector<uint8_t>> requests = PollRequests();
+  const Clock::time_point start = Clock::now();
+  const double cpu = CpuMs();
+  for (int c = 0; c < cycles; ++c) {
+    for (const auto& request : requests) {
+      if (!Exchange(fd, request)) return {};
+    }
+  }
+  return {std::chrono::duration<double, std::milli>(Clock::now() - start).count() / cycles,
+          (CpuMs() - cpu) / cycles};
+}
+
+PerCycle CliCycle(const std::string& port, int cycles) {
   zelvan::e2e::CliProcess cli(
       {"--port", port, "--baud", "9600", "--fast", "--quiet", "poll", "--cycles", std::to_string(cycles)});
-  if (!cli.Started() || !cli.Finish(cycles * 5000 + 10000) || cli.ExitCode() != 0) return -1;
-  return cli.WallSeconds() * 1e3 / cycles;
+  if (!cli.Started() || !cli.Finish(cycles * 5000 + 10000) || cli.ExitCode() != 0) return {};
+  const rusage& u = cli.Usage();
+  const double cpu = static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+                     static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+  return {cli.WallSeconds() * 1e3 / cycles, cpu / cycles};
 }
 
 struct Line {
@@ -126,23 +144,27 @@ struct Line {
 
 // Interleaved rounds on one line; the median of each, and their ratio.
 int Compare(const Line& line, int cycles, int rounds) {
-  std::vector<double> master, cli;
+  std::vector<double> master, cli, masterCpu, cliCpu;
   for (int r = 0; r < rounds; ++r) {
     const int fd = line.tcp ? OpenTcp(line.port) : OpenTerminal(line.port);
-    const double m = fd >= 0 ? MasterCycleMs(fd, cycles) : -1;
+    const PerCycle m = fd >= 0 ? MasterCycle(fd, cycles) : PerCycle{};
     if (fd >= 0) ::close(fd);
-    const double c = CliCycleMs(line.port, cycles);
-    if (m < 0 || c < 0) return std::fprintf(stderr, "%s: round %d failed (master %.1f, cli %.1f)\n",
-                                            line.what, r + 1, m, c), 1;
-    master.push_back(m);
-    cli.push_back(c);
-    std::printf("  %-8s round %d: minimal master %7.2f ms/cycle, zelvan-cli --fast %7.2f ms/cycle\n", line.what,
-                r + 1, m, c);
+    const PerCycle c = CliCycle(line.port, cycles);
+    if (m.wallMs < 0 || c.wallMs < 0) {
+      return std::fprintf(stderr, "%s: round %d failed (master %.1f, cli %.1f)\n", line.what, r + 1, m.wallMs,
+                          c.wallMs), 1;
+    }
+    master.push_back(m.wallMs);
+    cli.push_back(c.wallMs);
+    masterCpu.push_back(m.cpuMs);
+    cliCpu.push_back(c.cpuMs);
+    std::printf("  %-8s round %d: minimal master %7.2f ms/cycle (cpu %.3f), zelvan-cli --fast %7.2f ms/cycle "
+                "(cpu %.3f)\n", line.what, r + 1, m.wallMs, m.cpuMs, c.wallMs, c.cpuMs);
   }
   const double mm = Median(master), cm = Median(cli);
-  std::printf("%-8s median: minimal master %.2f ms/cycle, zelvan-cli --fast %.2f ms/cycle: %.3f x (goal at most "
-              "1.02 x)\n",
-              line.what, mm, cm, cm / mm);
+  std::printf("%-8s median: minimal master %.2f ms/cycle (cpu %.3f ms), zelvan-cli --fast %.2f ms/cycle (cpu %.3f "
+              "ms): %.3f x (goal at most 1.02 x)\n",
+              line.what, mm, Median(masterCpu), cm, Median(cliCpu), cm / mm);
   return 0;
 }
 
