@@ -30,9 +30,10 @@ constexpr int kGatherChars = 8;
 // rate (a pseudo-terminal, a network). Long enough for a poll answer at
 // 9600 baud.
 constexpr std::chrono::nanoseconds kGatherMax = std::chrono::milliseconds(50);
-// What is still to come when it is this few characters is waited for on
-// the line itself: a sleep for them costs the same one wake-up, and may
-// end a little before the last one arrives.
+// A reading wait sleeps through what is still to come but this many
+// characters, and has the line wake it for them: a sleep reckoned to the
+// very end may end a little before the last one comes and see the answer
+// a character late, as a wake-up per character would cost one each.
 constexpr int32_t kWatchChars = 1;
 constexpr int kWriteMsPerByte = 50;
 constexpr int kWriteMsConstant = 2000;
@@ -293,11 +294,12 @@ bool DescriptorLink::ReadUntilBytes(RxRingBuffer::Deadline deadline, int cancelF
   }
 }
 
-// The gathering of GatherFrame, on the waiting thread. Before anything has
-// come on a line known to keep to its rate, the first sleep is what
-// `awaited` needs of nothing (for an answer, the shortest frame: none can
-// end sooner after its request, and waking for its first character would
-// cost a wake-up more). Otherwise the line itself wakes the wait when
+// The gathering of GatherFrame, on the waiting thread, to the nanosecond
+// and short of the last character (kWatchChars). Before anything has come
+// on a line known to keep to its rate, the first sleep is what `awaited`
+// needs of nothing (for an answer, the shortest frame: none can end
+// sooner after its request, and waking for its first character would cost
+// a wake-up more). Otherwise the line itself wakes the wait when
 // something comes.
 bool DescriptorLink::ReadUntilMet(Awaited awaited, RxRingBuffer::Deadline deadline, int cancelFd) {
   using Clock = std::chrono::steady_clock;
@@ -314,11 +316,12 @@ bool DescriptorLink::ReadUntilMet(Awaited awaited, RxRingBuffer::Deadline deadli
     if (toGo == 0) return true;
     const Clock::time_point from = Clock::now();
     if (from >= deadline) return false;
-    std::chrono::nanoseconds sleep = GatherTime(awaited);  // zero: nothing held
-    if (sleep == sleep.zero() && first && paced_ && toGo > 0) sleep = CharsTime(toGo);
-    // The line wakes the wait: when nothing is known to be coming soon, when
-    // it went quiet, or for the last character.
-    const bool watch = sleep == sleep.zero() || (!first && got == 0) || (toGo > 0 && toGo <= kWatchChars);
+    std::chrono::nanoseconds sleep{};  // zero: nothing is known to be coming soon
+    if (rx_.Count() > 0 || (first && paced_ && toGo > 0)) {
+      sleep = CharsTime(toGo > 0 ? std::max(toGo - kWatchChars, 0) : kGatherChars);
+    }
+    // The line wakes the wait for the last characters, or when it went quiet.
+    const bool watch = sleep == sleep.zero() || (!first && got == 0);
     const int32_t held = rx_.Count();
     const Woke woke = Doze(watch ? deadline : std::min(deadline, from + sleep), watch, cancelFd);
     if (woke == Woke::kCancel) return rx_.StillToCome(awaited) == 0;
