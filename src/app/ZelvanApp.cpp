@@ -13,8 +13,7 @@
 #include "app/UiLanguage.h"
 #include "app/UiStateDump.h"
 #include "console/MetricsEndpoint.h"
-#include "insight/mqtt/MqttMessages.h"
-#include "insight/mqtt/MqttPublisher.h"
+#include "console/PublishingStart.h"
 #include "ui/common/TemplateFont.h"
 #include "ui/console/ZelvanDlg.h"
 #include "util/ListenAddress.h"
@@ -110,35 +109,30 @@ bool StartMetrics(const QCommandLineParser& parser, zelvan::MetricsEndpoint& met
 // The console's records go to the broker for the whole run. With
 // --mqtt-required the window opens only once the broker has answered;
 // otherwise the console's status line tells how it stands, and stderr a
-// first failure.
+// first failure. Before the window shows there is no stop to watch: a
+// signal ends the program as it comes.
 bool StartPublishing(ZelvanDlg& console, const zelvan::MqttOptions& options) {
   using namespace zelvan;
-  MqttSettings settings;
-  std::string error;
-  if (!options.Prepare(console.PortName().toLocal8Bit().toStdString(), MqttUrl::ProcessEnv, settings, error)) {
-    std::fprintf(stderr, "zelvan: %s\n", error.c_str());
-    return false;
-  }
+  PublishingStart::Told told;
   if (!options.required) {
-    settings.stateChanged = [target = settings.target, told = std::make_shared<std::atomic<bool>>()](
-                                const MqttStatus& status) {
-      if (MqttFailed(status.state) && !status.everConnected && !told->exchange(true))
+    told = [once = std::make_shared<std::atomic<bool>>()](const MqttStatus& status, const MqttTarget& target) {
+      if (MqttFailed(status.state) && !status.everConnected && !once->exchange(true))
         std::fprintf(stderr, "zelvan: cannot publish yet: %s; the broker is tried again with backoff\n",
                      MqttProblemText(status, target).c_str());
     };
   }
-  auto publisher = std::make_unique<MqttPublisher>(settings);
-  if (options.required) {
-    const MqttStatus first = publisher->WaitForFirstOutcome(settings.connectTimeout + std::chrono::seconds(1));
-    if (first.state != MqttState::kConnected) {
+  PublishingStartResult start =
+      PublishingStart::Start(options, console.PortName().toLocal8Bit().toStdString(), {}, std::move(told));
+  switch (start.end) {
+    case PublishingStartEnd::kStarted: break;
+    case PublishingStartEnd::kRefused: std::fprintf(stderr, "zelvan: %s\n", start.error.c_str()); return false;
+    case PublishingStartEnd::kStopped:  // no stop is watched here
+    case PublishingStartEnd::kBrokerNeeded:
       std::fprintf(stderr, "zelvan: the program needs the broker (--mqtt-required), but %s\n",
-                   MqttProblemText(first, settings.target).c_str());
+                   MqttProblemText(start.first, start.target).c_str());
       return false;
-    }
   }
-  const std::string where = MqttHostPort(settings.target) + " " + settings.target.prefix + "/" +
-                            MqttMessages::LineLevel(settings.line) + "/#";
-  console.Publish(std::move(publisher), QString::fromStdString(where));
+  console.Publish(std::move(start.publisher), QString::fromStdString(start.where));
   return true;
 }
 

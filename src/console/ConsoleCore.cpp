@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <typeinfo>
 #include <utility>
 
 #include "link/MakePortLink.h"
@@ -22,11 +21,19 @@ constexpr int kReconnectMs = 1000;
 ConsoleCore::ConsoleCore(ConsoleView& view, const UtcClock& clock)
     : ConsoleCore(view, clock, Options{}) {}
 
+std::unique_ptr<ConsoleIntents> ConsoleIntents::Make(ConsoleView& view, const UtcClock& clock,
+                                                     LineClock* lineClock) {
+  ConsoleCore::Options options;
+  options.lineClock = lineClock;
+  return std::make_unique<ConsoleCore>(view, clock, std::move(options));
+}
+
 ConsoleCore::ConsoleCore(ConsoleView& view, const UtcClock& clock, Options options)
     : clock_(clock),
       ports_(options.ports ? std::move(options.ports)
                            : PortFactory([](const std::string& name, RxRingBuffer& rx) { return MakePortLink(name, rx); })),
       lineClock_(options.lineClock != nullptr ? *options.lineClock : ownClock_),
+      keeper_(stream_, clock),
       standard_(stream_, view, clock),
       protocol_(stream_, lineClock_, clock),
       rx_(RxRingBuffer::kStorage),
@@ -35,6 +42,7 @@ ConsoleCore::ConsoleCore(ConsoleView& view, const UtcClock& clock, Options optio
               std::move(options.threads)) {
   stream_.Subscribe(tap_);
   port_ = ports_(std::string(), rx_);
+  portKind_ = PortName::KindOf(std::string());
   port_->SetLostHandler([this] { LineWentAway(); });
 }
 
@@ -69,15 +77,6 @@ bool ConsoleCore::PortOpen() const { return CurrentPort()->IsOpen(); }
 bool ConsoleCore::LinkLost() const { return CurrentPort()->Lost(); }
 int ConsoleCore::BaudRate() const { return CurrentPort()->Rate(); }
 
-PortEvent ConsoleCore::Event(PortChange change, const std::string& portName) const {
-  PortEvent event;
-  event.change = change;
-  event.portName = portName;
-  event.at = clock_.Now();
-  event.utcMs = clock_.NowMs();
-  return event;
-}
-
 // --- port ---
 
 // A name that asks for another kind of link gets a new one; the same kind
@@ -92,23 +91,26 @@ OpenResult ConsoleCore::OpenPort(const std::string& portName, int baudRate) {
       return;
     }
     std::shared_ptr<PortLink> port = CurrentPort();
-    if (!port->IsOpen()) {
-      std::unique_ptr<PortLink> fresh = MakePort(portName, rx_);
-      // A listener's link is always made anew: the kind behind it may change.
-      if (listenOnly_.load() || typeid(*fresh) != typeid(*port)) {
-        if (const auto* old = dynamic_cast<const ReadOnlyLink*>(port.get())) {
-          refusedBefore_.fetch_add(old->RefusedWrites());
-        }
-        port = std::move(fresh);
-        port->SetLostHandler([this] { LineWentAway(); });
-        std::lock_guard lock(portMutex_);
-        port_ = port;
+    const PortKind kind = PortName::KindOf(portName);
+    // A listener's link is always made anew: the kind behind it may change.
+    if (!port->IsOpen() && (listenOnly_.load() || kind != portKind_ || portReadOnly_)) {
+      if (const auto* old = dynamic_cast<const ReadOnlyLink*>(port.get())) {
+        refusedBefore_.fetch_add(old->RefusedWrites());
       }
+      port = MakePort(portName, rx_);
+      port->SetLostHandler([this] { LineWentAway(); });
+      portKind_ = kind;
+      portReadOnly_ = listenOnly_.load();
+      std::lock_guard lock(portMutex_);
+      port_ = port;
     }
+    keeper_.Opening(portName, baudRate);
     result = port->Open(portName, baudRate);
-    if (!result.Opened()) return;
-    openings_.fetch_add(1);
-    stream_.OnPort(Event(PortChange::kOpened, port->PortName()));
+    if (!result.Opened()) {
+      keeper_.OpenFailed(portName);
+      return;
+    }
+    keeper_.Opened(port->PortName(), port->Rate());
   });
   return result;
 }
@@ -117,14 +119,14 @@ void ConsoleCore::ClosePort() {
   OnLine([&] {
     // Closed by hand while away: the tries end, and polling goes on as
     // after any close by hand.
-    if (away_.exchange(false)) worker_.HoldPolling(false);
+    if (keeper_.GiveUp(PortPhase::kReleased)) worker_.HoldPolling(false);
     if (listening_.load()) EndListening();
     for (ListenPort& extra : extraPorts_) extra.link->Close();
     extraPorts_.clear();
     std::shared_ptr<PortLink> port = CurrentPort();
     if (!port->IsOpen()) return;
     port->Close();
-    stream_.OnPort(Event(PortChange::kClosed, port->PortName()));
+    keeper_.Closed(port->PortName());
   });
 }
 
@@ -137,12 +139,7 @@ bool ConsoleCore::CloseLostPort() {
 bool ConsoleCore::ReleaseLostPort() {
   std::shared_ptr<PortLink> port = CurrentPort();
   if (!port->IsOpen() || !port->Lost()) return false;
-  PortEvent event = Event(PortChange::kReleased, port->PortName());
-  {
-    std::lock_guard lock(lostMutex_);
-    if (lostAt_) event.at = *std::exchange(lostAt_, std::nullopt);
-  }
-  stream_.OnPort(event);
+  keeper_.Released(port->PortName());
   port->Close();
   return true;
 }
@@ -151,38 +148,26 @@ bool ConsoleCore::ReleaseLostPort() {
 // from the worker, after the job or poll step under way, and polling ends
 // there, or, reconnecting, is held while the port is tried again.
 void ConsoleCore::LineWentAway() {
-  PortEvent event = Event(PortChange::kLost, CurrentPort()->PortName());
-  {
-    std::lock_guard lock(lostMutex_);
-    lostAt_ = event.at;
-  }
-  const bool again = reconnect_.load();
-  if (again) away_.store(true);
-  if (stopWhenLost_.load() && !again) RequestStop();
-  const uint64_t opening = openings_.load();
-  worker_.Post([this, event, opening] { StreamLoss(event, opening); });
+  const PortKeeper::Loss loss = keeper_.Notice(CurrentPort()->PortName());
+  if (keeper_.StopWhenLost() && !keeper_.Reconnect()) RequestStop();
+  worker_.Post([this, loss] { StreamLoss(loss); });
 }
 
 // Once per opening, whichever noticed first: the port's thread (its post)
 // or a transaction that met the loss (Transaction). In the stream before
 // polling ends, so whoever waits for polling to end finds the loss told.
-void ConsoleCore::StreamLoss(const PortEvent& event, uint64_t opening) {
-  if (opening != openings_.load() || lossStreamedFor_ == opening) return;
-  lossStreamedFor_ = opening;
-  if (!reconnect_.load()) {
-    away_.store(false);  // the port's thread may have seen the box still on
-    stream_.OnPort(event);
+void ConsoleCore::StreamLoss(const PortKeeper::Loss& loss) {
+  if (!keeper_.Claim(loss)) return;
+  if (!keeper_.Reconnect()) {
+    keeper_.Lost(loss, false);
     worker_.PausePolling();
     return;
   }
-  away_.store(true);
   worker_.HoldPolling(true);
-  stream_.OnPort(event);
+  keeper_.Lost(loss, true);
   const std::shared_ptr<PortLink> port = CurrentPort();
-  awayName_ = port->PortName();
-  awayRate_ = port->Rate();
   if (!ReleaseLostPort()) {  // closed or reopened meanwhile: nothing to wait for
-    away_.store(false);
+    keeper_.GiveUp(port->IsOpen() ? PortPhase::kOpen : PortPhase::kClosed);
     worker_.HoldPolling(false);
     return;
   }
@@ -191,14 +176,14 @@ void ConsoleCore::StreamLoss(const PortEvent& event, uint64_t opening) {
 
 void ConsoleCore::TryAgain() {
   const std::stop_token stop = stop_.get_token();
-  if (reconnect_.load() && !stop.stop_requested()) {
+  if (keeper_.Reconnect() && !stop.stop_requested()) {
     lineClock_.SleepUntil(lineClock_.After(kReconnectMs), stop);
   }
-  if (!away_.load()) return;  // closed by hand meanwhile
+  if (!keeper_.Away()) return;  // closed by hand meanwhile
   std::shared_ptr<PortLink> port = CurrentPort();
-  if (!reconnect_.load() || stop.stop_requested() || port->IsOpen()) {
+  if (!keeper_.Reconnect() || stop.stop_requested() || port->IsOpen()) {
     // Given up, or opened by hand meanwhile: polling is the user's again.
-    away_.store(false);
+    keeper_.GiveUp(port->IsOpen() ? PortPhase::kOpen : PortPhase::kReleased);
     if (port->IsOpen()) {
       worker_.HoldPolling(false);
     } else {
@@ -206,13 +191,12 @@ void ConsoleCore::TryAgain() {
     }
     return;
   }
-  if (!port->Open(awayName_, awayRate_).Opened()) {
+  const PortState away = keeper_.State();
+  if (!port->Open(away.portName, away.rate).Opened()) {
     worker_.Post([this] { TryAgain(); });
     return;
   }
-  away_.store(false);
-  openings_.fetch_add(1);
-  stream_.OnPort(Event(PortChange::kBack, port->PortName()));
+  keeper_.Back(port->PortName());
   worker_.HoldPolling(false);
 }
 
@@ -268,7 +252,7 @@ void ConsoleCore::CutTransaction() {
 // on: it is told then, in order after what the line did.
 void ConsoleCore::StreamLossMet() {
   const std::shared_ptr<PortLink> port = CurrentPort();
-  if (port->IsOpen() && port->Lost()) StreamLoss(Event(PortChange::kLost, port->PortName()), openings_.load());
+  if (port->IsOpen() && port->Lost()) StreamLoss(keeper_.Met(port->PortName()));
 }
 
 Reply ConsoleCore::Submit(Command command) {

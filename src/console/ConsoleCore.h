@@ -42,13 +42,17 @@
 #include <vector>
 
 #include "console/Command.h"
+#include "console/ConsoleIntents.h"
 #include "console/ConsoleView.h"
 #include "console/HeardLine.h"
 #include "console/LineWorker.h"
 #include "console/StandardSubscribers.h"
 #include "console/UnitAccess.h"
+#include "console/PortKeeper.h"
 #include "console/PortOpenResult.h"
+#include "console/PortState.h"
 #include "console/Reply.h"
+#include "link/PortName.h"
 #include "link/PortLink.h"
 #include "link/RxRingBuffer.h"
 #include "protocol/DeviceRecords.h"
@@ -60,7 +64,7 @@
 
 namespace zelvan {
 
-class ConsoleCore : public UnitAccess {
+class ConsoleCore : public ConsoleIntents {
  public:
   using PortFactory = std::function<std::unique_ptr<PortLink>(const std::string& portName, RxRingBuffer& rx)>;
   struct Options {
@@ -80,7 +84,7 @@ class ConsoleCore : public UnitAccess {
 
   // --- the line worker: jobs run there one at a time, in order ---
   // Returns at once; false when the worker has no thread (nothing runs).
-  bool Post(LineWorker::Job job);
+  bool Post(LineWorker::Job job) override;
   // Blocks until every job posted so far, and the poll transaction under
   // way, have run (tests, shutdown).
   void Drain() { worker_.Drain(); }
@@ -89,9 +93,9 @@ class ConsoleCore : public UnitAccess {
   // network connection), polling ends at its next step, and
   // a pause between transactions sends nothing after it. For good: the
   // console is being closed or its run has ended.
-  void RequestStop();
+  void RequestStop() override;
   // On: the line's loss is a stop too (a script's run ends with its port).
-  void StopWhenLinkLost(bool on) { stopWhenLost_.store(on); }
+  void StopWhenLinkLost(bool on) { keeper_.SetStopWhenLost(on); }
   // On: a port that goes away by itself is let go (the fail record's
   // Lost line) and opened again by the same name and rate every second
   // until it opens (its Back line). Meanwhile polling keeps its place and
@@ -99,9 +103,12 @@ class ConsoleCore : public UnitAccess {
   // counted. Turned off while the port is away, the tries end and polling
   // with them. A stop ends the tries too; so does ClosePort(), after which
   // polling goes on as after any close by hand.
-  void SetReconnect(bool on) { reconnect_.store(on); }
+  void SetReconnect(bool on) override { keeper_.SetReconnect(on); }
   // True from the loss until the port is back (or the tries end).
-  bool Away() const { return away_.load(); }
+  bool Away() const override { return keeper_.Away(); }
+  // Where the port's life stands, from any thread (its changes are records
+  // in the stream too).
+  PortState PortNow() const override { return keeper_.State(); }
 
   // The calls below run on the line worker. Called from elsewhere they
   // queue there and wait for their turn and end: for the command-line
@@ -110,35 +117,36 @@ class ConsoleCore : public UnitAccess {
   // --- port ---
   // Opens `portName` at `baudRate` with the link its name asks for; what
   // the open did, with the system's reason when it failed.
-  OpenResult OpenPort(const std::string& portName, int baudRate);
-  void ClosePort();
+  OpenResult OpenPort(const std::string& portName, int baudRate) override;
+  void ClosePort() override;
   // From any thread: the transaction under way ends now, as at a stop,
   // and polling goes on. For a close that may not wait for it (on a line
   // that never goes quiet): the port's reading waits stay cut until it is
   // opened again.
-  void CutTransaction();
+  void CutTransaction() override;
   // The line went away by itself and the port is still open: closes it,
   // with one line in the fail record naming the port and when it went.
   // False when there was nothing to let go (closed or reopened meanwhile).
-  bool CloseLostPort();
-  bool PortOpen() const;
+  bool CloseLostPort() override;
+  bool PortOpen() const override;
   // True once the line went away by itself; stays true after the port is
   // closed, until it is opened again.
-  bool LinkLost() const;
+  bool LinkLost() const override;
   int BaudRate() const;
   // The link transactions go over (tests, benchmarks).
   PortLink& Port();
+  std::string OpenPortName() const override { return CurrentPort()->PortName(); }
   RxRingBuffer& RxBuffer() { return rx_; }
 
   // --- listening to a line another master drives ---
   // On: ports open read-only (ReadOnlyLink) from the next open on, and no
   // transaction is sent, whoever asks; the records come from what is heard.
-  void SetListenOnly(bool on) { listenOnly_.store(on); }
+  void SetListenOnly(bool on) override { listenOnly_.store(on); }
   bool ListenOnly() const { return listenOnly_.load(); }
   // The open port, and any added with AddListenPort, are listened to on
   // the worker between queued jobs until StopListening, a close or a stop.
   // False when not listen-only or the worker has no thread.
-  bool StartListening();
+  bool StartListening() override;
   // Settles what is open (a request within its wait counts as stopped) and
   // listens no more; waits for the worker.
   void StopListening();
@@ -157,7 +165,7 @@ class ConsoleCore : public UnitAccess {
 
   // --- transactions ---
   // The address every request goes to from now on (the address box).
-  void SetAddress(uint8_t address) { address_.store(address); }
+  void SetAddress(uint8_t address) override { address_.store(address); }
   uint8_t Address() const { return address_.load(); }
   // A request, from any thread: queued behind those before it and carried
   // out on the line worker (at once when asked there); its reply is handed
@@ -165,20 +173,20 @@ class ConsoleCore : public UnitAccess {
   Reply Submit(Command command) override;
   // From any thread, at once: the counts are zeroed and shown as such, in
   // order with the records before and after.
-  void ClearStats();
+  void ClearStats() override;
   const UtcClock& Clock() const { return clock_; }
 
   // --- polling, on the worker between queued jobs ---
   // Goes on after the last code sent; false (and not polling) when the
   // worker has no thread.
-  bool StartPolling();
-  void PausePolling();
-  bool PollingActive() const { return worker_.Polling(); }
+  bool StartPolling() override;
+  void PausePolling() override;
+  bool PollingActive() const override { return worker_.Polling(); }
   // Polling that turns itself off after `cycles` whole cycles.
   bool StartPollingFor(int cycles);
   // Ends polling at the next transaction boundary; a later start begins
   // the cycle again.
-  void StopPolling();
+  void StopPolling() override;
   // Blocks until polling is off (its cycles done, paused or stopped).
   void WaitPollingFinished() { worker_.WaitPollingOff(); }
   // A pause before each transaction but the console's first (a unit on a
@@ -198,10 +206,11 @@ class ConsoleCore : public UnitAccess {
   // subscriber returns at once and never waits for the user interface ---
   void Subscribe(AttemptSubscriber& subscriber) { stream_.Subscribe(subscriber); }
   void Unsubscribe(AttemptSubscriber& subscriber) { stream_.Unsubscribe(subscriber); }
-  StandardSubscribers& Insights() { return standard_; }
+  StandardSubscribers& Insights() override { return standard_; }
+  ConsoleCore& Core() override { return *this; }
   // Fast mode: each attempt's wait ends at the first whole frame; taken
   // from the next attempt on.
-  void SetFastMode(bool on);
+  void SetFastMode(bool on) override;
   bool FastModeOn() const { return fast_.load(); }
   // On: an answer counts only when its ADR is the address asked (a scan).
   void CheckAnswerAddress(bool on) { checkAddress_.store(on); }
@@ -258,17 +267,18 @@ class ConsoleCore : public UnitAccess {
   // queues the next try until it opens, the tries are turned off or a
   // stop comes.
   void TryAgain();
-  PortEvent Event(PortChange change, const std::string& portName) const;
   std::shared_ptr<PortLink> CurrentPort() const;
-  // On the worker: the loss of the port opened `opening`-th goes into the
-  // stream once, whether the worker or the port's thread noticed it first.
-  void StreamLoss(const PortEvent& event, uint64_t opening);
+  // On the worker: the loss goes into the stream once, whether the worker
+  // or the port's thread noticed it first; polling ends, or is held while
+  // the port is tried again.
+  void StreamLoss(const PortKeeper::Loss& loss);
 
   const UtcClock& clock_;
   PortFactory ports_;
   LineClock ownClock_;
   LineClock& lineClock_;
   RecordStream stream_;
+  PortKeeper keeper_;
   StandardSubscribers standard_;
   CommProtocol protocol_;
   ReplyTap tap_;
@@ -278,13 +288,6 @@ class ConsoleCore : public UnitAccess {
   std::stop_source stop_;
   std::mutex cutMutex_;
   std::stop_source cut_{std::nostopstate};  // the transaction under way's own stop
-  std::mutex lostMutex_;
-  std::optional<UtcTime> lostAt_;  // when the line last went away
-  std::atomic<bool> stopWhenLost_{false};
-  std::atomic<bool> reconnect_{false};
-  std::atomic<bool> away_{false};
-  std::string awayName_;  // line worker only: what to open again,
-  int awayRate_ = 0;      // and at what rate
   std::atomic<uint8_t> address_{1};
   std::atomic<bool> fast_{false};
   std::atomic<bool> checkAddress_{false};
@@ -292,8 +295,9 @@ class ConsoleCore : public UnitAccess {
   std::atomic<int> pollFailures_{0};
   bool ranOnce_ = false;  // line worker only
   std::vector<uint8_t> pollAddresses_;  // line worker only
-  std::atomic<uint64_t> openings_{0};  // successful opens; the worker alone adds
-  uint64_t lossStreamedFor_ = 0;       // line worker only
+  // The kind of link port_ is, from the name it was made for; line worker only.
+  PortKind portKind_ = PortKind::kSerial;
+  bool portReadOnly_ = false;  // port_ is a listener's (ReadOnlyLink); line worker only
   std::atomic<bool> listenOnly_{false};
   std::atomic<bool> listening_{false};
   HeardLine heard_;  // line worker only, but for its byte count

@@ -25,14 +25,14 @@ StandardSubscribers::~StandardSubscribers() {
   DetachPublisher();  // and stopped as it goes
 }
 
-void StandardSubscribers::AttachPublisher(std::unique_ptr<MqttPublisher> publisher) {
+void StandardSubscribers::AttachPublisher(std::unique_ptr<Publishing> publisher) {
   DetachPublisher();
   std::lock_guard lock(publisherMutex_);
   publisher_ = std::move(publisher);
   if (publisher_) stream_.Subscribe(*publisher_);
 }
 
-std::unique_ptr<MqttPublisher> StandardSubscribers::DetachPublisher() {
+std::unique_ptr<Publishing> StandardSubscribers::DetachPublisher() {
   std::lock_guard lock(publisherMutex_);
   if (publisher_) stream_.Unsubscribe(*publisher_);
   return std::move(publisher_);

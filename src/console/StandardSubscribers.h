@@ -14,12 +14,12 @@
 #include <optional>
 
 #include "console/ConsoleView.h"
+#include "console/Publishing.h"
 #include "console/RecordKeeper.h"
 #include "console/ConsoleSnapshotKeeper.h"
 #include "console/TrafficLog.h"
 #include "insight/alarms/AlarmHistory.h"
 #include "insight/listen/ListenSummary.h"
-#include "insight/mqtt/MqttPublisher.h"
 #include "insight/record/Recorder.h"
 #include "insight/stats/CommandStats.h"
 #include "insight/trend/TrendStore.h"
@@ -49,13 +49,13 @@ class StandardSubscribers {
   ListenSummary& Heard() { return heard_; }
 
   // The broker's publisher hears every record from now on; one at a time.
-  void AttachPublisher(std::unique_ptr<MqttPublisher> publisher);
+  void AttachPublisher(std::unique_ptr<Publishing> publisher);
   // Takes the publisher off the stream and hands it back, still running,
   // for its caller to stop and read; nullptr when there is none.
-  std::unique_ptr<MqttPublisher> DetachPublisher();
+  std::unique_ptr<Publishing> DetachPublisher();
   // nullptr when the run does not publish.
-  const MqttPublisher* Publisher() const { return publisher_.get(); }
-  MqttPublisher* Publisher() { return publisher_.get(); }
+  const Publishing* Publisher() const { return publisher_.get(); }
+  Publishing* Publisher() { return publisher_.get(); }
   // The publisher's status from any thread (a scrape's); nullopt when the
   // run does not publish.
   std::optional<MqttStatus> PublisherStatus() const;
@@ -72,7 +72,7 @@ class StandardSubscribers {
   // Held while the publisher is attached, detached or asked for its status
   // from another thread.
   mutable std::mutex publisherMutex_;
-  std::unique_ptr<MqttPublisher> publisher_;
+  std::unique_ptr<Publishing> publisher_;
 };
 
 }  // namespace zelvan

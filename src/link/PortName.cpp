@@ -89,6 +89,12 @@ ParsedPortName ParseHostPort(const std::string& name, const std::string& rest, P
 
 bool PortName::IsNetwork(const std::string& name) { return SchemeLength(name) > 0; }
 
+PortKind PortName::KindOf(const std::string& name) {
+  const ParsedPortName parsed = Parse(name);
+  if (parsed.result.Opened()) return parsed.address.kind;
+  return IsNetwork(name) ? PortKind::kTcp : PortKind::kSerial;
+}
+
 std::string PortName::DevicePath(const std::string& name) {
   if (name.find('/') != std::string::npos) return name;
   if (IsComName(name)) return "/dev/ttyS" + std::to_string(std::stoi(name.substr(3)) - 1);

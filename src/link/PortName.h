@@ -34,6 +34,10 @@ class PortName {
   static ParsedPortName Parse(const std::string& name);
   // True for a name of the network kinds (scheme://...), also a bad one.
   static bool IsNetwork(const std::string& name);
+  // The kind of link the name asks for: a name that says nothing usable
+  // gets the kind whose open says why (a network one for "scheme://...",
+  // else a serial one).
+  static PortKind KindOf(const std::string& name);
   // The serial rule alone, for a name known to be local.
   static std::string DevicePath(const std::string& name);
 };

@@ -5,7 +5,7 @@
 #include <charconv>
 
 #include "protocol/CommandSet.h"
-#include "insight/record/RecordingRows.h"
+#include "transaction/RecordingRows.h"
 
 namespace zelvan::plan {
 

@@ -1,5 +1,6 @@
 #include "util/CsvRow.h"
 
+#include <charconv>
 #include <string>
 #include <utility>
 
@@ -30,7 +31,15 @@ CsvRow& CsvRow::AddForeignText(std::string_view text) {
   return Add(quoted);
 }
 
-CsvRow& CsvRow::Add(int64_t value) { return Add(std::to_string(value)); }
+// Digits and a sign never need quotes.
+CsvRow& CsvRow::Add(int64_t value) {
+  if (!first_) text_ += ',';
+  first_ = false;
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  text_.append(digits, static_cast<size_t>(end - digits));
+  return *this;
+}
 
 std::string CsvRow::Finish() {
   text_ += "\r\n";

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace zelvan {
@@ -40,6 +41,9 @@ std::string Convert(iconv_t cd, std::string_view in) {
 }  // namespace
 
 std::string GbkToUtf8(std::string_view gbk) {
+  // ASCII is the same in both: most device texts need no converter opened.
+  if (std::all_of(gbk.begin(), gbk.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return std::string(gbk);
   iconv_t cd = iconv_open("UTF-8", "GBK");
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     // No converter on this system: keep ASCII, mark the rest.

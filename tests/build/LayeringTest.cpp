@@ -40,7 +40,11 @@ const std::vector<Row> kTable = {
     {"protocol", {"util"}, {}, {}},
     {"link", {"util"}, {}, {}},
     {"transaction", {"util", "protocol", "link/Link.h"}, {}, {}},
-    {"insight/*", {"util", "protocol", "transaction/AttemptRecord.h", "transaction/AttemptSubscriber.h"}, {}, {}},
+    {"insight/*",
+     {"util", "protocol", "transaction/AttemptRecord.h", "transaction/AttemptSubscriber.h",
+      "transaction/RecordingRows.h"},
+     {},
+     {}},
     {"console", {"util", "protocol", "link", "transaction", "insight/*"}, {}, {}},
     {"plan", {"util", "protocol", "link", "transaction", "insight/*", "console"}, {}, {}},
     {"tools/cli", {"util", "protocol", "link", "transaction", "insight/*", "console", "plan"}, {}, {}},
@@ -84,18 +88,6 @@ struct Exception {
   std::string_view mendedBy;
 };
 const std::vector<Exception> kKnownExceptions = {
-    {"src/insight/mqtt/MqttMessages.h", "insight/alarms/AlarmChangeTracker.h", "publish"},
-    {"src/insight/mqtt/MqttMessages.h", "insight/stats/CommandStats.h", "publish"},
-    {"src/insight/mqtt/MqttMessages.cpp", "insight/stats/PerCommandJson.h", "publish"},
-    {"src/insight/mqtt/MqttMessages.cpp", "insight/record/RecordingRows.h", "publish"},
-    {"src/insight/mqtt/MqttPublisher.h", "insight/stats/UnitStats.h", "publish"},
-    {"src/insight/record/Recorder.h", "insight/alarms/AlarmChangeTracker.h", "publish"},
-    {"src/insight/record/RecordingRows.h", "insight/alarms/AlarmChangeTracker.h", "publish"},
-    {"src/ui/console/ZelvanDlg.cpp", "console/ConsoleCore.h", "snapshot"},
-    {"src/ui/console/ConsoleInsights.cpp", "console/ConsoleCore.h", "snapshot"},
-    {"src/ui/console/PollPanel.cpp", "console/ConsoleCore.h", "snapshot"},
-    {"src/ui/console/PortPanel.cpp", "console/ConsoleCore.h", "snapshot"},
-    {"src/ui/console/ZelvanDlg.cpp", "insight/mqtt/MqttPublisher.h", "publish"},
 };
 
 const fs::path kRoot = ZELVAN_SOURCE_DIR;

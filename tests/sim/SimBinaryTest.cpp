@@ -12,15 +12,34 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
 
-#include "support/SimRunner.h"
+#include "support/SimProcess.h"
 #include "tools/sim/SimFrame.h"
 
 namespace zelvan::sim {
 namespace {
+
+using e2e::SimProcess;
+
+// Reads from `fd` until `eoiCount` bytes 0x0D have come or the time is up.
+std::string ReadFrames(int fd, int eoiCount, int timeoutMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  std::string got;
+  while (std::count(got.begin(), got.end(), '\r') < eoiCount) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(std::max<int64_t>(0, left.count()))) <= 0) break;
+    char buf[256];
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<size_t>(n));
+  }
+  return got;
+}
 
 const std::string kReq42 = "~210160420000FDB0\r";
 const std::string kReq43 = "~210160430000FDAF\r";
@@ -40,7 +59,7 @@ class Client {
   bool Ok() const { return fd_ >= 0; }
   std::string Ask(const std::string& requests, int answers, int timeoutMs = 3000) const {
     if (write(fd_, requests.data(), requests.size()) != static_cast<ssize_t>(requests.size())) return {};
-    return SimRunner::ReadFrames(fd_, answers, timeoutMs);
+    return ReadFrames(fd_, answers, timeoutMs);
   }
   int Fd() const { return fd_; }
   bool SetSpeed(speed_t speed) const {
@@ -79,7 +98,7 @@ class TcpClient {
   bool Ok() const { return fd_ >= 0; }
   std::string Ask(const std::string& request, int answers, int timeoutMs = 3000) const {
     if (send(fd_, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) return {};
-    return SimRunner::ReadFrames(fd_, answers, timeoutMs);
+    return ReadFrames(fd_, answers, timeoutMs);
   }
   // The simulator closed the connection: end of file within the time.
   bool HungUp(int timeoutMs = 3000) const {
@@ -102,21 +121,21 @@ TEST(SimBinary, ServesOnItsPtyAndLinkThenStopsCleanlyOnSigterm) {
   unlink(link.c_str());
   ASSERT_EQ(symlink("/nonexistent/stale", link.c_str()), 0);  // left by a crashed run
 
-  SimRunner sim;
-  ASSERT_TRUE(sim.Start({"--steady", "--link", link}));
-  EXPECT_EQ(sim.FirstLine().rfind("/dev/pts/", 0), 0u) << sim.FirstLine();
+  SimProcess sim({"--steady", "--link", link});
+  ASSERT_TRUE(sim.Started());
+  EXPECT_EQ(sim.PortPath().rfind("/dev/pts/", 0), 0u) << sim.PortPath();
   char target[256] = {};
   ASSERT_GT(readlink(link.c_str(), target, sizeof target - 1), 0);
-  EXPECT_EQ(sim.FirstLine(), target);
+  EXPECT_EQ(sim.PortPath(), target);
   {
     Client client(link);
     ASSERT_TRUE(client.Ok());
     EXPECT_EQ(client.Ask(kReq42, 1), kAnswer42);  // 0x0D arrives as 0x0D
     // Nothing echoed back to the unit, so nothing more is answered.
-    EXPECT_EQ(SimRunner::ReadFrames(client.Fd(), 1, 200), "");
+    EXPECT_EQ(ReadFrames(client.Fd(), 1, 200), "");
   }
   {
-    Client again(sim.FirstLine());  // the line outlives a client closing
+    Client again(sim.PortPath());  // the line outlives a client closing
     ASSERT_TRUE(again.Ok());
     EXPECT_EQ(again.Ask(kReq43, 1), kAnswer43);
   }
@@ -126,9 +145,9 @@ TEST(SimBinary, ServesOnItsPtyAndLinkThenStopsCleanlyOnSigterm) {
 }
 
 TEST(SimBinary, DelayedAnswersToBackToBackRequestsAllArriveInOrder) {
-  SimRunner sim;
-  ASSERT_TRUE(sim.Start({"--steady", "--delay", "200"}));
-  Client client(sim.FirstLine());
+  SimProcess sim({"--steady", "--delay", "200"});
+  ASSERT_TRUE(sim.Started());
+  Client client(sim.PortPath());
   ASSERT_TRUE(client.Ok());
   EXPECT_EQ(client.Ask(kReq42 + kReq43, 2), kAnswer42 + kAnswer43);
   sim.Signal(SIGINT);
@@ -136,9 +155,9 @@ TEST(SimBinary, DelayedAnswersToBackToBackRequestsAllArriveInOrder) {
 }
 
 TEST(SimBinary, HangupAfterAnswersDeliversThemThenClosesTheLineAndExitsZero) {
-  SimRunner sim;
-  ASSERT_TRUE(sim.Start({"--steady", "--hangup-after", "2"}));
-  Client client(sim.FirstLine());
+  SimProcess sim({"--steady", "--hangup-after", "2"});
+  ASSERT_TRUE(sim.Started());
+  Client client(sim.PortPath());
   ASSERT_TRUE(client.Ok());
   EXPECT_EQ(client.Ask(kReq42, 1), kAnswer42);
   EXPECT_EQ(client.Ask(kReq43, 1), kAnswer43);
@@ -148,10 +167,10 @@ TEST(SimBinary, HangupAfterAnswersDeliversThemThenClosesTheLineAndExitsZero) {
 }
 
 TEST(SimBinary, Sigusr1RaisesTheNextAlarm) {
-  SimRunner sim;
-  ASSERT_TRUE(sim.Start({"--steady"}));
+  SimProcess sim({"--steady"});
+  ASSERT_TRUE(sim.Started());
   sim.Signal(SIGUSR1);  // pending before the request is written
-  Client client(sim.FirstLine());
+  Client client(sim.PortPath());
   ASSERT_TRUE(client.Ok());
   EXPECT_EQ(client.Ask("~210160820000FDAC\r", 1), "~21016000400C002700010000FB55\r");
   sim.Signal(SIGTERM);
@@ -172,22 +191,21 @@ TEST(SimBinary, HelpExitsZeroAndBadOptionsExitTwo) {
       {{"--steady", "--drift"}, 2, "exclude each other"},
   };
   for (const auto& c : cases) {
-    SimRunner sim;
-    sim.Start(c.args);
+    SimProcess sim(c.args);
     EXPECT_EQ(sim.WaitExit(), c.status) << c.args[0];
-    EXPECT_NE(sim.Stderr().find(c.stderrHas), std::string::npos) << c.args[0];
+    EXPECT_NE(sim.TakeStderr().find(c.stderrHas), std::string::npos) << c.args[0];
   }
 }
 
 TEST(SimBinary, ListensInPlaceOfAPtyForOneConsoleAtATimeTheNewestTakingTheLine) {
-  SimRunner sim;
-  ASSERT_TRUE(sim.Start({"--steady", "--listen", "0", "--hangup-after", "2", "--trace"}));
-  ASSERT_EQ(sim.FirstLine().rfind("tcp://127.0.0.1:", 0), 0u) << sim.FirstLine();
+  SimProcess sim({"--steady", "--listen", "0", "--hangup-after", "2", "--trace"});
+  ASSERT_TRUE(sim.Started());
+  ASSERT_EQ(sim.PortPath().rfind("tcp://127.0.0.1:", 0), 0u) << sim.PortPath();
   {
-    TcpClient first(sim.FirstLine());
+    TcpClient first(sim.PortPath());
     ASSERT_TRUE(first.Ok());
     EXPECT_EQ(first.Ask(kReq42, 1), kAnswer42);
-    TcpClient second(sim.FirstLine());  // takes the line over: the first is hung up on
+    TcpClient second(sim.PortPath());  // takes the line over: the first is hung up on
     ASSERT_TRUE(second.Ok());
     EXPECT_TRUE(first.HungUp());
     EXPECT_EQ(second.Ask(kReq43, 1), kAnswer43);
@@ -195,22 +213,22 @@ TEST(SimBinary, ListensInPlaceOfAPtyForOneConsoleAtATimeTheNewestTakingTheLine) 
     EXPECT_TRUE(second.HungUp()) << "--hangup-after 2, counted for each console";
   }
   for (int next = 0; next < 2; ++next) {  // the unit stays, each console after the last
-    TcpClient again(sim.FirstLine());
+    TcpClient again(sim.PortPath());
     ASSERT_TRUE(again.Ok());
     EXPECT_EQ(again.Ask(kReq42, 1), kAnswer42);
   }
   sim.Signal(SIGTERM);
   EXPECT_EQ(sim.WaitExit(), 0);
-  const std::string trace = sim.Stderr();
+  const std::string trace = sim.TakeStderr();
   EXPECT_NE(trace.find("-- hung up"), std::string::npos) << trace;
   EXPECT_NE(trace.find("-- console gone"), std::string::npos) << trace;
   EXPECT_NE(trace.find("-- console replaced by the next"), std::string::npos) << trace;
 }
 
 TEST(SimBinary, TracesTheRateTheClientSetOnTheLineEachTimeItChanges) {
-  SimRunner sim;
-  ASSERT_TRUE(sim.Start({"--steady", "--trace"}));
-  Client client(sim.FirstLine());
+  SimProcess sim({"--steady", "--trace"});
+  ASSERT_TRUE(sim.Started());
+  Client client(sim.PortPath());
   ASSERT_TRUE(client.Ok());
   for (const auto& [speed, baud] : {std::pair{B4800, 4800}, std::pair{B4800, 4800}, std::pair{B1200, 1200}}) {
     ASSERT_TRUE(client.SetSpeed(speed));
@@ -218,7 +236,7 @@ TEST(SimBinary, TracesTheRateTheClientSetOnTheLineEachTimeItChanges) {
   }
   sim.Signal(SIGTERM);
   EXPECT_EQ(sim.WaitExit(), 0);
-  const std::string trace = sim.Stderr();
+  const std::string trace = sim.TakeStderr();
   const size_t at4800 = trace.find("-- line 4800 baud\nrx ");
   ASSERT_NE(at4800, std::string::npos) << trace;
   EXPECT_EQ(trace.find("-- line 4800 baud", at4800 + 1), std::string::npos) << "only a change is traced";
@@ -228,9 +246,9 @@ TEST(SimBinary, TracesTheRateTheClientSetOnTheLineEachTimeItChanges) {
 double WireMs(size_t chars, int baud) { return chars * 10 * 1000.0 / baud; }
 
 TEST(SimBinary, PacedAnswersTakeTheirWireTimeAtTheRateTheClientSetLast) {
-  SimRunner sim;
-  ASSERT_TRUE(sim.Start({"--steady", "--pace"}));
-  Client client(sim.FirstLine());
+  SimProcess sim({"--steady", "--pace"});
+  ASSERT_TRUE(sim.Started());
+  Client client(sim.PortPath());
   ASSERT_TRUE(client.Ok());
   struct Case {
     speed_t speed;
@@ -253,9 +271,9 @@ TEST(SimBinary, PacedAnswersTakeTheirWireTimeAtTheRateTheClientSetLast) {
 }
 
 TEST(SimBinary, WithoutPaceAnswersComeAtOnceWhateverTheRate) {
-  SimRunner sim;
-  ASSERT_TRUE(sim.Start({"--steady"}));
-  Client client(sim.FirstLine());
+  SimProcess sim({"--steady"});
+  ASSERT_TRUE(sim.Started());
+  Client client(sim.PortPath());
   ASSERT_TRUE(client.Ok() && client.SetSpeed(B1200));
   std::string got;
   const double took = client.AskTimedMs(kReq51 + kReq51 + kReq51 + kReq51, 4, got);
@@ -266,9 +284,9 @@ TEST(SimBinary, WithoutPaceAnswersComeAtOnceWhateverTheRate) {
 }
 
 TEST(SimBinary, UnitsOnOneLineAnswerTheirOwnAddressesAndNoOneElse) {
-  SimRunner sim;
-  ASSERT_TRUE(sim.Start({"--steady", "--address", "1,2,7"}));
-  Client client(sim.FirstLine());
+  SimProcess sim({"--steady", "--address", "1,2,7"});
+  ASSERT_TRUE(sim.Started());
+  Client client(sim.PortPath());
   ASSERT_TRUE(client.Ok());
   const auto request = [](uint8_t adr) { return SimFrame::BuildAnswer(adr, 0x42, {}); };
   const std::vector<uint8_t> analog = {0x00, 0xFD, 0x02, 0x26, 0xFF, 0xDD};

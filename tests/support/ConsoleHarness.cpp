@@ -1,5 +1,8 @@
 #include "support/ConsoleHarness.h"
 
+#include <atomic>
+#include <memory>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
@@ -12,6 +15,7 @@
 #include "console/ConsoleCore.h"
 #include "ui/common/PressQueue.h"
 #include "ui/common/TemplateFont.h"
+#include "support/SteppedLineClock.h"
 
 namespace harness {
 
@@ -22,7 +26,7 @@ QWidget* ControlOf(const QWidget& console, int id) {
   return nullptr;
 }
 
-ConsoleHarness::ConsoleHarness() {
+ConsoleHarness::ConsoleHarness(zelvan::LineClock* lineClock) : ZelvanDlg(nullptr, lineClock) {
   // Every control of the console carries its id as object name.
   for (QWidget* widget : findChildren<QWidget*>()) {
     bool isId = false;
@@ -126,6 +130,18 @@ ConsoleHarness::SeenWindow ConsoleHarness::Describe(const QDialog& dialog) {
   }
   seen.text = labels.join(QLatin1Char('|'));
   return seen;
+}
+
+bool ConsoleHarness::StepUntilIdle(zelvan::test::SteppedLineClock& clock) {
+  constexpr int kSteps = 16;  // a poll step's attempts wait on the clock too
+  for (int step = 0; step < kSteps; ++step) {
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    if (!Console().Post([ran] { ran->store(true); })) return false;
+    if (!WaitFor([&] { return ran->load() || clock.Holding() > 0; }, 20000)) return false;
+    if (ran->load()) return true;
+    clock.Step();
+  }
+  return false;
 }
 
 ConsoleHarness::Counts ConsoleHarness::ShownCounts() const {

@@ -17,6 +17,10 @@
 
 #include "ui/console/ZelvanDlg.h"
 
+namespace zelvan::test {
+class SteppedLineClock;
+}
+
 namespace harness {
 
 // The console's control of `id` (its object name), or nullptr: a control of
@@ -37,7 +41,8 @@ class ConsoleHarness final : public ZelvanDlg {
     int width = 0;
   };
 
-  ConsoleHarness();
+  // `lineClock`: the console's transactions' clock, when the test steps it.
+  explicit ConsoleHarness(zelvan::LineClock* lineClock = nullptr);
   ~ConsoleHarness() override;
   using ZelvanDlg::ShowMessage;
 
@@ -59,6 +64,10 @@ class ConsoleHarness final : public ZelvanDlg {
 
   // Processes events until `done` holds or `timeoutMs` passes.
   static bool WaitFor(const std::function<bool()>& done, int timeoutMs);
+  // Until the line worker has run every job posted to it, each fixed wait
+  // of `clock` (held) stepped over as it comes: false when that does not
+  // end within a few steps (something keeps waiting for its time).
+  bool StepUntilIdle(zelvan::test::SteppedLineClock& clock);
   // Opens the port on `path` through the port button.
   bool OpenPortOn(const QString& path);
 

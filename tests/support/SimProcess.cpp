@@ -88,22 +88,28 @@ std::string SimProcess::TakeStderr() {
   return text;
 }
 
-int SimProcess::Stop() {
-  if (pid_ <= 0) return -1;
-  kill(pid_, SIGTERM);
-  int status = 0;
-  const int64_t deadline = MonotonicMs() + kTermGraceMs;
-  while (true) {
-    pid_t r = waitpid(pid_, &status, WNOHANG);
-    if (r == pid_ || (r < 0 && errno != EINTR)) break;
-    if (MonotonicMs() >= deadline) {
-      kill(pid_, SIGKILL);
-      while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-      }
-      break;
+void SimProcess::Signal(int sig) const {
+  if (pid_ > 0) kill(pid_, sig);
+}
+
+int SimProcess::WaitExit(int timeoutMs) {
+  const int64_t deadline = MonotonicMs() + timeoutMs;
+  while (pid_ > 0) {
+    int status = 0;
+    const pid_t r = waitpid(pid_, &status, WNOHANG);
+    if (r == pid_) {
+      pid_ = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    if (MonotonicMs() >= deadline) return -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  return -1;
+}
+
+int SimProcess::Stop() {
+  if (pid_ <= 0) return -1;
+  const int status = StopChild(pid_, kTermGraceMs);
   pid_ = -1;
   return status;
 }

@@ -18,13 +18,19 @@ class SimProcess {
   SimProcess(const SimProcess&) = delete;
   SimProcess& operator=(const SimProcess&) = delete;
 
-  // The child runs and has named its port.
+  // The child runs and has named its port (its first line on stdout, as
+  // /dev/pts/N or, listening, tcp://127.0.0.1:PORT).
   bool Started() const { return pid_ > 0 && !portPath_.empty(); }
   const std::string& PortPath() const { return portPath_; }
   pid_t Pid() const { return pid_; }
 
   // What the simulator wrote to stderr since the last call.
   std::string TakeStderr();
+
+  void Signal(int sig) const;
+  // Reaps the child once it has exited by itself: its exit status, or -1
+  // when it did not exit normally within the time.
+  int WaitExit(int timeoutMs = 5000);
 
   // SIGTERM, a bounded wait, SIGKILL if need be, then reap. Returns the
   // wait status (as waitpid gives it), or -1 when there was no child.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "JsonReport.h"
+#include "console/PublishingStart.h"
 
 namespace zelvan::cli {
 namespace {
@@ -12,8 +13,6 @@ using std::chrono::milliseconds;
 // A broker on the plant's network answers within this; a run that does not
 // insist on the broker waits no longer before its first transaction.
 constexpr milliseconds kStartWait{3000};
-// How often that wait looks for a signal.
-constexpr milliseconds kStopLook{100};
 
 void Say(const std::string& sentence) {
   // One call, so a line from the publisher's thread is never split.
@@ -24,42 +23,30 @@ void Say(const std::string& sentence) {
 
 bool CliMqtt::Start(const MqttOptions& options, const std::string& portName,
                     const std::function<bool()>& stopped) {
-  MqttSettings settings;
-  std::string error;
-  if (!options.Prepare(portName, MqttUrl::ProcessEnv, settings, error)) {
-    Say(error);
-    return false;
+  PublishingStartResult start = PublishingStart::Start(
+      options, portName, {kStartWait, stopped}, [this](const MqttStatus& status, const MqttTarget&) { Told(status); });
+  target_ = start.target;
+  const MqttStatus& first = start.first;
+  switch (start.end) {
+    case PublishingStartEnd::kStarted: break;
+    case PublishingStartEnd::kRefused: Say(start.error); return false;
+    case PublishingStartEnd::kStopped: return false;  // the run ends by the signal, not by the broker
+    case PublishingStartEnd::kBrokerNeeded:
+      Say("the run needs the broker (--mqtt-required), but " + MqttProblemText(first, target_));
+      return false;
   }
-  target_ = settings.target;
-  settings.stateChanged = [this](const MqttStatus& status) { Told(status); };
-  auto publisher = std::make_unique<MqttPublisher>(settings);
-  // --mqtt-required waits for the first attempt's end, whatever it takes.
-  const milliseconds wait =
-      options.required ? settings.connectTimeout + milliseconds(1000) : kStartWait;
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  MqttStatus first = publisher->Status();
-  // A signal meanwhile: the command ends at once, nothing sent.
-  while (first.state == MqttState::kConnecting && std::chrono::steady_clock::now() < deadline &&
-         !stopped())
-    first = publisher->WaitForFirstOutcome(kStopLook);
   const bool connected = first.state == MqttState::kConnected;
-  // A signal cut the wait short: the run ends by it, not by the broker.
-  if (!connected && options.required && first.state == MqttState::kConnecting && stopped())
-    return false;
-  if (!connected && options.required) {
-    Say("the run needs the broker (--mqtt-required), but " + MqttProblemText(first, target_));
-    return false;
-  }
   saidConnected_ = connected;
   if (!connected && first.state != MqttState::kConnecting)
     Say("cannot publish yet: " + MqttProblemText(first, target_) +
         "; the run goes on and the broker is tried again with backoff");
-  if (first.state == MqttState::kConnecting && !stopped())
+  // A signal meanwhile: the command ends at once, nothing said.
+  if (first.state == MqttState::kConnecting && !start.stopped)
     Say("cannot publish yet: " + MqttProblemText(first, target_) +
         "; the run goes on and publishes once it does");
   started_ = true;
-  Told(publisher->Status());  // a change between the wait and now
-  core_.Insights().AttachPublisher(std::move(publisher));
+  Told(start.publisher->Status());  // a change between the wait and now
+  core_.Insights().AttachPublisher(std::move(start.publisher));
   return true;
 }
 
@@ -83,7 +70,7 @@ void CliMqtt::Finish() {
   // Records still on their way to the stream, such as the loss of the port
   // that ended the run, reach the publisher first.
   core_.Drain();
-  const std::unique_ptr<MqttPublisher> publisher = core_.Insights().DetachPublisher();
+  const std::unique_ptr<Publishing> publisher = core_.Insights().DetachPublisher();
   if (!publisher) return;
   const MqttStatus before = publisher->Status();
   lastState_ = before.state;
@@ -95,7 +82,7 @@ void CliMqtt::Finish() {
 }
 
 void CliMqtt::PublishPlan(uint8_t address, std::string json) {
-  if (MqttPublisher* publisher = core_.Insights().Publisher())
+  if (Publishing* publisher = core_.Insights().Publisher())
     publisher->PublishPlan(address, std::move(json));
 }
 

@@ -11,7 +11,6 @@
 
 #include "console/ConsoleCore.h"
 #include "insight/mqtt/MqttOptions.h"
-#include "insight/mqtt/MqttPublisher.h"
 
 namespace zelvan::cli {
 

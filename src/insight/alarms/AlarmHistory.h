@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "insight/alarms/AlarmChangeTracker.h"
+#include "protocol/AlarmChangeTracker.h"
 #include "transaction/AttemptSubscriber.h"
 
 namespace zelvan {

@@ -29,6 +29,10 @@ class CsvRowJson {
   static bool IsJsonNumber(std::string_view text);
 
  private:
+  template <typename Fn>
+  static void ForEachField(std::string_view row, std::string& scratch, Fn&& take);
+  static void AppendQuoted(std::string& out, std::string_view text);
+
   struct Column {
     std::string key;  // quoted
     bool number = false;

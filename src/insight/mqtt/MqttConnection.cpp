@@ -3,6 +3,7 @@
 #include <mosquitto.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -104,6 +105,12 @@ void MqttConnection::Disconnect() {
 }
 
 bool MqttConnection::WantsWrite() const { return mosq_ != nullptr && mosquitto_want_write(mosq_); }
+
+void MqttConnection::WaitForBroker(std::chrono::milliseconds timeout) const {
+  pollfd socket{mosq_ != nullptr ? mosquitto_socket(mosq_) : -1, POLLIN, 0};
+  if (socket.fd < 0) return;
+  poll(&socket, 1, static_cast<int>(timeout.count()));
+}
 
 uint64_t MqttConnection::TakeLost() {
   const uint64_t lost = lost_;

@@ -4,6 +4,7 @@
 // library's callbacks run inside these calls on that same thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -47,6 +48,9 @@ class MqttConnection {
   // Handed over and not yet written (QoS 0) or acknowledged (QoS 1 and 2).
   size_t Unconfirmed() const { return unconfirmed0_.size() + unconfirmed1_.size(); }
   bool WantsWrite() const;
+  // Until the broker has sent something or `timeout` has passed: the
+  // library's own wait ends at once, its wake-up pipe being always full.
+  void WaitForBroker(std::chrono::milliseconds timeout) const;
   // QoS 0 messages that were still unwritten when the connection broke.
   uint64_t TakeLost();
 

@@ -2,8 +2,7 @@
 
 #include "protocol/AlarmLamps.h"
 #include "protocol/CommandSet.h"
-#include "insight/stats/PerCommandJson.h"
-#include "insight/record/RecordingRows.h"
+#include "transaction/RecordingRows.h"
 #include "util/TimeText.h"
 
 namespace zelvan {
@@ -68,20 +67,14 @@ MqttMessage MqttMessages::Attempt(const AttemptRecord& record, bool lateAnswer) 
 }
 
 void MqttMessages::Decoded(const DecodedAnswer& answer, uint8_t address, bool lateAnswer,
-                           std::vector<MqttMessage>& out) {
+                           const MqttAlarmNews& alarms, std::vector<MqttMessage>& out) const {
   out.push_back(Make(MqttKind::kValues, Topic(address, "values"),
                      values_.Object(RecordingRows::ValueRow(answer, lateAnswer))));
   if (answer.command != kGetUnitStatus) return;
-  AlarmState& state = alarmStates_[address];
-  changes_.clear();
-  state.tracker.Update(answer.utcMs, answer.alarms, changes_);
-  for (AlarmChange& change : changes_) change.address = address;
-  for (const AlarmChange& change : changes_)
+  for (const AlarmChange& change : alarms.changes)
     out.push_back(Make(MqttKind::kAlarm, Topic(address, "alarms"),
                        alarms_.Object(RecordingRows::AlarmRow(change))));
-  if (changes_.empty() && state.published) return;
-  state.published = true;
-  out.push_back(ActiveAlarms(answer.utcMs, address, answer.alarms));
+  if (alarms.activeDue) out.push_back(ActiveAlarms(answer.utcMs, address, answer.alarms));
 }
 
 MqttMessage MqttMessages::ActiveAlarms(int64_t utcMs, uint8_t address,
@@ -98,13 +91,13 @@ MqttMessage MqttMessages::ActiveAlarms(int64_t utcMs, uint8_t address,
 }
 
 MqttMessage MqttMessages::Stats(int64_t utcMs, uint8_t address,
-                                const CommandStatsSnapshot& snapshot,
+                                std::string_view perCommand,
                                 const MqttCounts& counts) const {
   return Make(MqttKind::kStats, Topic(address, "stats"),
               "{\"utc_time\": \"" + IsoUtcText(utcMs) +
                   "\", \"published\": " + std::to_string(counts.published) +
                   ", \"dropped\": " + std::to_string(counts.dropped) +
-                  ", \"perCommand\": " + PerCommandJson(snapshot) + "}");
+                  ", \"perCommand\": " + std::string(perCommand) + "}");
 }
 
 MqttMessage MqttMessages::Plan(uint8_t address, std::string payload) const {

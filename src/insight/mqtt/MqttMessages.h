@@ -1,5 +1,5 @@
-// The messages a line's records make, as a pure function of the records in
-// their order (the alarm state per address is the only memory):
+// The messages a line's records make, as a pure function of the records
+// and of the alarm changes each unit-status answer brought (MqttAlarmChanges):
 //   PREFIX/LINE/status              "online", "offline" (the last will), "lost"; retained
 //   PREFIX/LINE/ADDRESS/values      one JSON per decoded answer, values.csv's columns
 //   PREFIX/LINE/ADDRESS/alarms      one JSON per alarm raised or cleared
@@ -13,16 +13,14 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "insight/mqtt/CsvRowJson.h"
 #include "insight/mqtt/MqttMessage.h"
-#include "insight/alarms/AlarmChangeTracker.h"
+#include "insight/mqtt/MqttAlarmChanges.h"
 #include "transaction/AttemptRecord.h"
-#include "insight/stats/CommandStats.h"
 
 namespace zelvan {
 
@@ -48,20 +46,17 @@ class MqttMessages {
   std::string StatusTopic() const;
   MqttMessage Status(std::string_view state) const;
   MqttMessage Attempt(const AttemptRecord& record, bool lateAnswer) const;
-  // The values message, then for a unit-status answer each alarm change and
-  // the active set when it changed (or was first seen for the address).
+  // The values message, then for a unit-status answer each alarm change
+  // and, when due, the active set (`alarms`: MqttAlarmChanges's news of it).
   void Decoded(const DecodedAnswer& answer, uint8_t address, bool lateAnswer,
-               std::vector<MqttMessage>& out);
-  MqttMessage Stats(int64_t utcMs, uint8_t address, const CommandStatsSnapshot& snapshot,
+               const MqttAlarmNews& alarms, std::vector<MqttMessage>& out) const;
+  // `perCommand`: the unit's per-command figures as the JSON report has them.
+  MqttMessage Stats(int64_t utcMs, uint8_t address, std::string_view perCommand,
                     const MqttCounts& counts) const;
   // A test plan's own JSON for the unit at `address`, sent as it is.
   MqttMessage Plan(uint8_t address, std::string payload) const;
 
  private:
-  struct AlarmState {
-    AlarmChangeTracker tracker;
-    bool published = false;
-  };
   std::string Topic(uint8_t address, const char* leaf) const;
   MqttMessage Make(MqttKind kind, std::string topic, std::string payload) const;
   MqttMessage ActiveAlarms(int64_t utcMs, uint8_t address, const AlarmFlags& flags) const;
@@ -71,8 +66,6 @@ class MqttMessages {
   CsvRowJson frames_;
   CsvRowJson values_;
   CsvRowJson alarms_;
-  std::map<uint8_t, AlarmState> alarmStates_;
-  std::vector<AlarmChange> changes_;
 };
 
 }  // namespace zelvan

@@ -63,7 +63,6 @@ MqttStatus MqttPublisher::WaitForFirstOutcome(milliseconds timeout) const {
 // ---- line worker ----
 
 void MqttPublisher::OnAttempt(const AttemptRecord& record) {
-  stats_.OnAttempt(record);
   lastAddress_ = record.address;
   lastLate_ = record.result == ParseResult::kOk && !AnswerInfoFits(record.command, record.answer.size());
   // The line is back once something answers on it again: an attempt on
@@ -75,9 +74,12 @@ void MqttPublisher::OnAttempt(const AttemptRecord& record) {
   if (settings_.attempts) queue_.Push({record, record.address, lastLate_, false});
 }
 
+// The alarm changes are taken here, once, from every answer: they go with
+// the answer, which is then kept whatever else gives way.
 void MqttPublisher::OnDecoded(const DecodedAnswer& answer) {
-  const bool keep = answer.command == kGetUnitStatus && ChangesAlarms(lastAddress_, answer.alarms);
-  queue_.Push({answer, lastAddress_, lastLate_, keep});
+  Decoded decoded{answer, alarms_.Take(answer, lastAddress_)};
+  const bool keep = decoded.alarms.activeDue;
+  queue_.Push({std::move(decoded), lastAddress_, lastLate_, keep});
 }
 
 void MqttPublisher::OnPort(const PortEvent& event) {
@@ -89,17 +91,6 @@ void MqttPublisher::OnPort(const PortEvent& event) {
 
 void MqttPublisher::PublishPlan(uint8_t address, std::string json) {
   queue_.Push({PlanNote{std::move(json)}, address, false, true});
-}
-
-// The publisher's thread tracks the alarms exactly from what it is given;
-// it must be given every answer that changes them, whatever else gives way.
-bool MqttPublisher::ChangesAlarms(uint8_t address, const AlarmFlags& flags) {
-  const auto [it, first] = lastAlarms_.try_emplace(address, flags);
-  if (first) return true;
-  bool changed = false;
-  for (size_t i = 1; i <= 24; ++i) changed |= (it->second.entry[i] != 0) != (flags.entry[i] != 0);
-  it->second = flags;
-  return changed;
 }
 
 // ---- publisher thread ----
@@ -167,7 +158,9 @@ MqttPublisher::Queue::Wait MqttPublisher::Pump(Queue& queue, Clock::time_point n
       nextStats_ = now + settings_.statsInterval;
       sent = true;
     }
-    if (sent) outcome = connection_->Service();  // what the sends left to write
+    // What the sends left to write; a socket that took it all needs no look
+    // until the next tick.
+    if (sent && connection_->WantsWrite()) outcome = connection_->Service();
   }
   UpdateCounts();
   if (outcome.state != MqttState::kConnected) {
@@ -208,7 +201,7 @@ void MqttPublisher::Finish(Queue& queue) {
                connection_->Unconfirmed() == 0) {
       break;
     }
-    std::this_thread::sleep_for(kBusyPoll);
+    connection_->WaitForBroker(kBusyPoll);  // its acknowledgements, or the moment to look again
   }
   connection_->Disconnect();
   lost_ += connection_->TakeLost();
@@ -221,8 +214,8 @@ void MqttPublisher::Send(const Item& item) {
   outbox_.clear();
   if (const auto* record = std::get_if<AttemptRecord>(&item.record)) {
     outbox_.push_back(messages_.Attempt(*record, item.late));
-  } else if (const auto* answer = std::get_if<DecodedAnswer>(&item.record)) {
-    messages_.Decoded(*answer, item.address, item.late, outbox_);
+  } else if (const auto* decoded = std::get_if<Decoded>(&item.record)) {
+    messages_.Decoded(decoded->answer, item.address, item.late, decoded->alarms, outbox_);
   } else if (const auto* note = std::get_if<PlanNote>(&item.record)) {
     outbox_.push_back(messages_.Plan(item.address, note->json));
   } else {
@@ -237,13 +230,14 @@ void MqttPublisher::Send(const MqttMessage& message) {
 }
 
 void MqttPublisher::PublishStats() {
-  const std::vector<std::pair<uint8_t, CommandStatsSnapshot>> snapshots = stats_.Snapshot();
+  if (!settings_.figures) return;
+  const std::vector<std::pair<uint8_t, std::string>> figures = settings_.figures();
   const int64_t utcMs =
       settings_.nowUtcMs ? settings_.nowUtcMs() : SystemUtcClock().NowMs();
   UpdateCounts();
   const MqttStatus status = Status();
-  for (const auto& [address, snapshot] : snapshots)
-    Send(messages_.Stats(utcMs, address, snapshot, {status.published, status.dropped}));
+  for (const auto& [address, perCommand] : figures)
+    Send(messages_.Stats(utcMs, address, perCommand, {status.published, status.dropped}));
 }
 
 void MqttPublisher::SetState(MqttState state, std::string reason) {

@@ -1,29 +1,29 @@
 // Publishes a line's records to an MQTT broker. An attempt subscriber: the
-// line worker's calls only queue the record (and count it for the stats)
-// and return; a thread of the publisher's own connects, formats and sends,
+// line worker's calls only queue the record (with the alarm changes it
+// brought) and return; a thread of the publisher's own connects, formats and sends,
 // and retries a broker that is down or goes away with backoff, so the
 // line's timing is the same with the broker up, slow or down.
 //
 // A full queue drops its oldest values and attempts first, counted; alarm
 // changes and status changes are kept. What was dropped is reported in the
-// status snapshot and in the next stats message.
+// status snapshot and in the next stats message. The per-command figures of
+// the stats messages are not the publisher's: it asks settings.figures.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <variant>
 #include <vector>
 
+#include "insight/mqtt/MqttAlarmChanges.h"
 #include "insight/mqtt/MqttConnection.h"
 #include "insight/mqtt/MqttMessages.h"
 #include "insight/mqtt/MqttSettings.h"
 #include "insight/mqtt/MqttStatus.h"
 #include "transaction/AttemptSubscriber.h"
-#include "insight/stats/UnitStats.h"
 #include "util/WorkQueue.h"
 
 namespace zelvan {
@@ -58,8 +58,12 @@ class MqttPublisher final : public AttemptSubscriber {
   struct PlanNote {
     std::string json;
   };
+  struct Decoded {
+    DecodedAnswer answer;
+    MqttAlarmNews alarms;
+  };
   struct Item {
-    std::variant<AttemptRecord, DecodedAnswer, const char*, PlanNote> record;  // const char*: a status
+    std::variant<AttemptRecord, Decoded, const char*, PlanNote> record;  // const char*: a status
     uint8_t address = 0;
     bool late = false;
     bool keep = false;  // a status, or an answer that changes the alarms
@@ -80,17 +84,14 @@ class MqttPublisher final : public AttemptSubscriber {
   void PublishStats();
   void SetState(MqttState state, std::string reason);
   void UpdateCounts();
-  bool ChangesAlarms(uint8_t address, const AlarmFlags& flags);
 
   const MqttSettings settings_;
 
   // Line worker only.
   uint8_t lastAddress_ = 0;
   bool lastLate_ = false;
-  std::map<uint8_t, AlarmFlags> lastAlarms_;
+  MqttAlarmChanges alarms_;
   bool lineLost_ = false;  // "lost" queued, and no "online" since
-
-  UnitStats stats_;  // attempts only: the figures the broker has always had
 
   mutable std::mutex statusMutex_;
   mutable std::condition_variable statusChanged_;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "insight/mqtt/MqttMessage.h"
 #include "insight/mqtt/MqttStatus.h"
@@ -33,6 +35,10 @@ struct MqttSettings {
   std::chrono::milliseconds flushOnStop{2000};  // at most, to send what waits when stopping
   int keepaliveSeconds = 30;
   std::function<int64_t()> nowUtcMs;  // the stats' time; the system clock when empty
+  // The stats messages' figures: each unit heard of so far, by address
+  // ascending, with its per-command figures as the JSON report writes them.
+  // Asked on the publisher's thread when they are due; none, no stats.
+  std::function<std::vector<std::pair<uint8_t, std::string>>()> figures;
   // Told on the publisher's thread each time the state changes (not when an
   // attempt fails again as the one before); it returns quickly.
   std::function<void(const MqttStatus&)> stateChanged;

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "protocol/AnswerInfoLength.h"
-#include "insight/record/RecordingRows.h"
+#include "transaction/RecordingRows.h"
 #include "util/TimeText.h"
 #include "util/UtcClock.h"
 

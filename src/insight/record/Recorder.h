@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "insight/alarms/AlarmChangeTracker.h"
+#include "protocol/AlarmChangeTracker.h"
 #include "transaction/AttemptSubscriber.h"
 #include "util/CsvFile.h"
 #include "util/WorkQueue.h"

@@ -30,12 +30,14 @@ uint32_t CommandFigures::ReturnCodeFailures() const {
   return sum;
 }
 
-// Counters, and answer times as a 1 ms histogram: fixed memory however long
-// the session, and exact percentiles for whole-millisecond times.
+// Counters, and answer times as a 1 ms histogram: bounded memory however
+// long the session, and exact percentiles for whole-millisecond times. It
+// grows to the longest time seen: a unit answering in 40 ms needs 41 slots,
+// not the 16k the bound allows.
 struct CommandStats::Tally {
   CommandFigures counts;
   std::map<uint8_t, uint32_t> returnCodes;
-  std::vector<uint32_t> histogram;  // kHistogramMs + 1 slots once the first time arrives
+  std::vector<uint32_t> histogram;  // up to kHistogramMs + 1 slots, the last the overflow
   uint32_t timeCount = 0;
   int64_t timeSum = 0;
   int32_t minMs = std::numeric_limits<int32_t>::max();
@@ -68,8 +70,9 @@ void CommandStats::Count(Tally& tally, const AttemptRecord& record, bool late) {
     if (late) {
       ++c.lateAnswers;
     } else if (record.answerMs >= 0) {
-      if (tally.histogram.empty()) tally.histogram.assign(kHistogramMs + 1, 0);
-      ++tally.histogram[static_cast<size_t>(std::min(record.answerMs, kHistogramMs))];
+      const auto slot = static_cast<size_t>(std::min(record.answerMs, kHistogramMs));
+      if (tally.histogram.size() <= slot) tally.histogram.resize(slot + 1, 0);
+      ++tally.histogram[slot];
       ++tally.timeCount;
       tally.timeSum += record.answerMs;
       tally.minMs = std::min(tally.minMs, record.answerMs);
@@ -102,7 +105,8 @@ CommandFigures CommandStats::Figures(const Tally& tally, uint8_t command) {
   const uint64_t rank = (static_cast<uint64_t>(t.count) * 95 + 99) / 100;  // ceil(0.95 n)
   uint64_t seen = 0;
   t.p95Ms = t.maxMs;  // a rank in the overflow slot
-  for (int32_t ms = 0; ms < kHistogramMs; ++ms) {
+  const auto slots = static_cast<int32_t>(std::min<size_t>(tally.histogram.size(), kHistogramMs));
+  for (int32_t ms = 0; ms < slots; ++ms) {
     seen += tally.histogram[static_cast<size_t>(ms)];
     if (seen >= rank) {
       t.p95Ms = ms;

@@ -51,8 +51,17 @@ void PressQueue::RequestOn(QObject* object, Start start) {
   QPointer<QObject> guard(object);
   PressOn(object, [guard, start = std::move(start)] {
     if (!guard) return;  // its window closed while the press was held
+    QPointer<PressQueue> queue(Of(guard));
+    if (!queue) {
+      start();
+      return;
+    }
+    // Presses made while the request is made (a warning's box) are held too.
+    ++queue->depth_;
     const Reply reply = start();
-    if (PressQueue* queue = Of(guard)) queue->Await(reply);
+    if (!queue) return;
+    --queue->depth_;
+    queue->Await(reply);
   });
 }
 

@@ -2,16 +2,16 @@
 
 #include <QWidget>
 
-#include "console/ConsoleCore.h"
+#include "console/StandardSubscribers.h"
 #include "ui/common/ShowOrCreate.h"
 #include "ui/windows/StatsDetailDlg.h"
 #include "ui/trend/TrendDlg.h"
 #include "util/UtcClock.h"
 
-ConsoleInsights::ConsoleInsights(zelvan::ConsoleCore& core, const zelvan::UtcClock& clock,
+ConsoleInsights::ConsoleInsights(zelvan::StandardSubscribers& insights, const zelvan::UtcClock& clock,
                                  QWidget* console, SubWindowPlacer* placer)
     : QObject(console),
-      insights_(core.Insights()),
+      insights_(insights),
       recorder_(insights_.Recording()),
       clock_(clock),
       console_(console),

@@ -18,7 +18,7 @@ class TrendDlg;
 class QWidget;
 
 namespace zelvan {
-class ConsoleCore;
+class StandardSubscribers;
 class UtcClock;
 }  // namespace zelvan
 
@@ -26,7 +26,7 @@ class ConsoleInsights final : public QObject {
   Q_OBJECT
 
  public:
-  ConsoleInsights(zelvan::ConsoleCore& core, const zelvan::UtcClock& clock, QWidget* console,
+  ConsoleInsights(zelvan::StandardSubscribers& insights, const zelvan::UtcClock& clock, QWidget* console,
                   SubWindowPlacer* placer);
   ~ConsoleInsights() override;  // stops a recording, closes the windows
 

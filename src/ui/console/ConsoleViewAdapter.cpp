@@ -12,13 +12,11 @@
 
 #include "console/ConsoleSnapshotKeeper.h"
 #include "console/TrafficLog.h"
-#include "ui/console/UiCallQueue.h"
 
 namespace zelvan {
 
-ConsoleViewAdapter::ConsoleViewAdapter(const Controls& controls, UiCallQueue& queue)
+ConsoleViewAdapter::ConsoleViewAdapter(const Controls& controls)
     : controls_(controls),
-      queue_(queue),
       pacer_([this] { Flush(); }),
       sendEdit_(controls.sendLog),
       receiveEdit_(controls.receiveLog),
@@ -32,8 +30,6 @@ ConsoleViewAdapter::ConsoleViewAdapter(const Controls& controls, UiCallQueue& qu
     if (shown != QString::fromUtf8(note)) notes.emplace_back(note, shown);
   }
   receiveEdit_.ShowAs(std::move(notes));
-  // A call posted after a change runs once the change is drawn.
-  queue_.SetBeforeServe([this] { Flush(); });
   if (controls.sent != nullptr) QTimer::singleShot(0, controls.sent, [this] { MakeFiguresOpaque(); });
 }
 
@@ -69,7 +65,7 @@ void ConsoleViewAdapter::MakeFiguresOpaque() {
   }
 }
 
-ConsoleViewAdapter::~ConsoleViewAdapter() { queue_.SetBeforeServe({}); }
+ConsoleViewAdapter::~ConsoleViewAdapter() = default;
 
 void ConsoleViewAdapter::SetRefreshHandlers(Refresh alarm, Refresh data) {
   refreshAlarm_ = std::move(alarm);
@@ -120,15 +116,16 @@ void ConsoleViewAdapter::Draw(const ConsoleSnapshot& now) {
   }
   if (now.alarmRecords.revision > drawn_ && refreshAlarm_) refreshAlarm_(now.alarmRecords.value);
   if (now.dataRecords.revision > drawn_ && refreshData_) refreshData_(now.dataRecords.value);
+  // Queued on the pacer: dropped with the adapter.
   for (; losses_ < now.losses; ++losses_) {
-    queue_.Post([this] {
+    QMetaObject::invokeMethod(&pacer_, [this] {
       if (lost_) lost_();
-    });
+    }, Qt::QueuedConnection);
   }
   for (; backs_ < now.backs; ++backs_) {
-    queue_.Post([this] {
+    QMetaObject::invokeMethod(&pacer_, [this] {
       if (back_) back_();
-    });
+    }, Qt::QueuedConnection);
   }
 }
 

@@ -21,8 +21,6 @@ class QPushButton;
 
 namespace zelvan {
 
-class UiCallQueue;
-
 class ConsoleViewAdapter final : public ConsoleView {
  public:
   // The window's controls; all belong to the window and outlive the adapter.
@@ -39,13 +37,14 @@ class ConsoleViewAdapter final : public ConsoleView {
   };
   using Refresh = std::function<void(const DeviceRecords&)>;
 
-  ConsoleViewAdapter(const Controls& controls, UiCallQueue& queue);
+  explicit ConsoleViewAdapter(const Controls& controls);
   ~ConsoleViewAdapter() override;
 
   // What "refresh the open window" means; run on the user-interface thread.
   void SetRefreshHandlers(Refresh alarm, Refresh data);
   // What to do when the line goes away by itself; run later on the
-  // user-interface thread, never inside the frame that draws it.
+  // user-interface thread (a queued call), never inside the frame that
+  // draws it.
   void SetLostHandler(std::function<void()> lost);
   // What to do when a port that was tried again is back; as above.
   void SetBackHandler(std::function<void()> back);
@@ -63,7 +62,6 @@ class ConsoleViewAdapter final : public ConsoleView {
 
   Controls controls_;
   bool figuresOpaque_ = false;  // the figure boxes fill their own background
-  UiCallQueue& queue_;
   FramePacer pacer_;
   std::atomic<const ConsoleSnapshotKeeper*> snapshot_{nullptr};  // known from its first change
   LogEdit sendEdit_;

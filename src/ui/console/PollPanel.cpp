@@ -2,14 +2,14 @@
 
 #include <QPushButton>
 
-#include "console/ConsoleCore.h"
+#include "console/ConsoleIntents.h"
 #include "ui/common/PressQueue.h"
 #include "ui/console/ConsoleCaptions.h"
 #include "ui/console/ConsoleLayout.h"
 
 using namespace console_captions;
 
-PollPanel::PollPanel(ConsoleLayout& controls, zelvan::ConsoleCore& core, zelvan::PressQueue& presses,
+PollPanel::PollPanel(ConsoleLayout& controls, zelvan::ConsoleIntents& core, zelvan::PressQueue& presses,
                      Message message)
     : controls_(controls), core_(core), presses_(presses), message_(std::move(message)) {}
 

@@ -11,7 +11,7 @@
 class ConsoleLayout;
 
 namespace zelvan {
-class ConsoleCore;
+class ConsoleIntents;
 class PressQueue;
 }
 
@@ -22,7 +22,7 @@ class PollPanel {
   // A message box over the console: its text and details.
   using Message = std::function<void(const QString& text, const QString& details)>;
 
-  PollPanel(ConsoleLayout& controls, zelvan::ConsoleCore& core, zelvan::PressQueue& presses, Message message);
+  PollPanel(ConsoleLayout& controls, zelvan::ConsoleIntents& core, zelvan::PressQueue& presses, Message message);
 
   void OnPollButton();
   void OnReadParameters();
@@ -33,7 +33,7 @@ class PollPanel {
 
  private:
   ConsoleLayout& controls_;
-  zelvan::ConsoleCore& core_;
+  zelvan::ConsoleIntents& core_;
   zelvan::PressQueue& presses_;
   Message message_;
   bool polling_ = false;

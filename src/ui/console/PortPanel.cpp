@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "console/ConsoleCore.h"
+#include "console/ConsoleIntents.h"
 #include "ui/common/PressQueue.h"
 #include "ui/console/ConsoleCaptions.h"
 #include "ui/console/ConsoleLayout.h"
@@ -20,9 +20,10 @@
 #include "util/NumberFormat.h"
 
 using namespace console_captions;
-using zelvan::ConsoleCore;
+using zelvan::ConsoleIntents;
+using zelvan::PortPhase;
 
-PortPanel::PortPanel(ConsoleLayout& controls, ConsoleCore& core, zelvan::PressQueue& presses, PollPanel& poll,
+PortPanel::PortPanel(ConsoleLayout& controls, ConsoleIntents& core, zelvan::PressQueue& presses, PollPanel& poll,
                      PendingClose& busy, Message message)
     : controls_(controls), core_(core), presses_(presses), poll_(poll), busy_(busy), message_(std::move(message)) {
   FillPortBox();
@@ -56,10 +57,10 @@ void PortPanel::ShowPortOpen(bool open) {
 
 void PortPanel::OnPortButton() {
   busy_.RunBusy([this] {
-    if (!shownOpen_) {
-      OpenPort();
-    } else {
+    if (Shown(drawn_)) {
       ClosePort();
+    } else {
+      OpenPort();
     }
   });
 }
@@ -76,7 +77,7 @@ void PortPanel::OpenPort() {
        listen = controls_.listen->isChecked()] {
         core->SetListenOnly(listen);
         outcome->result = core->OpenPort(name, baud);
-        outcome->name = core->Port().PortName();
+        outcome->name = core->OpenPortName();
         if (outcome->result.Opened() && listen) core->StartListening();
         return outcome->result.Opened() ? 1 : 0;
       },
@@ -85,10 +86,7 @@ void PortPanel::OpenPort() {
           openedName_ = QString::fromStdString(outcome->name);
           recentPorts_ = RecentPorts::Add(recentPorts_, QString::fromStdString(outcome->name));
           FillPortBox();
-          controls_.portStatus->setText(tr("串口已经被打开！"));
-          controls_.portButton->setText(tr(kClosePort));
-          shownOpen_ = true;
-          ShowPortOpen(true);
+          Draw(PortPhase::kOpen);
           return;
         }
         message_(QStringLiteral("Can't open connection"),
@@ -99,7 +97,6 @@ void PortPanel::OpenPort() {
 
 // Polling, if on, goes on: its transactions fail and are counted as such.
 void PortPanel::ClosePort() {
-  away_ = false;  // a close while away ends the tries
   // Not after the transaction under way: on a line that never goes quiet
   // that is seconds.
   core_.CutTransaction();
@@ -108,30 +105,59 @@ void PortPanel::ClosePort() {
         core->ClosePort();
         return 0;
       },
-      [this](int) { ShowPortClosed(tr("串口已经被关闭！")); });
+      [this](int) { Draw(PortPhase::kClosed); });
 }
 
-void PortPanel::ShowPortClosed(const QString& status) {
-  shownOpen_ = false;
-  controls_.portButton->setText(tr(kOpenPort));
-  controls_.portStatus->setText(status);
-  ShowPortOpen(false);
+bool PortPanel::Shown(PortPhase phase) { return phase == PortPhase::kOpen || phase == PortPhase::kAway; }
+
+// The button, the status and what may be pressed, for where the port
+// stands; nothing else says what was drawn.
+void PortPanel::Draw(PortPhase phase) {
+  auto& c = controls_;
+  drawn_ = phase;
+  switch (phase) {
+    case PortPhase::kOpen:
+      c.portStatus->setText(tr("串口已经被打开！"));
+      break;
+    case PortPhase::kAway:
+      c.portStatus->setText(tr("串口已断开，等待重连…"));
+      break;
+    case PortPhase::kClosed:
+      c.portStatus->setText(tr("串口已经被关闭！"));
+      break;
+    case PortPhase::kOpening:
+    case PortPhase::kLost:
+    case PortPhase::kReleased:
+      c.portStatus->setText(tr("串口已断开！"));
+      break;
+  }
+  c.portButton->setText(Shown(phase) ? tr(kClosePort) : tr(kOpenPort));
+  if (phase != PortPhase::kAway) {
+    ShowPortOpen(phase == PortPhase::kOpen);
+    return;
+  }
+  // Away, the port still shows as open (its name and rate are what is
+  // tried again, and 关闭串口 gives up); polling keeps its place and can be
+  // stopped or started, to go on when the port is back; what would send at
+  // once is off, for nothing is sent while the port is away.
+  ConsoleLayout::SetEnabled({c.sendButton, c.readParameters, c.parameterSet, c.versionInfo, c.outputControl},
+                            false);
 }
 
 // The line went away by itself: polling stops at the transaction boundary
 // and the port is let go, so it can be opened again once it is back.
 void PortPanel::OnLinkLost() {
   if (core_.Away()) {  // the core tries the port again
-    if (controls_.reconnect->isChecked()) ShowAway();
+    if (controls_.reconnect->isChecked()) Draw(PortPhase::kAway);
     else GiveUpReconnecting();  // unticked since
     return;
   }
   if (!core_.PortOpen()) {
     // The core gave up (the box was unticked) before this came: shown as
     // any loss, unless the port was closed by hand.
-    if (shownOpen_) {
+    if (Shown(drawn_)) {
       poll_.ShowStopped();
-      ShowPortClosed(tr("串口已断开！"));
+      Draw(PortPhase::kReleased);
     }
     return;
   }
@@ -140,40 +166,25 @@ void PortPanel::OnLinkLost() {
   poll_.ShowStopped();
   presses_.RunOnLine([core = &core_] { return core->CloseLostPort() ? 1 : 0; },
       [this](int closed) {
-        if (closed == 1) ShowPortClosed(tr("串口已断开！"));
+        if (closed == 1) Draw(PortPhase::kReleased);
       });
 }
 
-// Away, the port still shows as open (its name and rate are what is tried
-// again, and 关闭串口 gives up); polling keeps its place and can be stopped
-// or started, to go on when the port is back; what would send at once is
-// off, for nothing is sent while the port is away.
-void PortPanel::ShowAway() {
-  auto& c = controls_;
-  away_ = true;
-  c.portStatus->setText(tr("串口已断开，等待重连…"));
-  ConsoleLayout::SetEnabled({c.sendButton, c.readParameters, c.parameterSet, c.versionInfo, c.outputControl},
-                            false);
-}
-
 void PortPanel::OnLinkBack() {
-  if (!away_) return;  // given up, or never shown as away (back at once)
-  away_ = false;
-  controls_.portStatus->setText(tr("串口已经被打开！"));
-  ShowPortOpen(true);
+  if (drawn_ != PortPhase::kAway) return;  // given up, or never shown as away (back at once)
+  Draw(PortPhase::kOpen);
   // As the poll button leaves them while polling.
   if (poll_.Polling()) controls_.readParameters->setEnabled(false);
 }
 
 void PortPanel::OnReconnectBox(bool on) {
   core_.SetReconnect(on);
-  if (!on && away_) presses_.Press([this] { GiveUpReconnecting(); });
+  if (!on && drawn_ == PortPhase::kAway) presses_.Press([this] { GiveUpReconnecting(); });
 }
 
 // The port ends as an ordinary loss leaves it: closed (or closed again, when
 // it came back meanwhile), polling stopped.
 void PortPanel::GiveUpReconnecting() {
-  away_ = false;
   core_.PausePolling();
   poll_.ShowStopped();
   presses_.RunOnLine(
@@ -182,5 +193,5 @@ void PortPanel::GiveUpReconnecting() {
         core->PausePolling();  // after the close, which lets a held poll go
         return 0;
       },
-      [this](int) { ShowPortClosed(tr("串口已断开！")); });
+      [this](int) { Draw(PortPhase::kReleased); });
 }

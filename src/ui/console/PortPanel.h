@@ -10,12 +10,14 @@
 #include <QString>
 #include <QStringList>
 
+#include "console/PortState.h"
+
 class ConsoleLayout;
 class PendingClose;
 class PollPanel;
 
 namespace zelvan {
-class ConsoleCore;
+class ConsoleIntents;
 class PressQueue;
 }
 
@@ -25,7 +27,7 @@ class PortPanel {
  public:
   using Message = std::function<void(const QString& text, const QString& details)>;
 
-  PortPanel(ConsoleLayout& controls, zelvan::ConsoleCore& core, zelvan::PressQueue& presses, PollPanel& poll,
+  PortPanel(ConsoleLayout& controls, zelvan::ConsoleIntents& core, zelvan::PressQueue& presses, PollPanel& poll,
             PendingClose& busy, Message message);
 
   void OnPortButton();
@@ -46,13 +48,15 @@ class PortPanel {
   void OpenPort();
   void ClosePort();
   void ShowPortOpen(bool open);
-  void ShowPortClosed(const QString& status);
-  void ShowAway();
+  // Draws the port as standing at `phase`.
+  void Draw(zelvan::PortPhase phase);
+  // The port shows as open: its button closes it.
+  static bool Shown(zelvan::PortPhase phase);
   void GiveUpReconnecting();
   void FillPortBox();
 
   ConsoleLayout& controls_;
-  zelvan::ConsoleCore& core_;
+  zelvan::ConsoleIntents& core_;
   zelvan::PressQueue& presses_;
   PollPanel& poll_;
   PendingClose& busy_;
@@ -60,10 +64,7 @@ class PortPanel {
   QString openedName_;
   QStringList recentPorts_;
   QString devDir_ = QStringLiteral("/dev");
-  // The port shows as open (its button closes it), from its open until a
-  // close or a loss is shown.
-  bool shownOpen_ = false;
-  // The port shows as away: lost while 断线重连 is ticked, and tried again
-  // by the core until it is back.
-  bool away_ = false;
+  // Where the port stood when last drawn: away once lost while 断线重连 is
+  // ticked and tried again by the core, until back or given up.
+  zelvan::PortPhase drawn_ = zelvan::PortPhase::kClosed;
 };

@@ -16,12 +16,12 @@
 #include <QTimer>
 
 #include "ui/console/AboutDlg.h"
-#include "console/ConsoleCore.h"
+#include "console/ConsoleIntents.h"
 #include "ui/windows/AlarmCheckDlg.h"
 #include "ui/console/ConsoleCaptions.h"
 #include "ui/console/ConsoleInsights.h"
 #include "ui/console/MqttStateLabel.h"
-#include "insight/mqtt/MqttPublisher.h"
+#include "console/Publishing.h"
 #include "ui/windows/DataMonitDlg.h"
 #include "ui/common/DialogUnits.h"
 #include "ui/common/FileDialog.h"
@@ -44,11 +44,9 @@
 // would otherwise drop. Outside any namespace, as the macro requires.
 static void InitZelvanResources() { Q_INIT_RESOURCE(zelvan); }
 
-using zelvan::ConsoleCore;
 using zelvan::ConsoleViewAdapter;
-using zelvan::UiCallQueue;
 
-ZelvanDlg::ZelvanDlg(QWidget* parent) : QDialog(parent) {
+ZelvanDlg::ZelvanDlg(QWidget* parent, zelvan::LineClock* lineClock) : QDialog(parent) {
   InitZelvanResources();
   setWindowTitle(QStringLiteral("NorvikV00_SCI"));
   setWindowIcon(QIcon(QStringLiteral(":/zelvan/zelvan.png")));
@@ -56,7 +54,7 @@ ZelvanDlg::ZelvanDlg(QWidget* parent) : QDialog(parent) {
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setFont(zelvan::TemplateFont::Song(10));
   layout_ = std::make_unique<ConsoleLayout>(*this);
-  CreateCore();
+  CreateCore(lineClock);
   CreatePanels();
   ConnectButtons();
   resize(zelvan::DialogUnits::ToPixels(font(), 403, 430).expandedTo(minimumSizeHint()));
@@ -66,6 +64,8 @@ ZelvanDlg::ZelvanDlg(QWidget* parent) : QDialog(parent) {
 }
 
 ZelvanDlg::~ZelvanDlg() { TearDown(); }
+
+zelvan::ConsoleCore& ZelvanDlg::Console() { return core_->Core(); }
 
 // The line worker ends at the transaction under way, its wait cut short,
 // before any window or record goes away; what it posted after is dropped.
@@ -84,12 +84,11 @@ void ZelvanDlg::TearDown() {
   port_.reset();
   poll_.reset();
   core_.reset();  // a publisher sends what waits, for a bounded moment, and says offline
-  queue_->Shutdown();
+  view_.reset();  // and with it the loss or return it had yet to hand on
 }
 
-void ZelvanDlg::CreateCore() {
+void ZelvanDlg::CreateCore(zelvan::LineClock* lineClock) {
   presses_ = new zelvan::PressQueue(this);
-  queue_ = std::make_unique<UiCallQueue>();
   const ConsoleLayout& c = *layout_;
   ConsoleViewAdapter::Controls controls;
   controls.status = c.statusEdit;
@@ -101,7 +100,7 @@ void ZelvanDlg::CreateCore() {
   controls.sendLog = c.sendPane.log;
   controls.receiveLog = c.receivePane.log;
   controls.failRecord = c.failPane.log;
-  view_ = std::make_unique<ConsoleViewAdapter>(controls, *queue_);
+  view_ = std::make_unique<ConsoleViewAdapter>(controls);
   view_->SetRefreshHandlers(
       [this](const zelvan::DeviceRecords& records) {
         if (alarmWindow_) alarmWindow_->Refresh(records);
@@ -112,7 +111,7 @@ void ZelvanDlg::CreateCore() {
   // A lost line is handled like a press: after any transaction under way.
   view_->SetLostHandler([this] { presses_->Press([this] { port_->OnLinkLost(); }); });
   view_->SetBackHandler([this] { presses_->Press([this] { port_->OnLinkBack(); }); });
-  core_ = std::make_unique<ConsoleCore>(*view_, clock_);
+  core_ = zelvan::ConsoleIntents::Make(*view_, clock_, lineClock);
   // Every request goes to the address the box reads as it changes.
   const auto address = [this](const QString& text) {
     core_->SetAddress(static_cast<uint8_t>(zelvan::ReadDialogInt(text.toStdString()) & 0xFF));
@@ -122,9 +121,9 @@ void ZelvanDlg::CreateCore() {
   connect(c.addressBox, &QComboBox::editTextChanged, this, address);
   presses_->SetLine([core = core_.get()](std::function<void()> job) { return core->Post(std::move(job)); });
   // A press's end comes after what the line showed before it.
-  presses_->SetCatchUp([queue = queue_.get()] { queue->ServePending(); });
-  insights_ = new ConsoleInsights(*core_, clock_, this, &placer_);
-  planSession_ = std::make_unique<zelvan::plan::PlanSession>(*core_);
+  presses_->SetCatchUp([view = view_.get()] { view->Flush(); });
+  insights_ = new ConsoleInsights(core_->Insights(), clock_, this, &placer_);
+  planSession_ = std::make_unique<zelvan::plan::PlanSession>(core_->Core());
 }
 
 void ZelvanDlg::CreatePanels() {
@@ -159,7 +158,7 @@ void ZelvanDlg::ConnectButtons() {
   }
   connect(c.clearStats, &QPushButton::clicked, this, [this] {
     core_->ClearStats();  // the totals and the per-command figures
-    queue_->ServePending();  // the zeros show at once, after what came before
+    view_->Flush();  // the zeros show at once, after what came before
   });
   connect(c.statsDetail, &QPushButton::clicked, insights_, &ConsoleInsights::ShowStatsWindow);
   connect(c.trendButton, &QPushButton::clicked, insights_, &ConsoleInsights::ShowTrendWindow);
@@ -200,10 +199,10 @@ void ZelvanDlg::SetPortName(const QString& name) { layout_->portBox->setEditText
 
 QString ZelvanDlg::PortName() const { return layout_->portBox->currentText(); }
 
-void ZelvanDlg::Publish(std::unique_ptr<zelvan::MqttPublisher> publisher, const QString& where) {
+void ZelvanDlg::Publish(std::unique_ptr<zelvan::Publishing> publisher, const QString& where) {
   layout_->mqttState->Watch(nullptr, {});
   core_->Insights().AttachPublisher(std::move(publisher));
-  const zelvan::MqttPublisher* attached = core_->Insights().Publisher();
+  const zelvan::Publishing* attached = core_->Insights().Publisher();
   if (attached != nullptr) layout_->mqttState->Watch([attached] { return attached->Status(); }, where);
 }
 
@@ -217,7 +216,7 @@ int ZelvanDlg::SelectedCommand() const {
 bool ZelvanDlg::Busy() const { return pendingClose_ && pendingClose_->Busy(); }
 
 void ZelvanDlg::ServeLine() {
-  if (queue_) queue_->ServePending();
+  if (view_) view_->Flush();
 }
 
 void ZelvanDlg::done(int result) {

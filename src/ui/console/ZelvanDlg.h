@@ -18,7 +18,6 @@
 #include "ui/windows/DataMonitDlg.h"
 #include "ui/windows/PlanDlg.h"
 #include "ui/common/SubWindowPlacer.h"
-#include "ui/console/UiCallQueue.h"
 #include "util/UtcClock.h"
 
 class QAction;
@@ -29,7 +28,9 @@ class RecordingPanel;
 
 namespace zelvan {
 class ConsoleCore;
-class MqttPublisher;
+class ConsoleIntents;
+class LineClock;
+class Publishing;
 class PressQueue;
 }
 
@@ -42,10 +43,12 @@ class ZelvanDlg : public QDialog {
   // The control ids, as ZelvanDlg::kPortButton.
   using enum ConsoleLayout::ControlId;
 
-  explicit ZelvanDlg(QWidget* parent = nullptr);
+  // `lineClock`: the transactions' clock and waits, the steady clock's by
+  // default (tests hold and step one).
+  explicit ZelvanDlg(QWidget* parent = nullptr, zelvan::LineClock* lineClock = nullptr);
   ~ZelvanDlg() override;
 
-  zelvan::ConsoleCore& Console() { return *core_; }
+  zelvan::ConsoleCore& Console();
   // Presets the port box (the demo's --port).
   void SetPortName(const QString& name);
   QString PortName() const;
@@ -53,7 +56,7 @@ class ZelvanDlg : public QDialog {
   // core's standard subscribers, until the console closes, the broker's
   // state shown beside the recording's; `where` names the broker and the
   // topics.
-  void Publish(std::unique_ptr<zelvan::MqttPublisher> publisher, const QString& where);
+  void Publish(std::unique_ptr<zelvan::Publishing> publisher, const QString& where);
   // What an earlier run left, and what this one leaves for the next.
   void Restore(const RememberedState& state);
   RememberedState Remembered() const;
@@ -71,7 +74,7 @@ class ZelvanDlg : public QDialog {
   // True while a transaction or a modal window started here is under way;
   // a close asked for meanwhile waits for its end.
   bool Busy() const;
-  // Shows at once what the line worker has posted so far.
+  // Draws at once what the line worker has reported so far.
   void ServeLine();
 
  public slots:
@@ -91,7 +94,7 @@ class ZelvanDlg : public QDialog {
   void ExecOver(QDialog& window);
 
  private:
-  void CreateCore();
+  void CreateCore(zelvan::LineClock* lineClock);
   void CreatePanels();
   void ConnectButtons();
   void TearDown();
@@ -113,9 +116,8 @@ class ZelvanDlg : public QDialog {
   std::unique_ptr<ConsoleLayout> layout_;
   zelvan::PressQueue* presses_ = nullptr;  // child of this window
   zelvan::SystemUtcClock clock_;
-  std::unique_ptr<zelvan::UiCallQueue> queue_;
   std::unique_ptr<zelvan::ConsoleViewAdapter> view_;
-  std::unique_ptr<zelvan::ConsoleCore> core_;
+  std::unique_ptr<zelvan::ConsoleIntents> core_;
   std::unique_ptr<PendingClose> pendingClose_;
   std::unique_ptr<PollPanel> poll_;
   std::unique_ptr<PortPanel> port_;

@@ -2,7 +2,7 @@
 
 #include "insight/mqtt/MqttMessages.h"
 #include "insight/stats/PerCommandJson.h"
-#include "insight/record/RecordingRows.h"
+#include "transaction/RecordingRows.h"
 
 namespace zelvan {
 namespace {
@@ -45,15 +45,19 @@ struct Expected {
 
 TEST(MqttMessages, EachRecordMakesItsTopicsWithTheirQosAndRetention) {
   MqttMessages messages("plant/hall", "/dev/ttyUSB0", MqttQos{});
+  MqttAlarmChanges alarms;
   std::vector<MqttMessage> out;
+  const auto decoded = [&](const DecodedAnswer& answer, uint8_t address) {
+    messages.Decoded(answer, address, false, alarms.Take(answer, address), out);
+  };
   out.push_back(messages.Status(kMqttOnline));
   out.push_back(messages.Attempt(Attempt(0x42, ParseResult::kOk), false));
-  messages.Decoded(Answer(0x42), 1, false, out);      // values only
-  messages.Decoded(Answer(0x82, {1}), 1, false, out); // 1 raised
-  messages.Decoded(Answer(0x82, {1}), 1, false, out); // no change
-  messages.Decoded(Answer(0x82, {2}), 1, false, out); // 1 cleared, 2 raised
-  messages.Decoded(Answer(0x82), 7, false, out);      // another unit: nothing active, said once
-  out.push_back(messages.Stats(kT, 1, {}, {}));
+  decoded(Answer(0x42), 1);      // values only
+  decoded(Answer(0x82, {1}), 1); // 1 raised
+  decoded(Answer(0x82, {1}), 1); // no change
+  decoded(Answer(0x82, {2}), 1); // 1 cleared, 2 raised
+  decoded(Answer(0x82), 7);      // another unit: nothing active, said once
+  out.push_back(messages.Stats(kT, 1, PerCommandJson({}), {}));
   out.push_back(messages.Status(kMqttLost));
 
   const std::string b = "plant/hall/ttyUSB0/";
@@ -115,7 +119,7 @@ std::vector<std::string> Keys(const std::string& json) {
 TEST(MqttMessages, ValuesCarryTheRecordingsColumnsUnitsInTheirNames) {
   MqttMessages messages("z", "l", MqttQos{});
   std::vector<MqttMessage> out;
-  messages.Decoded(Answer(0x42), 1, false, out);
+  messages.Decoded(Answer(0x42), 1, false, {}, out);
   ASSERT_EQ(out.size(), 1u);
   const std::string& json = out[0].payload;
 
@@ -135,7 +139,7 @@ TEST(MqttMessages, DeviceTextIsEscapedIntoValidJsonWhateverItHolds) {
   answer.info.collectorName = "a\"b\\c,d\ne\x01";
   answer.info.softwareVersion = "123";  // a text column stays a string
   std::vector<MqttMessage> out;
-  messages.Decoded(answer, 1, false, out);
+  messages.Decoded(answer, 1, false, {}, out);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_NE(out[0].payload.find("\"collector_name\": \"a\\\"b\\\\c,d\\u000Ae\\u0001\""),
             std::string::npos)
@@ -149,7 +153,7 @@ TEST(MqttMessages, StatsCarryThePerCommandFiguresAndThePublishersCounts) {
   stats.OnAttempt(Attempt(0x42, ParseResult::kNoFrame, 2));
   const CommandStatsSnapshot snapshot = stats.Snapshot();
   MqttMessages messages("z", "l", MqttQos{});
-  EXPECT_EQ(messages.Stats(kT, 3, snapshot, {120, 7}).payload,
+  EXPECT_EQ(messages.Stats(kT, 3, PerCommandJson(snapshot), {120, 7}).payload,
             std::string("{") + kTime + ", \"published\": 120, \"dropped\": 7, \"perCommand\": " +
                 PerCommandJson(snapshot) + "}");
 }

@@ -11,7 +11,7 @@
 
 #include "support/ChildSpawn.h"
 #include "insight/mqtt/MqttConnection.h"
-#include "insight/mqtt/MqttPublisher.h"
+#include "console/Publishing.h"
 #include "protocol/AnswerInfoLength.h"
 #include "support/BrokerProcess.h"
 #include "support/MqttReader.h"
@@ -52,7 +52,7 @@ DecodedAnswer Answer(uint8_t command, std::initializer_list<int> alarms = {}) {
 
 // Feeds the publisher as the line worker would: an attempt, then its
 // decoded answer when it had a valid one.
-void Transaction(MqttPublisher& p, uint8_t command, std::initializer_list<int> alarms = {}) {
+void Transaction(Publishing& p, uint8_t command, std::initializer_list<int> alarms = {}) {
   p.OnAttempt(Attempt(command, ParseResult::kOk));
   p.OnDecoded(Answer(command, alarms));
 }
@@ -85,7 +85,7 @@ class MqttPublisherTest : public ::testing::Test {
 TEST_F(MqttPublisherTest, EveryTopicCarriesItsMessagesForALineSession) {
   MqttReader reader(broker_.Port(), "t/#");
   ASSERT_TRUE(reader.Subscribed());
-  auto publisher = std::make_unique<MqttPublisher>(Settings(broker_.Url("t")));
+  auto publisher = std::make_unique<Publishing>(Settings(broker_.Url("t")));
   ASSERT_EQ(publisher->WaitForFirstOutcome(5s).state, MqttState::kConnected);
 
   Transaction(*publisher, 0x82, {1});                          // 1 raised
@@ -153,7 +153,7 @@ TEST_F(MqttPublisherTest, EveryTopicCarriesItsMessagesForALineSession) {
 
 TEST_F(MqttPublisherTest, AttemptsArePublishedOnlyWhenAskedFor) {
   MqttReader reader(broker_.Port(), "t/#");
-  MqttPublisher publisher(Settings(broker_.Url("t"), false));
+  Publishing publisher(Settings(broker_.Url("t"), false));
   ASSERT_EQ(publisher.WaitForFirstOutcome(5s).state, MqttState::kConnected);
   Transaction(publisher, 0x42);
   // The stats count the attempt on the line worker, before its values are
@@ -195,7 +195,7 @@ bool WaitUntil(const std::function<bool()>& done) {
 TEST_F(MqttPublisherTest, ABrokerStoppedAndStartedAgainGetsTheKeptMessagesAndTheDropCount) {
   MqttSettings settings = Settings(broker_.Url("t"));
   settings.queueCapacity = 20;
-  MqttPublisher publisher(settings);
+  Publishing publisher(settings);
   ASSERT_EQ(publisher.WaitForFirstOutcome(5s).state, MqttState::kConnected);
   {
     MqttReader before(broker_.Port(), "t/#");
@@ -263,7 +263,7 @@ TEST(MqttPublisherAuthTest, ThePasswordFileDecidesWhoMayPublish) {
     ASSERT_TRUE(url.ok()) << login.name;
     MqttSettings settings = Settings(broker.Url("t"));
     settings.target = url.target;
-    MqttPublisher publisher(settings);
+    Publishing publisher(settings);
     const MqttStatus status = publisher.WaitForFirstOutcome(5s);
     EXPECT_EQ(status.state, login.expected) << login.name << ": " << MqttStatusText(status);
     if (MqttFailed(status.state)) {
@@ -282,14 +282,14 @@ TEST(MqttPublisherTlsTest, MqttsTrustsTheGivenCaFileAndNotAnUnknownOne) {
 
   MqttSettings settings = Settings(url);
   settings.caFile = broker.CaFile();
-  MqttPublisher trusting(settings);
+  Publishing trusting(settings);
   EXPECT_EQ(trusting.WaitForFirstOutcome(5s).state, MqttState::kConnected);
   EXPECT_TRUE(reader.WaitFor([](const std::vector<ReadMessage>& m) {
     return Has(m, "t/ttyS9/status", "online");
   }));
 
   // The system's store does not know the test's CA.
-  MqttPublisher system(Settings(url));
+  Publishing system(Settings(url));
   EXPECT_EQ(system.WaitForFirstOutcome(5s).state, MqttState::kTlsFailed);
 
   // TLS to a listener without it fails in the handshake, and says so on
@@ -312,7 +312,7 @@ TEST(MqttPublisherTlsTest, MqttsTrustsTheGivenCaFileAndNotAnUnknownOne) {
   }
 
   settings.caFile = broker.CaFile() + ".missing";
-  MqttPublisher missing(settings);
+  Publishing missing(settings);
   const MqttStatus status = missing.WaitForFirstOutcome(5s);
   EXPECT_EQ(status.state, MqttState::kTlsFailed);
   EXPECT_NE(status.reason.find(".missing"), std::string::npos) << status.reason;
@@ -324,7 +324,7 @@ TEST(MqttPublisherReachTest, AnUnknownHostAndARefusedPortEachSayWhy) {
       {"mqtt://127.0.0.1:" + std::to_string(mqtt_test::FreeLoopbackPort()) + "/t", MqttState::kRefused},
   };
   for (const auto& [url, state] : cases) {
-    MqttPublisher publisher(Settings(url));
+    Publishing publisher(Settings(url));
     const MqttStatus status = publisher.WaitForFirstOutcome(5s);
     EXPECT_EQ(status.state, state) << url << ": " << MqttStatusText(status);
     EXPECT_FALSE(status.everConnected);

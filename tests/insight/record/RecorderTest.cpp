@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "insight/record/RecordingRows.h"
+#include "transaction/RecordingRows.h"
 
 namespace zelvan {
 namespace {

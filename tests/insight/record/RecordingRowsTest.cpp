@@ -1,7 +1,7 @@
 // The recording's rows: CSV quoting, times, the frame row of an attempt,
 // value rows that match the decoded records column for column, alarm rows,
 // and the alarm changes the history and the recording are built from.
-#include "insight/record/RecordingRows.h"
+#include "transaction/RecordingRows.h"
 
 #include <gtest/gtest.h>
 

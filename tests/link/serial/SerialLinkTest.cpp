@@ -119,11 +119,13 @@ TEST_F(SerialLinkTest, AnswersArrivingInPiecesAreHeldWholeWhateverTheirLength) {
     SCOPED_TRACE(whole);
     ASSERT_EQ(Write(link, request), static_cast<int>(request.size()));
     ASSERT_EQ(pty.ReadFrame(), request);
+    // Each piece read before the next is written: every piece its own read.
+    size_t sent = 0;
     for (const auto& piece : pieces) {
       pty.Write(piece);
-      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      sent += piece.size();
+      ASSERT_TRUE(WaitUntil([&] { return rx.Count() == static_cast<int32_t>(sent); }));
     }
-    ASSERT_TRUE(WaitUntil([&] { return rx.Count() == static_cast<int32_t>(whole.size()); }));
     EXPECT_TRUE(rx.StillToCome(&FrameCharsToGo) == 0);
     EXPECT_EQ(Take(rx), whole);
   }
@@ -247,10 +249,13 @@ TEST_F(SerialLinkTest, AReadingWaitHoldsEachAnswerWholeHoweverItArrives) {
     std::string whole;
     for (const auto& piece : pieces) whole += piece;
     SCOPED_TRACE(whole);
+    // Each piece but the last read by the wait before the next is written.
     std::thread unit([&] {
-      for (const auto& piece : pieces) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(3));
-        pty.Write(piece);
+      size_t sent = 0;
+      for (size_t i = 0; i < pieces.size(); ++i) {
+        pty.Write(pieces[i]);
+        sent += pieces[i].size();
+        if (i + 1 < pieces.size()) EXPECT_TRUE(WaitUntil([&] { return rx.Count() == static_cast<int32_t>(sent); }));
       }
     });
     EXPECT_TRUE(link.WaitFor(&FrameCharsToGo, In(5000)));

@@ -24,6 +24,7 @@ class PressQueueTest : public QObject {
  private slots:
   void PressesDuringARequestRunAfterItsEndOnTheWindowsThread_data();
   void PressesDuringARequestRunAfterItsEndOnTheWindowsThread();
+  void APressMadeWhileARequestIsMadeRunsAfterItsEnd();
   void AnEndToldAfterTheQueueIsGoneIsDropped();
 };
 
@@ -55,6 +56,22 @@ void PressQueueTest::PressesDuringARequestRunAfterItsEndOnTheWindowsThread() {
   QCOMPARE(seen, (std::vector<std::string>{"caught up", "answered", "press 1", "press 2"}));
   QVERIFY(endOnWindowThread);
   QVERIFY(!queue.InTransaction());
+}
+
+// A sub-window's press that warns before it sends (a box of its own, with
+// its own event loop) holds the presses made meanwhile.
+void PressQueueTest::APressMadeWhileARequestIsMadeRunsAfterItsEnd() {
+  QObject window;
+  auto* queue = new PressQueue(&window);
+  std::vector<std::string> seen;
+  PressQueue::RequestOn(&window, [&] {
+    PressQueue::PressOn(&window, [&] { seen.push_back("press"); });
+    seen.push_back("request made");
+    return Reply();  // nothing sent
+  });
+  QCOMPARE(queue->Held(), 1);
+  QTRY_COMPARE(seen.size(), size_t(2));
+  QCOMPARE(seen, (std::vector<std::string>{"request made", "press"}));
 }
 
 void PressQueueTest::AnEndToldAfterTheQueueIsGoneIsDropped() {

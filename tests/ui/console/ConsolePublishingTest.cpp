@@ -8,7 +8,7 @@
 
 #include "app/ZelvanApp.h"
 #include "support/SimProcess.h"
-#include "insight/mqtt/MqttPublisher.h"
+#include "console/Publishing.h"
 #include "support/BrokerProcess.h"
 #include "support/MqttReader.h"
 #include "support/ConsoleHarness.h"
@@ -21,11 +21,11 @@ using zelvan::mqtt_test::ReadMessage;
 
 namespace {
 
-std::unique_ptr<zelvan::MqttPublisher> PublisherTo(const std::string& url) {
+std::unique_ptr<zelvan::Publishing> PublisherTo(const std::string& url) {
   zelvan::MqttSettings settings;
   settings.target = zelvan::MqttUrl::Parse(url, nullptr).target;
   settings.line = "bench";
-  return std::make_unique<zelvan::MqttPublisher>(settings);
+  return std::make_unique<zelvan::Publishing>(settings);
 }
 
 bool Has(const std::vector<ReadMessage>& messages, const std::string& topic, const std::string& part) {

@@ -204,8 +204,11 @@ void ZelvanDlgInsightsTest::PollingInFastModeFillsTheTrendsBeforeTheirWindowOpen
   console.Get<QCheckBox>(ZelvanDlg::kFastMode)->click();
   QVERIFY(console.OpenPortOn(QString::fromStdString(sim.PortPath())));
   QVERIFY(console.Click(ZelvanDlg::kPollButton));
+  // Polled until the trends hold a point; for the pictures, the seconds asked.
+  const bool pictures = !qEnvironmentVariableIsEmpty("ZELVAN_SCREENSHOT_DIR");
   const int seconds = qEnvironmentVariableIntValue("ZELVAN_SCREENSHOT_SECONDS");
-  QTest::qWait(1000 * (seconds > 0 ? seconds : 3));
+  if (pictures) QTest::qWait(1000 * (seconds > 0 ? seconds : 3));
+  QVERIFY(console.WaitFor([&] { return console.Insights().Trends().Holding().rawPoints > 0; }, 20000));
   QVERIFY(console.Click(ZelvanDlg::kPollButton));
   console.StopPollingAndSettle();
 
@@ -217,7 +220,7 @@ void ZelvanDlgInsightsTest::PollingInFastModeFillsTheTrendsBeforeTheirWindowOpen
   StatsDetailDlg* stats = console.Insights().StatsWindow();
   QVERIFY(trends != nullptr && stats != nullptr);
   trends->resize(920, 540);
-  QTest::qWait(700);  // a refresh of each
+  if (pictures) QTest::qWait(700);  // a refresh of each
   harness::SaveScreenshot(*trends, "trends.png");
   harness::SaveScreenshot(*stats, "stats.png");
 }

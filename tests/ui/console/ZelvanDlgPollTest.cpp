@@ -10,6 +10,7 @@
 
 #include "support/SimProcess.h"
 #include "support/ConsoleHarness.h"
+#include "support/SteppedLineClock.h"
 #include "protocol/ParseResult.h"
 #include "transaction/AttemptSubscriber.h"
 #include "transaction/CommProtocol.h"
@@ -17,6 +18,7 @@
 
 using harness::ConsoleHarness;
 using zelvan::e2e::SimProcess;
+using zelvan::test::SteppedLineClock;
 
 namespace {
 
@@ -101,7 +103,8 @@ void ZelvanDlgPollTest::ClosingWhilePollingEndsCleanly() {
 void ZelvanDlgPollTest::UnitHangingUpStopsPollingAndReleasesThePort() {
   SimProcess sim({"--steady", "--hangup-after", "4"});
   QVERIFY(sim.Started());
-  ConsoleHarness console;
+  SteppedLineClock clock;
+  ConsoleHarness console(&clock);
   console.show();
   QVERIFY(console.OpenPortOn(QString::fromStdString(sim.PortPath())));
   QVERIFY(console.Click(ZelvanDlg::kPollButton));
@@ -119,9 +122,13 @@ void ZelvanDlgPollTest::UnitHangingUpStopsPollingAndReleasesThePort() {
   QCOMPARE(record.count(QStringLiteral("Lost(")), 1);
   QVERIFY2(record.contains(QString::fromStdString("Lost(" + sim.PortPath() + "):(")), qPrintable(record));
 
-  // Nothing more goes out on the dead line, and the counts still add up.
+  // Nothing more goes out on the dead line, and the counts still add up:
+  // nothing waits on the clock for an answer or its turn, every wait held
+  // from here stepped over, and the line worker runs out of work.
   const zelvan::CommStats before = console.Console().StatsSnapshot();
-  QTest::qWait(1500);
+  clock.Hold();
+  QVERIFY(console.StepUntilIdle(clock));
+  QCOMPARE(clock.HeldWaits(), 0);
   const zelvan::CommStats after = console.Console().StatsSnapshot();
   QCOMPARE(after.sentCount, before.sentCount);
   QCOMPARE(after.sentCount, after.answeredCount + after.failureCount);

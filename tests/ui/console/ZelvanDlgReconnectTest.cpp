@@ -14,9 +14,11 @@
 #include "console/ConsoleCore.h"
 #include "support/SimProcess.h"
 #include "support/ConsoleHarness.h"
+#include "support/SteppedLineClock.h"
 
 using harness::ConsoleHarness;
 using zelvan::e2e::SimProcess;
+using zelvan::test::SteppedLineClock;
 
 namespace {
 
@@ -64,7 +66,8 @@ void ZelvanDlgReconnectTest::ATickedConsolePollsOnAcrossAPortThatGoesAndComesBac
   const QString name = LinkName("back");
   SimProcess first({"--steady", "--trace", "--link", name.toStdString(), "--hangup-after", "4"});
   QVERIFY(first.Started());
-  ConsoleHarness console;
+  SteppedLineClock clock;
+  ConsoleHarness console(&clock);
   console.show();
   console.Get<QCheckBox>(ZelvanDlg::kReconnect)->click();
   QVERIFY(console.OpenPortOn(name));
@@ -84,11 +87,19 @@ void ZelvanDlgReconnectTest::ATickedConsolePollsOnAcrossAPortThatGoesAndComesBac
   QCOMPARE(long(away.sentCount), firstRequests);
   QCOMPARE(away.answeredCount, 4u);
 
-  // A second or more away: tries of the port come and go, nothing is sent
-  // or counted.
-  QTest::qWait(1500);
+  // Tries of the port come and go, nothing is sent or counted: the waits
+  // between them stepped over, two tries fail and a third waits.
+  clock.Hold();
+  for (int tries = 0; tries < 2; ++tries) {
+    QVERIFY(console.WaitFor([&] { return clock.Holding() > 0; }, kWaitMs));
+    clock.Step();
+  }
+  QVERIFY(console.WaitFor([&] { return clock.Holding() > 0; }, kWaitMs));
+  QVERIFY(console.Console().Away());
   QCOMPARE(console.Console().StatsSnapshot().sentCount, away.sentCount);
+  QVERIFY(console.WaitFor([&] { return console.ShownCounts().sent == long(away.sentCount); }, kWaitMs));
   QCOMPARE(console.ShownCounts().sent, long(away.sentCount));
+  clock.Release();
 
   SimProcess second({"--steady", "--trace", "--link", name.toStdString()});
   QVERIFY(second.Started());
@@ -120,7 +131,8 @@ void ZelvanDlgReconnectTest::GivingUpWhileAwayLeavesThePortClosed() {
   const QString name = LinkName("gone");
   SimProcess first({"--steady", "--link", name.toStdString(), "--hangup-after", "2"});
   QVERIFY(first.Started());
-  ConsoleHarness console;
+  SteppedLineClock clock;
+  ConsoleHarness console(&clock);
   console.show();
   auto* box = console.Get<QCheckBox>(ZelvanDlg::kReconnect);
   box->click();
@@ -136,10 +148,12 @@ void ZelvanDlgReconnectTest::GivingUpWhileAwayLeavesThePortClosed() {
   QVERIFY(console.Get<QComboBox>(ZelvanDlg::kPortBox)->isEnabled());
   QCOMPARE(box->isChecked(), gesture == 1);  // closing by hand leaves the box as it was
 
-  // The port is there again, and nothing opens it.
+  // The port is there again, and nothing opens it, however long: every
+  // wait for a try's time stepped over, the line worker runs out of work.
+  clock.Hold();
   SimProcess second({"--steady", "--link", name.toStdString()});
   QVERIFY(second.Started());
-  QTest::qWait(1500);
+  QVERIFY(console.StepUntilIdle(clock));
   QVERIFY(!console.Console().PortOpen());
   QVERIFY(!console.Console().Away());
   QCOMPARE(LossesAndReturns(console.EditText(ZelvanDlg::kFailRecord)), QStringList{"Lost(" + name + ")"});

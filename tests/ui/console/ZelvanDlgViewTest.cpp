@@ -301,9 +301,8 @@ void ZelvanDlgViewTest::CallsAfterShutdownAreDropped() {
 
 // (The wait a stop cuts short is the core's now: ConsoleCoreLineTest.)
 void ZelvanDlgViewTest::WorkerShowsReachTheWindowInTheirOrder() {
-  UiCallQueue queue;
   AdapterWidgets widgets;
-  ConsoleViewAdapter view(widgets.Controls(), queue);
+  ConsoleViewAdapter view(widgets.Controls());
   Snapshot snapshot(view);
   std::atomic<bool> workerDone{false};
   std::thread worker([&] {
@@ -325,9 +324,8 @@ void ZelvanDlgViewTest::WorkerShowsReachTheWindowInTheirOrder() {
 // The core reads no box: the window hands it the address box's number as
 // the box changes, and the port and baud boxes with its open.
 void ZelvanDlgViewTest::WorkerShowsItsValuesAndTheWindowPassesItsBoxes() {
-  UiCallQueue queue;
   AdapterWidgets widgets;
-  ConsoleViewAdapter view(widgets.Controls(), queue);
+  ConsoleViewAdapter view(widgets.Controls());
   Snapshot snapshot(view);
   std::thread worker([&] {
     zelvan::AttemptRecord answered;

@@ -1,5 +1,6 @@
-#include "insight/record/RecordingRows.h"
+#include "transaction/RecordingRows.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -132,9 +133,14 @@ std::string RecordingRows::Hex(const std::vector<uint8_t>& chars) {
 }
 
 std::string RecordingRows::Tenths(int32_t tenths) {
-  const int32_t magnitude = std::abs(tenths);
-  std::string text = tenths < 0 ? "-" : "";
-  return text + std::to_string(magnitude / 10) + "." + std::to_string(magnitude % 10);
+  const int64_t magnitude = std::abs(int64_t{tenths});
+  char text[24];
+  char* end = text;
+  if (tenths < 0) *end++ = '-';
+  end = std::to_chars(end, text + sizeof text - 2, magnitude / 10).ptr;
+  *end++ = '.';
+  *end++ = static_cast<char>('0' + magnitude % 10);
+  return std::string(text, static_cast<size_t>(end - text));
 }
 
 }  // namespace zelvan

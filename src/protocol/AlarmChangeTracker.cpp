@@ -1,4 +1,4 @@
-#include "insight/alarms/AlarmChangeTracker.h"
+#include "protocol/AlarmChangeTracker.h"
 
 namespace zelvan {
 

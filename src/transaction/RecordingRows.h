@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "insight/alarms/AlarmChangeTracker.h"
+#include "protocol/AlarmChangeTracker.h"
 #include "transaction/AttemptRecord.h"
 
 namespace zelvan {
