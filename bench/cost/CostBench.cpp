@@ -106,7 +106,8 @@ bool OneRound(const char* self, const std::string& port, int spanMs, Round& r, s
   const zelvan::bench::MasterRun master = zelvan::bench::RunMinimalMaster(port, std::min(spanMs, 4000));
   if (!master.ok) return std::fprintf(stderr, "the minimal master lost its answers\n"), false;
   r.master = {master.transactions, 0, master.wallMs, true};
-  r.windowFixed = WindowRun(self, port, "fixed", 1500, std::max(spanMs, 6000), platform);
+  // At least 12 s: two dozen transactions, so the CLI's start taken off weighs little.
+  r.windowFixed = WindowRun(self, port, "fixed", 1500, std::max(spanMs, 12000), platform);
   if (!r.windowFixed.ok) return std::fprintf(stderr, "the window did not poll with the fixed wait\n"), false;
   r.cliFixed = CliRun(port, false, CyclesFor(r.windowFixed));
   if (!r.cliFixed.ok) return std::fprintf(stderr, "zelvan-cli poll failed\n"), false;

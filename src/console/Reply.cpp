@@ -25,6 +25,16 @@ Reply::Reply() : state_(std::make_shared<State>()) { state_->end = ReplyEnd::kNo
 
 Reply Reply::Pending() { return Reply(std::make_shared<State>()); }
 
+Reply Reply::Made(ReplyEnd end, std::vector<AttemptRecord> attempts, bool linkLost,
+                  std::optional<DeviceRecords> records, std::optional<TransactionOutcome> outcome) {
+  Reply reply = Pending();
+  reply.state_->begun = true;
+  reply.state_->attempts = std::move(attempts);
+  reply.state_->outcome = std::move(outcome);
+  reply.Finish(end == ReplyEnd::kPending ? ReplyEnd::kNotSent : end, linkLost, std::move(records));
+  return reply;
+}
+
 bool Reply::IsFinished() const { return End() != ReplyEnd::kPending; }
 
 ReplyEnd Reply::End() const {

@@ -38,6 +38,11 @@ class Reply {
   Reply();
   // Under way: the console's side finishes it.
   static Reply Pending();
+  // Over already, made from values: for a line that hands on a reply it
+  // judged or scripted (a plan's), read as any reply the core finished.
+  static Reply Made(ReplyEnd end, std::vector<AttemptRecord> attempts, bool linkLost = false,
+                    std::optional<DeviceRecords> records = std::nullopt,
+                    std::optional<TransactionOutcome> outcome = std::nullopt);
 
   bool IsFinished() const;
   ReplyEnd End() const;

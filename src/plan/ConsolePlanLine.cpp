@@ -30,63 +30,47 @@ bool ConsolePlanLine::OwnAnswer(const AttemptRecord& r) {
          AnswerInfoFits(r.command, r.answer.size());
 }
 
-LineResult ConsolePlanLine::Outcome(const std::vector<AttemptRecord>& attempts, bool lost,
-                                    bool stopped) {
-  LineResult result;
-  result.attempts = static_cast<int>(attempts.size());
-  bool framed = false;
-  for (const AttemptRecord& a : attempts) {
+Reply ConsolePlanLine::Judged(std::vector<AttemptRecord> attempts, bool lost, bool stopped,
+                              std::optional<DeviceRecords> records) {
+  for (AttemptRecord& a : attempts) {
     const bool own = OwnAnswer(a);
     const bool foreign = !own && (a.result == ParseResult::kOk || a.result == ParseResult::kLateOrForeign);
-    framed = framed || !a.answer.empty();
-    result.result = own ? ParseResult::kOk : foreign ? ParseResult::kLateOrForeign : a.result;
+    a.result = own ? ParseResult::kOk : foreign ? ParseResult::kLateOrForeign : a.result;
   }
-  if (!attempts.empty()) result.firstWrittenMs = attempts.front().writtenLineMs;
-  if (!attempts.empty() && OwnAnswer(attempts.back())) {
-    result.end = LineEnd::kAnswered;
-    // A late answer to an earlier attempt looks like the last one's own: the
-    // time runs from the first request, so it cannot pass for a quick one.
-    result.answeredAtMs = attempts.back().writtenLineMs + attempts.back().answerMs;
-  } else if (lost) {
-    result.end = LineEnd::kLost;
-  } else if (stopped) {
-    result.end = LineEnd::kStopped;
-  } else {
-    result.end = framed ? LineEnd::kBadAnswer : LineEnd::kUnanswered;
-  }
-  return result;
+  // Its own answer counts even when the port went or a stop came after it.
+  const bool answered = !attempts.empty() && attempts.back().result == ParseResult::kOk;
+  const ReplyEnd end = answered ? ReplyEnd::kAnswered : stopped ? ReplyEnd::kStopped : ReplyEnd::kFailed;
+  return Reply::Made(end, std::move(attempts), lost, std::move(records));
 }
 
-LineResult ConsolePlanLine::Transact(uint8_t address, Command command) {
-  if (cancel_.stop_requested()) return Outcome({}, core_.LinkLost(), true);
+Reply ConsolePlanLine::Transact(uint8_t address, Command command) {
+  if (cancel_.stop_requested()) return Judged({}, core_.LinkLost(), true);
   const Reply reply = core_.Submit(std::move(command.To(address).KeepRecords()));
   last_ = reply;
-  if (reply.End() == ReplyEnd::kNotSent) return Outcome({}, true, false);  // no worker: nothing can be sent
+  if (reply.End() == ReplyEnd::kNotSent) return Judged({}, true, false);  // no worker: nothing can be sent
   // A hard stop ends the transaction under way at its next boundary (its
   // owner stops the core as well): what it did on the wire is still its
   // outcome, so a write the unit answered is not reported as stopped. A
   // request not begun is not sent; a worker that does not come back within
   // the grace is given up.
   if (!reply.Wait(cancel_) && (reply.Cancel() || !reply.WaitFor(kCancelGrace))) {
-    return Outcome({}, core_.LinkLost(), true);
+    return Judged({}, core_.LinkLost(), true);
   }
-  LineResult result =
-      Outcome(reply.Attempts(), reply.LinkLost(), reply.End() == ReplyEnd::kStopped || cancel_.stop_requested());
-  if (std::optional<DeviceRecords> records = reply.Records()) result.records = std::move(*records);
-  return result;
+  return Judged(reply.Attempts(), reply.LinkLost(), reply.End() == ReplyEnd::kStopped || cancel_.stop_requested(),
+                reply.Records());
 }
 
-LineResult ConsolePlanLine::Read(uint8_t address, uint8_t cid2) { return Transact(address, Command::Read(cid2)); }
+Reply ConsolePlanLine::Read(uint8_t address, uint8_t cid2) { return Transact(address, Command::Read(cid2)); }
 
-LineResult ConsolePlanLine::WriteSetpoint(uint8_t address, uint8_t type, int16_t wholeUnits) {
+Reply ConsolePlanLine::WriteSetpoint(uint8_t address, uint8_t type, int16_t wholeUnits) {
   return Transact(address, Command::Setpoint(type, wholeUnits));
 }
 
-LineResult ConsolePlanLine::WriteClock(uint8_t address, const ModuleClock& c) {
+Reply ConsolePlanLine::WriteClock(uint8_t address, const ModuleClock& c) {
   return Transact(address, Command::Clock({c.year, c.month, c.day, c.hour, c.minute, c.second}));
 }
 
-LineResult ConsolePlanLine::SwitchPower(uint8_t address, bool on) { return Transact(address, Command::Power(on)); }
+Reply ConsolePlanLine::SwitchPower(uint8_t address, bool on) { return Transact(address, Command::Power(on)); }
 
 int64_t ConsolePlanLine::SteadyMs() { return zelvan::SteadyMs(); }
 

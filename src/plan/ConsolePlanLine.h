@@ -3,7 +3,7 @@
 // before it as any press is, sent to the plan's address; the core's logs,
 // counts, recording and windows see it as they see any other.
 //
-// How a transaction ended is read from its reply's attempt records, and an
+// The reply handed on is the core's, judged from its attempt records: an
 // answer counts only when it is the request's own: its last byte came after
 // the request was written, it names the address asked, and it carries the
 // INFO the command's answer carries. The core is asked for that care (it
@@ -40,22 +40,25 @@ class ConsolePlanLine final : public PlanLine {
   ConsolePlanLine& operator=(const ConsolePlanLine&) = delete;
 
   std::string Name() const override { return name_; }
-  LineResult Read(uint8_t address, uint8_t cid2) override;
-  LineResult WriteSetpoint(uint8_t address, uint8_t type, int16_t wholeUnits) override;
-  LineResult WriteClock(uint8_t address, const ModuleClock& clock) override;
-  LineResult SwitchPower(uint8_t address, bool on) override;
+  Reply Read(uint8_t address, uint8_t cid2) override;
+  Reply WriteSetpoint(uint8_t address, uint8_t type, int16_t wholeUnits) override;
+  Reply WriteClock(uint8_t address, const ModuleClock& clock) override;
+  Reply SwitchPower(uint8_t address, bool on) override;
   int64_t SteadyMs() override;
   UtcTime UtcNow() override { return core_.Now(); }
   void Sleep(int64_t ms) override;
 
   // Whether `record` carries an answer of its own to the request it made.
   static bool OwnAnswer(const AttemptRecord& record);
-  // How a transaction ended, from its attempts in order.
-  static LineResult Outcome(const std::vector<AttemptRecord>& attempts, bool lost, bool stopped);
+  // The reply a transaction of `attempts` (in order) makes for the plan:
+  // answered only when the last is its own, each attempt's result as
+  // judged (another's answer is late or foreign).
+  static Reply Judged(std::vector<AttemptRecord> attempts, bool lost, bool stopped,
+                      std::optional<DeviceRecords> records = std::nullopt);
 
  private:
   // `command` to `address`, its own answer only, judged from its reply.
-  LineResult Transact(uint8_t address, Command command);
+  Reply Transact(uint8_t address, Command command);
 
   ConsoleCore& core_;
   std::string name_;

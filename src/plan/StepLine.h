@@ -18,10 +18,10 @@ class StepLine {
   StepLine(PlanLine& line, uint8_t address, int retries)
       : line_(line), address_(address), retries_(retries) {}
 
-  LineResult Read(uint8_t cid2);
-  LineResult WriteSetpoint(uint8_t type, int16_t wholeUnits);
-  LineResult WriteClock(const ModuleClock& clock);
-  LineResult SwitchPower(bool on);
+  Reply Read(uint8_t cid2);
+  Reply WriteSetpoint(uint8_t type, int16_t wholeUnits);
+  Reply WriteClock(const ModuleClock& clock);
+  Reply SwitchPower(bool on);
 
   PlanLine& Line() const { return line_; }
   uint8_t Address() const { return address_; }
@@ -36,13 +36,13 @@ class StepLine {
 
   // The check of a transaction, `name` ("answer", "write answer"...):
   // answered, or how it failed.
-  static ExpectationOutcome AnswerCheck(const LineResult& result, const char* what,
+  static ExpectationOutcome AnswerCheck(const Reply& reply, const char* what,
                                         const char* name = "answer");
   // Whether a check is one of those, rather than a measurement.
   static bool IsAnswerCheck(const ExpectationOutcome& check);
 
  private:
-  LineResult Retry(const std::function<LineResult()>& once);
+  Reply Retry(const std::function<Reply()>& once);
 
   PlanLine& line_;
   uint8_t address_;

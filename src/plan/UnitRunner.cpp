@@ -129,12 +129,12 @@ bool UnitRunner::ReadValues(const std::vector<uint8_t>& commands, StepOutcome& o
                             ValueMap& values) {
   DeviceRecords records;
   for (const uint8_t cid2 : commands) {
-    const LineResult result = line_.Read(cid2);
-    if (result.end != LineEnd::kAnswered) {
-      outcome.checks.push_back(StepLine::AnswerCheck(result, HexByteText(cid2).c_str()));
+    const Reply reply = line_.Read(cid2);
+    if (LineEndOf(reply) != LineEnd::kAnswered) {
+      outcome.checks.push_back(StepLine::AnswerCheck(reply, HexByteText(cid2).c_str()));
       return false;
     }
-    records = result.records;
+    records = RecordsOf(reply);
   }
   values = context_.values.Of(records);
   return true;

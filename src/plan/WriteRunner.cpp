@@ -77,9 +77,9 @@ bool WriteRunner::ReadOld(const WriteSpec& write, const std::string& step, StepO
                           std::optional<PendingRestore>& restore) {
   if (!write.restore) return true;
   const int64_t readAt = line_.Line().SteadyMs();
-  const LineResult old = line_.Read(ReadBackCommand(write));
+  const Reply old = line_.Read(ReadBackCommand(write));
   if (!Add(outcome, StepLine::AnswerCheck(old, "the read of the old value", "old value answer"))) return false;
-  const ValueMap values = values_.Of(old.records);
+  const ValueMap values = values_.Of(RecordsOf(old));
   PendingRestore pending{step, write, "", readAt};
   pending.old.clockNow = false;
   if (write.target == Target::kSetpoint) {
@@ -98,7 +98,7 @@ bool WriteRunner::ReadOld(const WriteSpec& write, const std::string& step, StepO
   return true;
 }
 
-LineResult WriteRunner::Send(const WriteSpec& write, ModuleClock& clockSent) {
+Reply WriteRunner::Send(const WriteSpec& write, ModuleClock& clockSent) {
   switch (write.target) {
     case Target::kSetpoint: return line_.WriteSetpoint(write.parameterType, write.wholeUnits);
     case Target::kClock:
@@ -118,9 +118,9 @@ void WriteRunner::WriteAndCheck(const WriteSpec& write, StepOutcome& outcome) {
   ModuleClock clockSent;
   const int64_t sentAt = line_.Line().SteadyMs();
   if (!Add(outcome, StepLine::AnswerCheck(Send(write, clockSent), "the write", "write answer"))) return;
-  const LineResult back = line_.Read(ReadBackCommand(write));
+  const Reply back = line_.Read(ReadBackCommand(write));
   if (!Add(outcome, StepLine::AnswerCheck(back, "the read-back", "read-back answer"))) return;
-  Add(outcome, CheckReadBack(write, clockSent, sentAt, values_.Of(back.records)));
+  Add(outcome, CheckReadBack(write, clockSent, sentAt, values_.Of(RecordsOf(back))));
 }
 
 ExpectationOutcome WriteRunner::CheckReadBack(const WriteSpec& write, const ModuleClock& clockSent,

@@ -37,7 +37,7 @@ class WriteRunner {
                std::optional<PendingRestore>& restore);
   // Writes and reads back; `expected` is what the read-back must show.
   void WriteAndCheck(const WriteSpec& write, StepOutcome& outcome);
-  LineResult Send(const WriteSpec& write, ModuleClock& clockSent);
+  Reply Send(const WriteSpec& write, ModuleClock& clockSent);
   ExpectationOutcome CheckReadBack(const WriteSpec& write, const ModuleClock& clockSent,
                                    int64_t sentAtMs, const ValueMap& values);
 

@@ -70,11 +70,11 @@ TEST(ConsolePlanLineTest, OnlyTheRequestsOwnAnswerCountsAsAnswered) {
   for (OutcomeCase c : cases) {
     SCOPED_TRACE(c.what);
     for (size_t i = 0; i < c.attempts.size(); ++i) c.attempts[i].writtenLineMs = 5000 + 1000 * static_cast<int64_t>(i);
-    const LineResult result = ConsolePlanLine::Outcome(c.attempts, c.lost, c.stopped);
-    EXPECT_EQ(LineEndName(result.end), std::string(LineEndName(c.end)));
-    EXPECT_EQ(ResultName(result.result), std::string(ResultName(c.result)));
-    EXPECT_EQ(result.attempts, static_cast<int>(c.attempts.size()));
-    EXPECT_EQ(result.answeredAtMs < 0 ? -1 : result.answeredAtMs - result.firstWrittenMs, c.tookMs);
+    const Reply reply = ConsolePlanLine::Judged(c.attempts, c.lost, c.stopped);
+    EXPECT_EQ(LineEndName(LineEndOf(reply)), std::string(LineEndName(c.end)));
+    EXPECT_EQ(ResultName(LastResult(reply)), std::string(ResultName(c.result)));
+    EXPECT_EQ(reply.Attempts().size(), c.attempts.size());
+    EXPECT_EQ(AnsweredAtMs(reply) < 0 ? -1 : AnsweredAtMs(reply) - FirstWrittenMs(reply), c.tookMs);
   }
 }
 

@@ -66,51 +66,42 @@ std::vector<std::string> FakePlanLine::Sent() const {
 
 UtcTime FakePlanLine::UtcNow() { return UtcFromMs(EpochSeconds(utcAtZero) * 1000 + nowMs_); }
 
-LineResult FakePlanLine::Transact(uint8_t address, const std::string& what, uint8_t cid2,
-                                  const std::function<void(FakeUnit&)>& act) {
-  LineResult result;
+Reply FakePlanLine::Transact(uint8_t address, const std::string& what, uint8_t cid2,
+                             const std::function<void(FakeUnit&)>& act) {
   if (lost_ || (loseAfter_ >= 0 && transactions_ >= loseAfter_)) {
     lost_ = true;
-    result.end = LineEnd::kLost;
-    result.records = records_;
-    return result;
+    return Reply::Made(ReplyEnd::kFailed, {}, true, records_);
   }
-  if (stopAfter_ >= 0 && transactions_ >= stopAfter_) {
-    result.end = LineEnd::kStopped;
-    result.records = records_;
-    return result;
-  }
+  if (stopAfter_ >= 0 && transactions_ >= stopAfter_) return Reply::Made(ReplyEnd::kStopped, {}, false, records_);
   ++transactions_;
   {
     const std::lock_guard<std::mutex> lock(sentMutex_);
     sent_.push_back(std::to_string(address) + ":" + what);
   }
-  result.firstWrittenMs = nowMs_;
+  AttemptRecord attempt;
+  attempt.address = address;
+  attempt.command = cid2;
+  attempt.writtenLineMs = nowMs_;
   nowMs_ += transactionMs;
   FakeUnit& unit = units_[address];
-  result.attempts = 4;
   if (unit.silent || unit.silentTransactions > 0) {
     if (unit.silentTransactions > 0) --unit.silentTransactions;
-    result.records = records_;
-    return result;  // kUnanswered, kNoFrame
+    attempt.result = ParseResult::kNoFrame;
+    return Reply::Made(ReplyEnd::kFailed, std::vector<AttemptRecord>(4, attempt), false, records_);
   }
   if (unit.garbled.count(cid2) != 0) {
-    result.end = LineEnd::kBadAnswer;
-    result.result = ParseResult::kBadChecksum;
-    result.records = records_;
-    return result;
+    attempt.result = ParseResult::kBadChecksum;
+    attempt.answer = {'~', '?', '\r'};  // a frame, not a valid one
+    return Reply::Made(ReplyEnd::kFailed, std::vector<AttemptRecord>(4, attempt), false, records_);
   }
   if (unit.evolve) unit.evolve(unit, nowMs_);
   act(unit);
-  result.end = LineEnd::kAnswered;
-  result.result = ParseResult::kOk;
-  result.attempts = 1;
-  result.answeredAtMs = result.firstWrittenMs + unit.answerMs;
-  result.records = records_;
-  return result;
+  attempt.result = ParseResult::kOk;
+  attempt.answerMs = unit.answerMs;
+  return Reply::Made(ReplyEnd::kAnswered, {attempt}, false, records_);
 }
 
-LineResult FakePlanLine::Read(uint8_t address, uint8_t cid2) {
+Reply FakePlanLine::Read(uint8_t address, uint8_t cid2) {
   if (meet_) {
     meet_();
     meet_ = nullptr;
@@ -131,14 +122,14 @@ LineResult FakePlanLine::Read(uint8_t address, uint8_t cid2) {
   });
 }
 
-LineResult FakePlanLine::WriteSetpoint(uint8_t address, uint8_t type, int16_t wholeUnits) {
+Reply FakePlanLine::WriteSetpoint(uint8_t address, uint8_t type, int16_t wholeUnits) {
   return Transact(address, "0x49=" + std::to_string(wholeUnits), kSetParameter, [&](FakeUnit& unit) {
     if (!unit.deafToWrites)
       unit.SetWord(kGetParameters, SetpointOffset(type), static_cast<int16_t>(wholeUnits * 10));
   });
 }
 
-LineResult FakePlanLine::WriteClock(uint8_t address, const ModuleClock& c) {
+Reply FakePlanLine::WriteClock(uint8_t address, const ModuleClock& c) {
   char what[40];
   std::snprintf(what, sizeof what, "0x4E=%04d-%02d-%02d %02d:%02d:%02d", c.year, c.month, c.day,
                 c.hour, c.minute, c.second);
@@ -149,7 +140,7 @@ LineResult FakePlanLine::WriteClock(uint8_t address, const ModuleClock& c) {
   });
 }
 
-LineResult FakePlanLine::SwitchPower(uint8_t address, bool on) {
+Reply FakePlanLine::SwitchPower(uint8_t address, bool on) {
   return Transact(address, on ? "0x45=on" : "0x45=off", kRemoteOnOff, [&](FakeUnit& unit) {
     if (!unit.deafToWrites) unit.SetPower(on);
   });

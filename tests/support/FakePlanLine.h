@@ -50,10 +50,10 @@ class FakePlanLine : public PlanLine {
   void MeetOnFirstRead(std::function<void()> meet) { meet_ = std::move(meet); }
 
   std::string Name() const override { return name_; }
-  LineResult Read(uint8_t address, uint8_t cid2) override;
-  LineResult WriteSetpoint(uint8_t address, uint8_t type, int16_t wholeUnits) override;
-  LineResult WriteClock(uint8_t address, const ModuleClock& clock) override;
-  LineResult SwitchPower(uint8_t address, bool on) override;
+  Reply Read(uint8_t address, uint8_t cid2) override;
+  Reply WriteSetpoint(uint8_t address, uint8_t type, int16_t wholeUnits) override;
+  Reply WriteClock(uint8_t address, const ModuleClock& clock) override;
+  Reply SwitchPower(uint8_t address, bool on) override;
   int64_t SteadyMs() override { return nowMs_; }
   UtcTime UtcNow() override;
   void Sleep(int64_t ms) override { nowMs_ += ms; }
@@ -63,8 +63,8 @@ class FakePlanLine : public PlanLine {
 
  private:
   // The common part: lost, silent, garbled; then `act` on the unit.
-  LineResult Transact(uint8_t address, const std::string& what, uint8_t cid2,
-                      const std::function<void(FakeUnit&)>& act);
+  Reply Transact(uint8_t address, const std::string& what, uint8_t cid2,
+                 const std::function<void(FakeUnit&)>& act);
 
   std::string name_;
   std::map<uint8_t, FakeUnit> units_;

@@ -8,10 +8,12 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QTimer>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "console/ConsoleSnapshotKeeper.h"
 #include "console/TrafficLog.h"
+#include "ui/console/LogScrollBar.h"
 
 namespace zelvan {
 
@@ -30,6 +32,9 @@ ConsoleViewAdapter::ConsoleViewAdapter(const Controls& controls)
     if (shown != QString::fromUtf8(note)) notes.emplace_back(note, shown);
   }
   receiveEdit_.ShowAs(std::move(notes));
+  for (QPlainTextEdit* log : {controls.sendLog, controls.receiveLog, controls.failRecord}) {
+    if (log != nullptr) log->setVerticalScrollBar(new LogScrollBar(Qt::Vertical));  // the edit keeps its policy
+  }
   if (controls.sent != nullptr) QTimer::singleShot(0, controls.sent, [this] { MakeFiguresOpaque(); });
 }
 

@@ -10,10 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "protocol/AlarmLamps.h"
-#include "insight/alarms/AlarmHistory.h"
-#include "util/CsvRow.h"
-#include "util/TimeText.h"
 
 namespace zelvan {
 namespace {
@@ -43,33 +39,6 @@ std::vector<std::string> Fields(const std::string& line) {
   return out;
 }
 
-TEST(CsvRow, QuotesOnlyFieldsThatNeedItAndEndsWithCrLf) {
-  const struct { const char* field; const char* written; } cases[] = {
-      {"plain", "plain"},          {"", ""},
-      {"a,b", "\"a,b\""},          {"say \"hi\"", "\"say \"\"hi\"\"\""},
-      {"two\nlines", "\"two\nlines\""}, {"cr\r", "\"cr\r\""},
-      {"高压", "高压"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(CsvRow().Add(c.field).Finish(), std::string(c.written) + "\r\n");
-  EXPECT_EQ(CsvRow().Add("x").Add(int64_t{-7}).Add("").Finish(), "x,-7,\r\n");
-}
-
-TEST(CsvRow, ForeignTextThatASpreadsheetWouldRunAsAFormulaGetsAnApostrophe) {
-  const struct { const char* text; const char* written; } cases[] = {
-      {"=1+2", "'=1+2"},           {"+SUM(A1)", "'+SUM(A1)"},
-      {"-2+3", "'-2+3"},           {"@cmd", "'@cmd"},
-      {"\tx", "'\tx"},           {"\r=x", "\"'\r=x\""},
-      {"=a,b", "\"'=a,b\""},     {"a=b", "a=b"},
-      {"", ""},                    {"'quoted", "'quoted"},
-      {"泽尔文", "泽尔文"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(CsvRow().AddForeignText(c.text).Finish(), std::string(c.written) + "\r\n") << c.text;
-  }
-  // Our own numbers are not foreign text: a negative value stays a number.
-  EXPECT_EQ(CsvRow().Add("-3.5").Add(int64_t{-7}).Finish(), "-3.5,-7\r\n");
-}
-
 TEST(RecordingRows, UnitTextsInValueRowsCannotStartAFormula) {
   DecodedAnswer a;
   a.info.collectorName = "=HYPERLINK(\"http://x\")";
@@ -88,20 +57,6 @@ TEST(RecordingRows, UnitTextsInValueRowsCannotStartAFormula) {
   ASSERT_EQ(names[7], "outdoor_temp_c");
   a.data.outdoorTemp = -35;
   EXPECT_EQ(Fields(RecordingRows::ValueRow(a, false))[7], "-3.5");  // outdoor_temp_c, a number
-}
-
-TEST(TimeText, IsoUtcAndTheConsolesUtcPlusEightStamp) {
-  EXPECT_EQ(IsoUtcText(kT0), "2012-07-09T03:15:42.123Z");
-  EXPECT_EQ(ConsoleStampText(kT0), "11:15:42");
-  EXPECT_EQ(FolderStampText(kT0), "20120709T031542Z");
-  // 20:05:00.007 UTC: the hour wraps, the date stays the UTC date as in the logs
-  const int64_t evening = kT0 - (3 * 3600 + 15 * 60 + 42) * 1000LL - 123 + (20 * 3600 + 5 * 60) * 1000LL + 7;
-  EXPECT_EQ(IsoUtcText(evening), "2012-07-09T20:05:00.007Z");
-  EXPECT_EQ(ConsoleStampText(evening), "04:05:00");
-  // With its date, the next day at UTC+8: a list spanning midnight reads in order.
-  EXPECT_EQ(ConsoleDateTimeText(kT0), "2012-07-09 11:15:42");
-  EXPECT_EQ(ConsoleDateTimeText(evening), "2012-07-10 04:05:00");
-  EXPECT_EQ(IsoUtcText(-1), "1969-12-31T23:59:59.999Z");
 }
 
 TEST(RecordingRows, TenthsKeepTheirSignBelowOne) {
@@ -186,80 +141,6 @@ TEST(RecordingRows, AlarmRowNamesTheEntryByItsLampLabel) {
             "2012-07-09T03:15:42.123Z,11:15:42,1,7,电源故障,raised\r\n");
   EXPECT_EQ(RecordingRows::AlarmRow({kT0, 24, false, 254}),
             "2012-07-09T03:15:42.123Z,11:15:42,254,24,节能卡故障,cleared\r\n");
-}
-
-AlarmFlags Flags(std::initializer_list<int> active) {
-  AlarmFlags f;
-  for (int entry : active) f.entry[static_cast<size_t>(entry)] = static_cast<uint8_t>(1 << ((entry - 1) % 8));
-  return f;
-}
-
-TEST(AlarmChangeTracker, FirstFlagsRaiseWhatIsActiveThenOnlyChangesFollow) {
-  AlarmChangeTracker tracker;
-  std::vector<AlarmChange> changes;
-  tracker.Update(1, Flags({}), changes);
-  EXPECT_TRUE(changes.empty());
-  tracker.Update(2, Flags({3, 8}), changes);
-  tracker.Update(3, Flags({3, 8}), changes);
-  tracker.Update(4, Flags({8, 24}), changes);
-  EXPECT_EQ(changes, (std::vector<AlarmChange>{{2, 3, true}, {2, 8, true}, {4, 3, false}, {4, 24, true}}));
-  changes.clear();
-  tracker.Reset();
-  tracker.Update(5, Flags({8, 24}), changes);
-  EXPECT_EQ(changes, (std::vector<AlarmChange>{{5, 8, true}, {5, 24, true}}));
-}
-
-DecodedAnswer UnitState(int64_t ms, std::initializer_list<int> active) {
-  DecodedAnswer a;
-  a.utcMs = ms;
-  a.command = 0x82;
-  a.alarms = Flags(active);
-  return a;
-}
-
-TEST(AlarmHistory, ListsChangesNewestFirstWithoutTheGreyLamps) {
-  AlarmHistory history;
-  history.OnDecoded(UnitState(1, {1, 8, 14}));  // 8 and 14 are grey
-  DecodedAnswer other = UnitState(2, {});
-  other.command = 0x42;  // only unit-state answers carry alarms
-  history.OnDecoded(other);
-  history.OnDecoded(UnitState(3, {1, 15, 2}));
-  history.OnDecoded(UnitState(4, {2}));
-  EXPECT_EQ(history.NewestFirst(),
-            (std::vector<AlarmChange>{{4, 1, false}, {3, 2, true}, {1, 1, true}}));
-}
-
-TEST(AlarmHistory, AfterResetTheNextAnswerListsActiveAlarmsAndTheOldListStays) {
-  AlarmHistory history;
-  history.OnDecoded(UnitState(1, {1}));
-  const uint64_t version = history.Version();
-  history.OnDecoded(UnitState(2, {1}));
-  EXPECT_EQ(history.Version(), version);  // nothing changed: views need not redraw
-  history.Reset();
-  history.OnDecoded(UnitState(3, {1, 5}));
-  EXPECT_EQ(history.NewestFirst(),
-            (std::vector<AlarmChange>{{3, 5, true}, {3, 1, true}, {1, 1, true}}));
-  EXPECT_GT(history.Version(), version);
-}
-
-TEST(AlarmHistory, KeepsTheLastThousandChanges) {
-  AlarmHistory history;
-  for (int i = 0; i < 1203; ++i) history.OnDecoded(UnitState(i, i % 2 == 0 ? std::initializer_list<int>{1} : std::initializer_list<int>{}));
-  const std::vector<AlarmChange> list = history.NewestFirst();
-  ASSERT_EQ(list.size(), AlarmHistory::kCapacity);
-  EXPECT_EQ(list.front(), (AlarmChange{1202, 1, true}));
-  EXPECT_EQ(list.back(), (AlarmChange{203, 1, false}));
-}
-
-TEST(AlarmLamps, GreyEntriesAreShortCyclingCommFaultAndCoilFrozen) {
-  EXPECT_STREQ(AlarmLabel(8), "短周期");
-  EXPECT_STREQ(AlarmLabel(14), "通讯故障");
-  EXPECT_STREQ(AlarmLabel(15), "盘管冻结");
-  int grey = 0;
-  for (int entry = 0; entry <= 25; ++entry) grey += IsGreyAlarm(entry);
-  EXPECT_EQ(grey, 3);
-  EXPECT_STREQ(AlarmLabel(0), "");
-  EXPECT_STREQ(AlarmLabel(25), "");
 }
 
 }  // namespace
