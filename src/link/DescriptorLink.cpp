@@ -29,7 +29,12 @@ constexpr int kGatherChars = 8;
 // is shorter than expected, or its characters come faster than the line's
 // rate (a pseudo-terminal, a network). Long enough for a poll answer at
 // 9600 baud.
-constexpr int kGatherMaxMs = 50;
+constexpr std::chrono::nanoseconds kGatherMax = std::chrono::milliseconds(50);
+// A reading wait sleeps through what is still to come but this many
+// characters, and has the line wake it for them: a sleep reckoned to the
+// very end may end a little before the last one comes and see the answer
+// a character late, as a wake-up per character would cost one each.
+constexpr int32_t kWatchChars = 1;
 constexpr int kWriteMsPerByte = 50;
 constexpr int kWriteMsConstant = 2000;
 
@@ -45,6 +50,12 @@ void PostEvent(int fd) {
 }
 
 int MakeEvent() { return ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); }
+
+// A wait's length as ppoll takes it; none left is no wait.
+timespec Timespec(std::chrono::nanoseconds left) {
+  const int64_t ns = std::max<int64_t>(left.count(), 0);
+  return {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+}
 
 std::string ErrnoText(int err) {
   char buf[256];
@@ -195,11 +206,12 @@ bool DescriptorLink::GatherFrame() {
   const Awaited awaited = gatherTo_.load();
   if (awaited == nullptr) return true;
   for (int gathered = 0; gathered <= RxRingBuffer::kStorage && !waiterReads_.load();) {
-    const int gatherMs = GatherMs(awaited);
-    if (gatherMs <= 0) return true;
+    const std::chrono::nanoseconds gather = GatherTime(awaited);
+    if (gather <= gather.zero()) return true;
     // Only the wake descriptor: closing the port still ends the gathering at once.
     pollfd wake{wakeFd_, POLLIN, 0};
-    if (::poll(&wake, 1, gatherMs) != 0) return true;
+    const timespec timeout = Timespec(gather);
+    if (::ppoll(&wake, 1, &timeout, nullptr) != 0) return true;
     const int got = DrainInput();
     if (got < 0) return false;
     if (got == 0) return true;  // the line went quiet: back to waiting for it
@@ -208,19 +220,20 @@ bool DescriptorLink::GatherFrame() {
   return true;
 }
 
-// 0 when nothing is held (nothing to gather) or `awaited` is met.
-int DescriptorLink::GatherMs(Awaited awaited) const {
-  if (rx_.Count() == 0) return 0;
+// Zero when nothing is held (nothing to gather) or `awaited` is met.
+std::chrono::nanoseconds DescriptorLink::GatherTime(Awaited awaited) const {
+  if (rx_.Count() == 0) return {};
   const int32_t left = rx_.StillToCome(awaited);
-  if (left == 0) return 0;
-  return CharsMs(left > 0 ? left : kGatherChars);
+  if (left == 0) return {};
+  return CharsTime(left > 0 ? left : kGatherChars);
 }
 
-// Rounded up to whole milliseconds: waking early costs another wake-up.
-int DescriptorLink::CharsMs(int64_t chars) const {
+// To the nanosecond: a sleep rounded up to whole milliseconds sees the
+// frame up to a millisecond after its end, a few per cent of a fast cycle.
+std::chrono::nanoseconds DescriptorLink::CharsTime(int64_t chars) const {
   const int64_t rate = std::max(rate_.load(), 1);
-  const int64_t ms = (chars * 10 * 1000 + rate - 1) / rate;
-  return static_cast<int>(std::min<int64_t>(ms, kGatherMaxMs));
+  const std::chrono::nanoseconds time(chars * 10 * 1'000'000'000 / rate);
+  return std::min(time, kGatherMax);
 }
 
 // Reported by the receive thread as if it had read the end itself, so the
@@ -270,9 +283,8 @@ bool DescriptorLink::ReadUntilBytes(RxRingBuffer::Deadline deadline, int cancelF
       return rx_.Count() > 0;
     }
     if (rx_.Count() > 0) return true;
-    const int64_t left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return false;
-    const Woke woke = Doze(left, true, cancelFd);
+    if (Clock::now() >= deadline) return false;
+    const Woke woke = Doze(deadline, true, cancelFd);
     if (woke == Woke::kCancel) return rx_.Count() > 0;
     if (woke == Woke::kGone) {
       DrainInput();  // what came before the end still counts
@@ -282,11 +294,12 @@ bool DescriptorLink::ReadUntilBytes(RxRingBuffer::Deadline deadline, int cancelF
   }
 }
 
-// The gathering of GatherFrame, on the waiting thread. Before anything has
-// come on a line known to keep to its rate, the first sleep is what
-// `awaited` needs of nothing (for an answer, the shortest frame: none can
-// end sooner after its request, and waking for its first character would
-// cost a wake-up more). Otherwise the line itself wakes the wait when
+// The gathering of GatherFrame, on the waiting thread, to the nanosecond
+// and short of the last character (kWatchChars). Before anything has come
+// on a line known to keep to its rate, the first sleep is what `awaited`
+// needs of nothing (for an answer, the shortest frame: none can end
+// sooner after its request, and waking for its first character would cost
+// a wake-up more). Otherwise the line itself wakes the wait when
 // something comes.
 bool DescriptorLink::ReadUntilMet(Awaited awaited, RxRingBuffer::Deadline deadline, int cancelFd) {
   using Clock = std::chrono::steady_clock;
@@ -301,19 +314,20 @@ bool DescriptorLink::ReadUntilMet(Awaited awaited, RxRingBuffer::Deadline deadli
     }
     const int32_t toGo = rx_.StillToCome(awaited);
     if (toGo == 0) return true;
-    const int64_t left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return false;
-    int ms = GatherMs(awaited);  // 0: nothing held
-    if (ms == 0) ms = first && paced_ && toGo > 0 ? CharsMs(toGo) : -1;
-    if (!first && got == 0) ms = -1;  // the line went quiet: wait for it
-    const int32_t held = rx_.Count();
     const Clock::time_point from = Clock::now();
-    const Woke woke = Doze(ms < 0 ? left : std::min<int64_t>(ms, left), ms < 0, cancelFd);
+    if (from >= deadline) return false;
+    std::chrono::nanoseconds sleep{};  // zero: nothing is known to be coming soon
+    if (rx_.Count() > 0 || (first && paced_ && toGo > 0)) {
+      sleep = CharsTime(toGo > 0 ? std::max(toGo - kWatchChars, 0) : kGatherChars);
+    }
+    // The line wakes the wait for the last characters, or when it went quiet.
+    const bool watch = sleep == sleep.zero() || (!first && got == 0);
+    const int32_t held = rx_.Count();
+    const Woke woke = Doze(watch ? deadline : std::min(deadline, from + sleep), watch, cancelFd);
     if (woke == Woke::kCancel) return rx_.StillToCome(awaited) == 0;
     got = DrainInput();
     if (woke == Woke::kGone) got = -1;
-    const auto slept = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from);
-    if (got > 0) LearnPace(awaited, ms < 0, held, got, slept.count());
+    if (got > 0) LearnPace(awaited, watch, held, got, Clock::now() - from);
   }
 }
 
@@ -321,24 +335,27 @@ bool DescriptorLink::ReadUntilMet(Awaited awaited, RxRingBuffer::Deadline deadli
 // came at the line's rate. Characters that came faster than the rate
 // during a sleep: the line outruns it, and waking for them is both
 // cheaper and exact.
-void DescriptorLink::LearnPace(Awaited awaited, bool watched, int32_t heldBefore, int got, int64_t sleptMs) {
+void DescriptorLink::LearnPace(Awaited awaited, bool watched, int32_t heldBefore, int got,
+                               std::chrono::nanoseconds slept) {
   if (watched) {
     if (heldBefore == 0) paced_ = rx_.StillToCome(awaited) != 0;
     return;
   }
   const int64_t rate = std::max(rate_.load(), 1);
-  const int64_t fit = (sleptMs + 1) * rate / 10000 + 1;
+  const int64_t sleptUs = std::chrono::duration_cast<std::chrono::microseconds>(slept).count();
+  const int64_t fit = (sleptUs + 1000) * rate / 10'000'000 + 1;  // a millisecond's slack, as before
   if (got > fit) paced_ = false;
 }
 
-// Sleeps `ms`, ended early by Interrupt() or `cancelFd`; when `watchLine`,
-// also by what the port brings or a hang-up. A timed sleep leaves the port
-// out: looking at a terminal costs more than the sleep, and the read that
-// follows finds a hang-up.
-DescriptorLink::Woke DescriptorLink::Doze(int64_t ms, bool watchLine, int cancelFd) {
+// Sleeps until `until`, ended early by Interrupt() or `cancelFd`; when
+// `watchLine`, also by what the port brings or a hang-up. A timed sleep
+// leaves the port out: looking at a terminal costs more than the sleep,
+// and the read that follows finds a hang-up.
+DescriptorLink::Woke DescriptorLink::Doze(std::chrono::steady_clock::time_point until, bool watchLine,
+                                          int cancelFd) {
   pollfd fds[3] = {{interruptFd_, POLLIN, 0}, {cancelFd, POLLIN, 0}, {fd_, POLLIN, 0}};
-  const int timeout = static_cast<int>(std::min<int64_t>(ms, std::numeric_limits<int>::max()));
-  const int ready = ::poll(fds, watchLine ? 3 : 2, timeout);
+  const timespec timeout = Timespec(until - std::chrono::steady_clock::now());
+  const int ready = ::ppoll(fds, watchLine ? 3 : 2, &timeout, nullptr);
   if (ready <= 0) return Woke::kTime;  // EINTR included: the caller looks again
   if (fds[0].revents != 0 || fds[1].revents != 0) return Woke::kCancel;
   if ((fds[2].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return Woke::kGone;

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -100,14 +101,14 @@ class DescriptorLink : public PortLink {
   bool ReceiveBurst(short revents);  // false when the far end has gone
   int DrainInput();  // the data bytes read, or -1 when the far end has gone
   bool GatherFrame();  // false when the far end has gone
-  int GatherMs(Awaited awaited) const;
-  int CharsMs(int64_t chars) const;
+  std::chrono::nanoseconds GatherTime(Awaited awaited) const;
+  std::chrono::nanoseconds CharsTime(int64_t chars) const;
   enum class Woke { kTime, kLine, kCancel, kGone };
-  Woke Doze(int64_t ms, bool watchLine, int cancelFd);
+  Woke Doze(std::chrono::steady_clock::time_point until, bool watchLine, int cancelFd);
   bool ReadUntilMet(Awaited awaited, RxRingBuffer::Deadline deadline, int cancelFd);
   bool ReadUntilBytes(RxRingBuffer::Deadline deadline, int cancelFd);
   void WaiterSawEnd();
-  void LearnPace(Awaited awaited, bool watched, int32_t heldBefore, int got, int64_t sleptMs);
+  void LearnPace(Awaited awaited, bool watched, int32_t heldBefore, int got, std::chrono::nanoseconds slept);
   bool WaitWritable(int64_t deadlineMs);
 
   RxRingBuffer& rx_;
