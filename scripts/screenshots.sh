@@ -12,7 +12,7 @@ out=$PWD/docs/screenshots
 bin=$PWD/build/default
 
 ZELVAN_SCREENSHOT_DIR=$out QT_QPA_PLATFORM=offscreen ctest --preset default -j4 \
-  -R '^ui_(AlarmCheckDlg|ConsoleWindows|DataMonitDlg|EnglishWindows|OutPutControlDlg|ParameterSetDlg|PlanDlg|VersionDlg|ZelvanDlg|ZelvanDlgInsights)Test$' >/dev/null
+  -R '^(ui|app)_(AlarmCheckDlg|ConsoleWindows|DataMonitDlg|EnglishWindows|OutPutControlDlg|ParameterSetDlg|PlanDlg|VersionDlg|ZelvanDlg|ZelvanDlgInsights)Test$' >/dev/null
 
 source tests/support/XTestSupport.sh
 start_xvfb 1920x1200
