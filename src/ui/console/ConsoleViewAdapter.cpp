@@ -33,7 +33,12 @@ ConsoleViewAdapter::ConsoleViewAdapter(const Controls& controls)
   }
   receiveEdit_.ShowAs(std::move(notes));
   for (QPlainTextEdit* log : {controls.sendLog, controls.receiveLog, controls.failRecord}) {
-    if (log != nullptr) log->setVerticalScrollBar(new LogScrollBar(Qt::Vertical));  // the edit keeps its policy
+    if (log == nullptr) continue;
+    auto* bar = new LogScrollBar(Qt::Vertical);
+    log->setVerticalScrollBar(bar);  // the edit keeps its policy
+    // The bar fills the edit's container for it: a new value repaints the
+    // bar alone, not the edit's frame and the group box beneath.
+    if (bar->parentWidget() != nullptr) bar->parentWidget()->setAttribute(Qt::WA_OpaquePaintEvent);
   }
   if (controls.sent != nullptr) QTimer::singleShot(0, controls.sent, [this] { MakeFiguresOpaque(); });
 }

@@ -7,7 +7,12 @@
 
 namespace zelvan {
 
-LogScrollBar::LogScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {}
+// The bar covers its whole rect (the cached look over a filled pixmap; the
+// style's groove when hovered), so a new value repaints the bar alone, not
+// the edit's frame and the group box beneath it.
+LogScrollBar::LogScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 QString LogScrollBar::Look() const {
   return QStringLiteral("%1x%2@%3 %4/%5/%6+%7 %8%9 %10 %11")
