@@ -5,29 +5,11 @@
 // other listener derive what they show from. The window and the
 // command-line console each own one.
 //
-// Threads, and who may wait for whom:
-// - The line worker (LineWorker) owns the line. It runs every transaction,
-//   one at a time, from a first-in first-out queue of jobs (presses,
-//   sub-window writes, CLI commands, opening and closing the port, the
-//   line's loss), and while polling is on the six reads in turn, with
-//   queued jobs taken between two of them. It waits only for the line: an
-//   attempt's wait ends at its deadline (fast mode: at a whole frame) or at
-//   once on RequestStop(). Pausing and stopping polling take effect between
-//   two transactions.
-// - Every record is delivered on the line worker, to every subscriber in
-//   turn, before the worker goes on; each subscriber returns at once. A
-//   clear of the statistics is delivered on the thread that asks for it,
-//   in order between two records. Whatever touches disk or network does it
-//   on a thread of its own behind a queue (util/WorkQueue.h); the recorder
-//   has the worker wait, before the next request is written, until the
-//   rows of the records before it are written.
-// - A port's own thread (the serial receive thread) moves bytes into the
-//   ring buffer and reports the line's loss; the loss becomes a record
-//   through a job on the worker. It never waits for the worker.
-// - Any other thread (the window's, the CLI's main thread) may post jobs
-//   and read snapshots; the calls marked below wait for their job to run,
-//   which a window's thread must never do (it posts instead). Nothing on
-//   the worker, a port's thread or a subscriber waits for the window.
+// The threads and who may wait for whom are described once, in
+// docs/design.md ("Threads"). In short: the line worker runs every job and
+// transaction in order; records go round the subscribers on the thread that
+// made them; calls marked below as waiting for their job are for the CLI and
+// tests, never for a window's thread, which posts instead.
 #pragma once
 
 #include <atomic>
