@@ -111,6 +111,9 @@ TEST(ConsoleCorePortTest, ALostPortEndsReleasedWhetherLetGoOrItsTriesGivenUp) {
       EXPECT_TRUE(c.core->CloseLostPort());
     } else if (way == "tries turned off") {
       c.core->SetReconnect(false);
+      // A try under way as they were turned off queues one more behind
+      // the drain below; that one finds them off and gives up.
+      c.core->Drain();
     } else {
       c.core->ClosePort();
     }
